@@ -1,0 +1,9 @@
+// The faultwave run: three result files from six values on standard input.
+#pragma once
+
+namespace faultwave {
+
+// Runs faultwave in the current directory; always ends with textio::RunEnd.
+[[noreturn]] void runFaultwave();
+
+}  // namespace faultwave

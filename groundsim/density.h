@@ -1,0 +1,18 @@
+// The initial power spectral density gw0 of a problem.
+#pragma once
+
+#include "groundsim/problem.h"
+
+namespace groundsim {
+
+using textio::ArrayRef;
+
+// Density g at the frequencies w from the pseudo-velocity target r (period
+// order), by inverting the peak-factor relation from the lowest frequency up.
+void SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r,
+          double td, double zeta, double p);
+// gw0 by the sign of nsdf: derived by SVGW, from the density points already
+// read into xsdf/ysdf, or from the listed densities in gwk.
+void initialDensity(MotionProblem& p);
+
+}  // namespace groundsim

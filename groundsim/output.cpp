@@ -1,0 +1,1 @@
+#include "groundsim/output.h"

@@ -1,0 +1,1 @@
+#include "groundsim/response.h"

@@ -1,0 +1,21 @@
+// Pseudo-velocity response spectrum of an acceleration record.
+#pragma once
+
+#include "groundsim/problem.h"
+
+namespace groundsim {
+
+// Step matrices of the piecewise-linear exact recurrence (row, column).
+struct StepMatrices {
+  double a11, a21, a12, a22;
+  double b11, b21, b12, b22;
+};
+
+StepMatrices PCN04(double zeta, double w, double h);
+
+// rcal(k, l) for damping k = 1..ndc and period l = 1..nper.
+void SPECT(ResponseSpectrum& rcal, const Array1<double, kMaxSamples>& accg, int naccg, double dt,
+           const Array1<double, kMaxPeriods>& tper, int nper, const Array1<double, kMaxDamping>& damp,
+           int ndc);
+
+}  // namespace groundsim

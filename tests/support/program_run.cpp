@@ -1,0 +1,86 @@
+#include "tests/support/program_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("gm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out << bytes;
+}
+
+std::optional<std::string> ScratchDir::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ProgramRun::firstStderrLine() const {
+  size_t end = stderrText.find("\r\n");
+  return stderrText.substr(0, end);
+}
+
+ProgramRun runProgram(const std::string& exe, const ScratchDir& dir, const std::string& stdinBytes) {
+  const fs::path in = dir.path() / ".stdin";
+  const fs::path err = dir.path() / ".stderr";
+  {
+    std::ofstream(in, std::ios::binary) << stdinBytes;
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    int inFd = ::open(in.c_str(), O_RDONLY);
+    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (inFd < 0 || errFd < 0) ::_exit(127);
+    ::dup2(inFd, 0);
+    ::dup2(errFd, 2);
+    ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ProgramRun run;
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  std::ifstream errIn(err, std::ios::binary);
+  std::ostringstream text;
+  text << errIn.rdbuf();
+  run.stderrText = text.str();
+  fs::remove(in);
+  fs::remove(err);
+  return run;
+}
+
+std::string readSourceFile(const std::string& relativeToProject) {
+  std::ifstream in(fs::path(PROJECT_SOURCE_DIR) / relativeToProject, std::ios::binary);
+  if (!in) throw std::runtime_error("missing source file " + relativeToProject);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testsupport

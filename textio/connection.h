@@ -1,0 +1,54 @@
+// File connections: every file of a run is opened once by the program's
+// driver, stays open for the whole run, and is closed by whichever end the
+// run takes. Each connection carries the unit number and full path shown in
+// diagnostics.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textio {
+
+enum class OpenMode {
+  openOrCreate,  // use an existing file or create an empty one; read and write
+  replace,       // create or truncate to zero length; write
+};
+
+struct Connection {
+  int unit = 0;
+  std::string path;  // full path as shown in diagnostics
+  int fd = -1;
+  bool ownsFd = true;      // standard input is never closed by the program
+  bool consoleEof = false; // a console line of Ctrl-Z alone ends input
+  // Input side: bytes read ahead from fd.
+  std::vector<char> in;
+  size_t inPos = 0;
+  size_t inEnd = 0;
+  bool inExhausted = false;
+  // Output side: completed records not yet handed to the system.
+  std::string out;
+};
+
+// Connects a file by name, resolved against the current directory. Fatal on failure.
+Connection& openFile(int unit, std::string_view name, OpenMode mode);
+// Standard input as unit -4, named CONIN$, connected at first use.
+Connection& standardInput();
+
+// Next record, without its line feed or the carriage return before it.
+// False when no byte remains. A failing read of the system is message 39.
+bool readRecord(Connection& file, std::string& record);
+
+// Appends one record and its CR LF. A failing write of the system is message 38.
+void writeRecord(Connection& file, std::string_view record);
+
+// Flushes and closes every connection; a failing write is message 38.
+void closeAllFiles();
+// Flushes what it can and closes every connection without reporting anything;
+// used on the way out of a run that has already failed.
+void abandonAllFiles();
+
+// Full path of a name in the current directory.
+std::string fullPath(std::string_view name);
+
+}  // namespace textio

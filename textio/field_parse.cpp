@@ -1,0 +1,1 @@
+#include "textio/field_parse.h"

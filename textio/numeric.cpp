@@ -1,0 +1,46 @@
+#include "numeric.h"
+
+#include <cmath>
+
+#include "math_checked.h"
+#include "run_end.h"
+
+namespace textio {
+
+double powInt(double x, int32_t n) {
+  if (n == 0) return 1.0;
+  if (x == 0.0 && n < 0) reportFatal(696);
+  // Work on the magnitude of n in 64 bits so that -2147483648 negates cleanly.
+  int64_t k = n;
+  if (k < 0) {
+    x = 1.0 / x;
+    k = -k;
+  }
+  double r = 1.0;
+  for (;;) {
+    if (k % 2 != 0) r = r * x;
+    k = k / 2;
+    if (k == 0) break;
+    x = x * x;
+  }
+  return r;
+}
+
+double truncWhole(double x) { return std::trunc(x); }
+
+double roundHalfAway(double x) {
+  if (x > 0.0) return std::trunc(x + 0.5);
+  if (x < 0.0) return std::trunc(x - 0.5);
+  return 0.0;
+}
+
+double pow10(double x) { return mathPow(10.0, x); }
+
+int32_t toInt32(double x) {
+  // NaN fails both comparisons; the range test is on the truncated value.
+  double t = std::trunc(x);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
+  return static_cast<int32_t>(t);
+}
+
+}  // namespace textio

@@ -1,0 +1,39 @@
+// Reads fixed-column records through a RecordLayout: a statement is
+// beginStatement, one transfer per item in order, endStatement. Every failure
+// (end of file 24, conversion 64, read error 39, record too long 22) ends the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "connection.h"
+#include "layout.h"
+
+namespace textio {
+
+using TextCell = std::array<char, 8>;
+
+class RecordReader {
+ public:
+  explicit RecordReader(Connection& file) : file_(&file) {}
+
+  void beginStatement(const RecordLayout& layout);
+  void transfer(int32_t& item);
+  void transfer(double& item);
+  void transfer(TextCell& item);
+  void endStatement();
+
+ private:
+  const EditDescriptor& nextDataElement();  // moves through nX, / and reversion
+  std::string_view takeField(const EditDescriptor& e);
+  void nextRecord();
+
+  Connection* file_;
+  const RecordLayout* layout_ = nullptr;
+  size_t element_ = 0;
+  std::string record_;
+  size_t column_ = 0;  // 0-based position in record_
+};
+
+}  // namespace textio
