@@ -1,15 +1,68 @@
 #include "groundsim/driver.h"
 
+#include <memory>
+
+#include "groundsim/deck.h"
+#include "groundsim/density.h"
+#include "groundsim/matching.h"
+#include "groundsim/target.h"
 #include "textio/connection.h"
+#include "textio/record_reader.h"
+#include "textio/record_writer.h"
 #include "textio/run_end.h"
 
 namespace groundsim {
+namespace {
+
+constexpr int kDeckUnit = 5;
+constexpr int kAccresUnit = 7;
+constexpr double kFrequencyStep = 0.10000000149011612;  // 0.1 in single precision, widened
+
+// Reads one problem from the deck and prepares its grids, target and initial
+// density. The order is fixed: a failure in one step ends the run before any
+// later record is read.
+void prepareProblem(textio::RecordReader& deck, MotionProblem& p) {
+  readProblemHead(deck, p);
+  readDamping(deck, p);
+  if (p.nper > 0) {
+    PLTX2(p.tfirst, p.tlast, p.tper, p.nper);
+  } else {
+    readListedGrid(deck, p);
+  }
+  buildFrequencyGrid(p);
+  setFrequencyRange(p);
+  if (p.nresp != 0) {
+    readTargetPoints(deck, p);
+    POLATE(p.nresp, p.nper, p.xresp, p.yresp, p.tper, p.rdes);
+  }
+  if (p.nsdf > 0) readDensityPoints(deck, p);
+  initialDensity(p);
+  p.rnd = p.seed;
+}
+
+// All motions of the problem; false when the problem is abandoned because its
+// record would not fit.
+bool generateMotions(MotionProblem& p, MotionState& s, ResponseSpectrum& rcal, textio::RecordWriter& accres) {
+  for (int motion = 1; motion <= p.nmotion; ++motion)
+    if (!matchMotion(p, s, rcal, accres)) return false;
+  return true;
+}
+
+}  // namespace
 
 void runGroundsim() {
   textio::RoutineScope scope("groundsim");
-  textio::openFile(5, "DATA", textio::OpenMode::openOrCreate);
-  textio::openFile(7, "ACCRES", textio::OpenMode::replace);
-  textio::stopRun();
+  textio::RecordReader deck(textio::openFile(kDeckUnit, "DATA", textio::OpenMode::openOrCreate));
+  textio::RecordWriter accres(textio::openFile(kAccresUnit, "ACCRES", textio::OpenMode::replace));
+  // One problem record for the whole run, zero-filled and never cleared.
+  auto problem = std::make_unique<MotionProblem>();
+  auto state = std::make_unique<MotionState>();
+  auto rcal = std::make_unique<ResponseSpectrum>();
+  problem->fstep = kFrequencyStep;
+  for (;;) {
+    prepareProblem(deck, *problem);
+    if (generateMotions(*problem, *state, *rcal, accres)) textio::stopRun();
+  }
 }
 
 }  // namespace groundsim
