@@ -1,1 +1,209 @@
 #include "groundsim/synthesis.h"
+
+#include <cmath>
+
+#include "textio/math_checked.h"
+#include "textio/numeric.h"
+
+namespace groundsim {
+namespace {
+
+// 1.000001 in single precision, widened: a quotient duration/dt just short of
+// a whole number still counts as that number of steps.
+constexpr double kLengthRounding = 1.0000009536743164;
+// The recurrence drifts slowly; every this many samples of the first
+// component the sine and cosine are evaluated directly.
+constexpr int kReevaluationStep = 1000;
+// Case 1 rises linearly over the first 2 seconds.
+constexpr double kStationaryRise = 2.0;
+constexpr double kStationarySlope = 0.5;
+// Default rise time of the trapezoid: a quarter of the duration.
+constexpr double kDefaultRiseFraction = 0.25;
+
+// Sum of one sinusoid of amplitude a, angular step theta and phase phi into
+// samples 2..naccg (sample n belongs to angle (n - 1) * theta + phi).
+// threshold carries the next direct evaluation over to later components.
+void addComponent(double* acc, int naccg, double a, double theta, double phi, int& threshold) {
+  const double st = textio::mathSin(theta);
+  const double ct = textio::mathCos(theta);
+  const double sp = textio::mathSin(phi);
+  const double cp = textio::mathCos(phi);
+  double s = st * cp + ct * sp;
+  double c = ct * cp - st * sp;
+  if (naccg < 2) return;
+  acc[1] = a * s + acc[1];
+  for (int n = 3; n <= naccg; ++n) {
+    if (n < threshold) {
+      const double sNew = s * ct + c * st;
+      c = c * ct - s * st;
+      s = sNew;
+    } else {
+      threshold += kReevaluationStep;
+      const double angle = static_cast<double>(n - 1) * theta + phi;
+      s = textio::mathSin(angle);
+      c = textio::mathCos(angle);
+    }
+    acc[n - 1] = a * s + acc[n - 1];
+  }
+}
+
+// The envelope value at time t for case icase (slopes set in the first cycle).
+double envelopeAt(const MotionProblem& p, const MotionState& s, double t) {
+  if (p.icase == 3) return (textio::mathExp(-(p.ealpha * t)) - textio::mathExp(-(p.ebeta * t))) * p.ea;
+  if (p.icase == 4) {
+    if (t < p.trise) return textio::powInt(t / p.trise, p.npow);
+    if ((t - p.tlevel) - p.trise < 0.0) return 1.0;
+    return textio::mathExp(-(((t - p.tlevel) - p.trise) * p.ealpha));
+  }
+  if (p.icase < 2) {
+    if (t <= kStationaryRise) return s.erise * t;
+    return 1.0;
+  }
+  // Case 2 and every case above 4: the trapezoid.
+  if (t <= p.trise) return s.erise * t;
+  if ((t - p.trise) - p.tlevel <= 0.0) return 1.0;
+  return ((t - p.trise) - p.tlevel) * s.edecay + 1.0;
+}
+
+// Slopes of the envelope, and the trapezoid's default rise when none is given.
+void setEnvelopeSlopes(MotionProblem& p, MotionState& s) {
+  if (p.icase <= 2 && !(p.trise > 0.0)) {
+    p.trise = p.duration * kDefaultRiseFraction;
+    p.tlevel = 0.0;
+  }
+  if (p.icase <= 1) {
+    s.erise = kStationarySlope;
+    s.edecay = 0.0;
+  } else {
+    s.erise = 1.0 / p.trise;
+    s.edecay = -(1.0 / ((p.duration - p.trise) - p.tlevel));
+  }
+}
+
+}  // namespace
+
+void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
+  textio::RoutineScope scope("DUMMY");
+  int i = k;
+  for (;;) {
+    const double d = x - xtab(i);
+    if (d > 0.0) {
+      ++i;
+      if (i > n) {
+        y = ytab(n);
+        return;
+      }
+      continue;
+    }
+    if (d < 0.0) {
+      k = i - 1;
+      if (k <= 0) {
+        y = ytab(1);
+        k = 1;
+        return;
+      }
+      const double q = (ytab(i) - ytab(i - 1)) / (xtab(i) - xtab(i - 1));
+      y = (x - xtab(i - 1)) * q + ytab(i - 1);
+      return;
+    }
+    // On the node, or unordered.
+    y = ytab(i);
+    k = i;
+    return;
+  }
+}
+
+void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
+  textio::RoutineScope scope("DUMMX");
+  int i = k;
+  for (;;) {
+    const double d = x - xtab(i);
+    if (d > 0.0) {
+      ++i;
+      if (i > n) {
+        y = ytab(n);
+        return;
+      }
+      continue;
+    }
+    if (d < 0.0) {
+      k = i - 1;
+      if (k <= 0) {
+        y = ytab(1);
+        k = 1;
+        return;
+      }
+      // The midpoint itself belongs to the lower node.
+      const double c = (xtab(i) + xtab(i - 1)) / 2.0;
+      y = (x - c <= 0.0) ? ytab(i - 1) : ytab(i);
+      return;
+    }
+    y = ytab(i);
+    k = i;
+    return;
+  }
+}
+
+void buildComponents(const MotionProblem& p, MotionState& s) {
+  textio::RoutineScope scope("buildComponents");
+  double w = p.wmin;
+  int k = 1;
+  s.nfreq = 0;
+  s.s1 = 0.0;
+  s.s2 = 0.0;
+  do {
+    const double dw = p.fstep * w;
+    w = w + dw;
+    double g;
+    DUMMY(w, g, p.nper, p.wgrid, p.gwk, k);
+    s.nfreq = s.nfreq + 1;
+    s.gk(s.nfreq) = g;
+    s.wk(s.nfreq) = w;
+    s.dwk(s.nfreq) = dw;
+    s.s1 = (dw * g) + s.s1;
+    s.s2 = (((dw * g) * w) * w) + s.s2;
+  } while (w < p.wmax);
+}
+
+void componentDensities(const MotionProblem& p, MotionState& s) {
+  textio::RoutineScope scope("componentDensities");
+  int k = 1;
+  for (int j = 1; j <= s.nfreq; ++j) {
+    double g;
+    DUMMX(s.wk(j), g, p.nper, p.wgrid, p.gwk, k);
+    s.gk(j) = g;
+  }
+}
+
+void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
+  textio::RoutineScope scope("synthesizeMotion");
+  for (int j = 1; j <= s.nfreq; ++j) s.gk(j) = (s.gk(j) * s.dwk(j)) * 2.0;
+  // The root-mean-square frequency itself is not needed, but a ladder without
+  // power makes it undefined, and that ends the run here.
+  if (firstCycle) (void)textio::mathSqrt(s.s2 / s.s1);
+
+  s.naccg = textio::toInt32(p.duration / p.dt + kLengthRounding);
+  s.accg.requireRange(1, s.naccg);
+  double* acc = s.accg.raw();
+  for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
+
+  int threshold = kReevaluationStep;
+  for (int j = 1; j <= s.nfreq; ++j) {
+    const double a = textio::mathSqrt(std::fabs(s.gk(j)));
+    const double theta = p.dt * s.wk(j);
+    addComponent(acc, s.naccg, a, theta, s.phk(j), threshold);
+  }
+}
+
+void applyEnvelope(MotionProblem& p, MotionState& s, bool firstCycle) {
+  textio::RoutineScope scope("applyEnvelope");
+  if (firstCycle) setEnvelopeSlopes(p, s);
+  s.accg.requireRange(2, s.naccg);
+  double* acc = s.accg.raw();
+  for (int n = 2; n <= s.naccg; ++n) {
+    const double t = static_cast<double>(n - 1) * p.dt;
+    acc[n - 1] = envelopeAt(p, s, t) * acc[n - 1];
+  }
+}
+
+}  // namespace groundsim
