@@ -1,0 +1,16 @@
+// Samples of the velocity pulse: a harmonic carrier under a one-minus-cosine
+// envelope, with its exact derivative and antiderivative.
+#pragma once
+
+#include "faultwave/pulse.h"
+
+namespace faultwave {
+
+// Derives the pulse constants; replaces params.nu (degrees) by radians.
+PulseShape derivePulseShape(PulseParameters& params);
+
+// Fills pulse with the samples at 0, dt, 2 dt, ... up to shape.td inclusive.
+// A pulse that does not end within the capacity ends the run (message 161).
+void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHistory& pulse);
+
+}  // namespace faultwave

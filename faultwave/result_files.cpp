@@ -1,0 +1,32 @@
+#include "faultwave/result_files.h"
+
+#include "textio/layout.h"
+#include "textio/run_end.h"
+
+namespace faultwave {
+
+// A history without samples still gets the one record of an empty statement:
+// three blanks through (4(3X,E12.6)), an empty record through (E12.6).
+
+void writeFullRecords(textio::RecordWriter& file, const PulseHistory& history) {
+  textio::RoutineScope scope("writeFullRecords");
+  static const textio::RecordLayout layout = textio::parseLayout("(4(3X,E12.6))");
+  file.beginStatement(layout);
+  for (int i = 1; i <= history.count; ++i) {
+    file.transfer(history.time(i));
+    file.transfer(history.acc(i));
+    file.transfer(history.vel(i));
+    file.transfer(history.disp(i));
+  }
+  file.endStatement();
+}
+
+void writeAccelerationRecords(textio::RecordWriter& file, const PulseHistory& history) {
+  textio::RoutineScope scope("writeAccelerationRecords");
+  static const textio::RecordLayout layout = textio::parseLayout("(E12.6)");
+  file.beginStatement(layout);
+  for (int i = 1; i <= history.count; ++i) file.transfer(history.acc(i));
+  file.endStatement();
+}
+
+}  // namespace faultwave
