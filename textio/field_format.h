@@ -1,4 +1,7 @@
 // The characters of one output field, from the exact binary value of a double.
+//
+// Both forms append exactly w characters to out, so a record is built by
+// appending its fields in column order.
 #pragma once
 
 #include <string>

@@ -18,10 +18,15 @@ class RecordWriter {
   void endStatement();
 
  private:
+  void advanceToData();  // places nX gaps, writes records at / and at the layout's end
+
   Connection* file_;
   const RecordLayout* layout_ = nullptr;
   size_t element_ = 0;
-  std::string record_;
+  std::string record_;  // columns 1 .. position-1 of the current record, reused
+  // The layout's closing parenthesis was reached and its record written; the
+  // next item, if any, starts a new record at the reversion point.
+  bool atLayoutEnd_ = false;
 };
 
 }  // namespace textio
