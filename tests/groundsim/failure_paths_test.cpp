@@ -80,7 +80,7 @@ TEST(GroundsimFailures, EndOfFileAtEveryKindOfRecord) {
 
   struct Case {
     const char* name;
-    const Deck& deck;
+    Deck deck;
     int keep;  // records kept
   };
   const std::vector<Case> cases = {
