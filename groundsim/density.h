@@ -9,7 +9,9 @@ using textio::ArrayRef;
 
 // Density g at the frequencies w from the pseudo-velocity target r (period
 // order), by inverting the peak-factor relation from the lowest frequency up.
-void SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r,
+// Checks the spread of the density over the grid and returns its zeroth
+// moment, whose square root the caller takes.
+double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r,
           double td, double zeta, double p);
 // gw0 by the sign of nsdf: derived by SVGW, from the density points already
 // read into xsdf/ysdf, or from the listed densities in gwk.

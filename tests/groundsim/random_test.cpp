@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "groundsim/random.h"
+
+namespace groundsim {
+namespace {
+
+constexpr double kCycle = 6.283199787139893;  // 6.2832 in single precision, widened
+
+struct SequenceCase {
+  double seed;
+  std::vector<double> values;  // the first values returned, to the last bit
+};
+
+class RandomSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(RandomSequence, FirstValuesToTheLastBit) {
+  auto p = std::make_unique<MotionProblem>();
+  p->rnd = GetParam().seed;
+  for (double expected : GetParam().values) EXPECT_EQ(nextRandom(*p), expected);
+  EXPECT_EQ(p->rnd, GetParam().values.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, RandomSequence,
+    ::testing::Values(
+        SequenceCase{0.0, {0.21132700145244598, 0.6537940014522974, 0.12220100145259494, 0.3473480014524739}},
+        SequenceCase{0.5, {0.711327001452446, 0.15379400145320687}},
+        SequenceCase{0.1234, {0.12272700145240378}},
+        // Negative seeds follow the same steps; fractions are cut toward zero.
+        SequenceCase{-0.25, {-0.038672998547554016}},
+        // Too large for 32 bits: the six-digit integer becomes -2147483648.
+        SequenceCase{3000.0, {-0.6956809982657433}}));
+
+// The six-digit integers follow the full-period congruential sequence, and
+// each value exceeds its integer / 1e6 by the single-precision increment's
+// excess. Checked over one full period from each seed.
+TEST(RandomSequence, FullPeriodSixDigitSequence) {
+  constexpr int64_t kResidues = 1000000;
+  for (double seed : {0.0, 0.5, 0.1234}) {
+    auto p = std::make_unique<MotionProblem>();
+    p->rnd = seed;
+    int64_t m = std::llround(seed * 1e6);
+    std::vector<bool> seen(kResidues, false);
+    for (int64_t n = 0; n < kResidues; ++n) {
+      const double u = nextRandom(*p);
+      const int64_t next = (9821 * m + 211327) % kResidues;
+      const int64_t got = std::llround(u * 1e6);
+      ASSERT_EQ(got, next) << "seed " << seed << " draw " << n + 1;
+      const double excess = u - static_cast<double>(got) / 1e6;
+      ASSERT_GE(excess, 1.45e-9) << "seed " << seed << " draw " << n + 1;
+      ASSERT_LE(excess, 1.46e-9) << "seed " << seed << " draw " << n + 1;
+      ASSERT_FALSE(seen[got]) << "residue repeated before the full period, seed " << seed;
+      seen[got] = true;
+      m = got;
+    }
+  }
+}
+
+// Phases consume one draw each, and a second motion continues the sequence.
+TEST(DrawPhases, ConsecutiveMotionsContinueTheSequence) {
+  auto p = std::make_unique<MotionProblem>();
+  auto s = std::make_unique<MotionState>();
+  p->rnd = 0.0;
+  s->nfreq = 2;
+  drawPhases(*p, *s);
+  EXPECT_EQ(s->phk(1), 1.3278097705429204);
+  EXPECT_EQ(s->phk(2), 0.6537940014522974 * kCycle);
+  drawPhases(*p, *s);
+  EXPECT_EQ(s->phk(1), 0.12220100145259494 * kCycle);
+  EXPECT_EQ(s->phk(2), 0.3473480014524739 * kCycle);
+  EXPECT_EQ(p->rnd, 0.3473480014524739);
+}
+
+}  // namespace
+}  // namespace groundsim
