@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "connection.h"
 #include "layout.h"
@@ -25,15 +26,23 @@ class RecordReader {
   void endStatement();
 
  private:
-  const EditDescriptor& nextDataElement();  // moves through nX, / and reversion
-  std::string_view takeField(const EditDescriptor& e);
+  // The data element for the next item; at the layout's end the next record
+  // is read and the layout continues at its reversion point.
+  const EditDescriptor& currentDataElement();
+  // Processes nX and / up to the next data element or the layout's end.
+  void passControlElements();
+  void finishDataElement();
+  std::string_view takeNumericField(const EditDescriptor& e);
+  void takeText(const EditDescriptor& e, TextCell& item);
+  char charAt(size_t column) const;
   void nextRecord();
+  [[noreturn]] void conversionError() const;
 
   Connection* file_;
   const RecordLayout* layout_ = nullptr;
   size_t element_ = 0;
   std::string record_;
-  size_t column_ = 0;  // 0-based position in record_
+  size_t column_ = 0;  // 0-based position in record_; may lie beyond its end
 };
 
 }  // namespace textio
