@@ -4,7 +4,9 @@
 // token 59, conversion 64, all on unit -4 (CONIN$).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "connection.h"
 
@@ -12,6 +14,7 @@ namespace textio {
 
 class FreeFormReader {
  public:
+  // Normally standardInput(); any input connection serves.
   explicit FreeFormReader(Connection& source) : source_(&source) {}
 
   void beginStatement();
@@ -19,13 +22,24 @@ class FreeFormReader {
   void endStatement();
 
  private:
+  // Moves to the next value token, a null or a slash, reading lines as needed.
+  // False when a null was met (the item stays as it is).
+  bool nextValue(double& value);
+  std::string_view takeToken();
+  // A value token or an r*c / r* token; false for a null.
+  bool readToken(std::string_view token, double& value);
+  double convertValue(std::string_view token) const;
+  void nextLine();
+  [[noreturn]] void fail(int message) const;
+
   Connection* source_;
   std::string line_;
   size_t pos_ = 0;
-  int pendingRepeat_ = 0;
-  // value of a pending r*c repeat; nullopt-like flag for r* nulls
+  // Copies still owed by an r*c or r* token.
+  int64_t pendingRepeat_ = 0;
   bool pendingIsNull_ = false;
   double pendingValue_ = 0.0;
+  bool afterValue_ = false;  // a comma now is a separator, not a null
   bool slashSeen_ = false;
 };
 
