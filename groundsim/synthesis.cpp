@@ -4,6 +4,7 @@
 
 #include "textio/math_checked.h"
 #include "textio/numeric.h"
+#include "textio/work_limit.h"
 
 namespace groundsim {
 namespace {
@@ -184,6 +185,7 @@ void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
 
   s.naccg = textio::toInt32(p.duration / p.dt + kLengthRounding);
   s.accg.requireRange(1, s.naccg);
+  if (s.naccg > 0) textio::chargeWork(static_cast<uint64_t>(s.nfreq) * static_cast<uint64_t>(s.naccg));
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
 
