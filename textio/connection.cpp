@@ -26,7 +26,7 @@ std::list<Connection>& connections() {
 // Message for a name that the system could not open, by the system's reason.
 int openFailureMessage(int error) {
   switch (error) {
-    case ENOENT: return 29;
+    case ENOENT: case ENOTDIR: return 29;  // ENOTDIR: a directory of the path is a file
     case EACCES: case EPERM: case EROFS: return 9;
     case ENAMETOOLONG: case EINVAL: return 43;
     case ENODEV: case ENXIO: return 42;
