@@ -1,0 +1,109 @@
+// Whole runs of the built groundsim on small decks whose "ACCRES" was derived
+// by the independent reference model in tests/groundsim/reference.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+struct DeckCase {
+  std::string name;        // tests/groundsim/decks/<name>.DATA and .ACCRES
+  int status;              // expected exit status
+  std::string stderrText;  // expected standard error
+};
+
+const std::vector<DeckCase> kDecks = {
+    // Generated grid, target points, density from the target, trapezoid
+    // envelope with the default rise, three cycles, two motions.
+    {"generated-grid", 0, ""},
+    // Listed grid, listed densities with an override and a range factor,
+    // power rise with exponential decay, two cycles.
+    {"listed-grid", 0, ""},
+    // Density points, difference-of-exponentials envelope, one cycle, no target.
+    {"density-points", 0, ""},
+    // First problem too long for the record, second one keeps its target.
+    {"abandoned-first", 0, ""},
+    // Periods of 0.02 - 0.08 s: oscillator tails longer than the record check allows.
+    {"short-periods", 0, ""},
+    // Comma-ended fields, a negative seed, a duration with a cut fraction of a
+    // step and an envelope case below 1; lines end in line feed only.
+    {"odd-fields", 0, ""},
+    // Envelope case above 4: trapezoid without the default rise time.
+    {"case-seven", 0, ""},
+    // No motions: nothing written.
+    {"no-motions", 0, ""},
+    // A target that does not cover the grid: stop with code 1.
+    {"target-short", 1, "1\r\n"},
+};
+
+void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.name; }
+
+std::string deckPath(const DeckCase& c, const char* ext) {
+  return "tests/groundsim/decks/" + c.name + ext;
+}
+
+// Names the first line where two record files part, so a failure is readable.
+std::string firstDifference(const std::string& want, const std::string& got) {
+  std::istringstream a(want), b(got);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    bool ha = static_cast<bool>(std::getline(a, la));
+    bool hb = static_cast<bool>(std::getline(b, lb));
+    if (!ha && !hb) return "files equal";
+    if (!ha || !hb || la != lb) {
+      return "line " + std::to_string(line) + ": expected [" + (ha ? la : "<end>") + "] got [" +
+             (hb ? lb : "<end>") + "]";
+    }
+  }
+}
+
+struct RunResult {
+  testsupport::ProgramRun run;
+  std::optional<std::string> accres;
+};
+
+RunResult runDeck(const DeckCase& c) {
+  testsupport::ScratchDir dir;
+  dir.write("DATA", testsupport::readSourceFile(deckPath(c, ".DATA")));
+  RunResult r{testsupport::runProgram(GROUNDSIM_EXE, dir), std::nullopt};
+  r.accres = dir.read("ACCRES");
+  return r;
+}
+
+class WholeRun : public ::testing::TestWithParam<DeckCase> {};
+
+TEST_P(WholeRun, MatchesReferenceOutput) {
+  const DeckCase& c = GetParam();
+  const std::string expected = testsupport::readSourceFile(deckPath(c, ".ACCRES"));
+  RunResult r = runDeck(c);
+  EXPECT_EQ(r.run.status, c.status);
+  EXPECT_EQ(r.run.stderrText, c.stderrText);
+  ASSERT_TRUE(r.accres.has_value()) << "ACCRES not created";
+  EXPECT_EQ(r.accres->size(), expected.size());
+  EXPECT_TRUE(*r.accres == expected) << firstDifference(expected, *r.accres);
+}
+
+TEST_P(WholeRun, IsDeterministic) {
+  const DeckCase& c = GetParam();
+  RunResult first = runDeck(c);
+  RunResult second = runDeck(c);
+  EXPECT_EQ(first.run.status, second.run.status);
+  EXPECT_EQ(first.run.stderrText, second.run.stderrText);
+  ASSERT_TRUE(first.accres.has_value() && second.accres.has_value());
+  EXPECT_TRUE(*first.accres == *second.accres) << firstDifference(*first.accres, *second.accres);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, WholeRun, ::testing::ValuesIn(kDecks),
+                         [](const ::testing::TestParamInfo<DeckCase>& info) {
+                           std::string n;
+                           for (char ch : info.param.name) n += (ch == '-') ? '_' : ch;
+                           return n;
+                         });
+
+}  // namespace
