@@ -54,6 +54,12 @@ std::vector<double> irregularRecord(int n) {
   return a;
 }
 
+std::vector<double> logPeriods(double first, double last, int n) {
+  std::vector<double> t(n);
+  for (int i = 0; i < n; ++i) t[i] = first * std::pow(last / first, static_cast<double>(i) / (n - 1));
+  return t;
+}
+
 // The time loop read as plainly as possible: the record copied and padded
 // with zeros for the whole tail, sample intervals 1 .. naccg + ntail - 1.
 double plainSpectrumValue(const std::vector<double>& record, double dt, double period, double zeta) {
@@ -141,6 +147,7 @@ TEST(SpectRecord, MatchesZeroPaddedIntegrationBitForBit) {
       {"sub-steps and shortest period", 300, {0.0, 0.0005, 0.002, 0.0133, 0.099, 0.1, 0.2}, {0.02, 0.9}},
       {"single sample", 1, {0.05, 1.0}, {0.05}},
       {"two samples", 2, {0.03, 1.0}, {0.05}},
+      {"grid of many periods", 3000, logPeriods(0.02, 6.0, 37), {0.05, 0.1, 0.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,6 +316,17 @@ TEST(SpectFailure, EndsTheRun) {
     EXPECT_EQ(end.status, c.status);
     EXPECT_NE(end.stderrText.find(c.text), std::string::npos) << end.stderrText;
   }
+}
+
+// Oscillators are computed side by side; those before a failing one still
+// hold their values when the run ends.
+TEST(SpectFailure, EarlierOscillatorsKeepTheirValues) {
+  std::vector<double> record = irregularRecord(500);
+  auto run = makeRun(record, 0.01, {0.5, 0.6, 0.7, 2.0e4}, {0.05});
+  auto end = testsupport::runInProcess([&] { run->run(); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.status, 3);
+  for (int l = 1; l <= 3; ++l) EXPECT_EQ(run->rcal(1, l), plainSpectrumValue(record, 0.01, 0.5 + 0.1 * (l - 1), 0.05));
 }
 
 // Critical damping makes the step matrices NaN without a failure; a NaN
