@@ -7,6 +7,7 @@
 #include "textio/math_checked.h"
 #include "textio/numeric.h"
 #include "textio/run_end.h"
+#include "textio/work_limit.h"
 
 namespace groundsim {
 namespace {
@@ -187,6 +188,7 @@ void SPECT(ResponseSpectrum& rcal, const Array1<double, kMaxSamples>& accg, int 
         p.last = end - 1;
         // Samples read: 1 .. min(naccg, last + 1).
         accg.requireRange(1, std::min<int64_t>(naccg, p.last + 1));
+        textio::chargeWork(static_cast<uint64_t>(p.last) * static_cast<uint64_t>(std::max(o.nsub, 1)));
       } catch (const textio::RunEnd&) {
         // The run is over, but the oscillators before this one still get
         // their values, as they would have one at a time.
