@@ -81,68 +81,66 @@ void setEnvelopeSlopes(MotionProblem& p, MotionState& s) {
   }
 }
 
+// Where a forward table search stops: above the table, on a node (or on an
+// unordered comparison), or below node i.
+struct TableStop {
+  enum { above, node, below } kind;
+  int i;
+};
+
+TableStop searchForward(double x, int n, ArrayRef<const double> xtab, int k) {
+  for (int i = k;; ++i) {
+    const double d = x - xtab(i);
+    if (d > 0.0) {
+      if (i + 1 > n) return {TableStop::above, i + 1};
+      continue;
+    }
+    return {d < 0.0 ? TableStop::below : TableStop::node, i};
+  }
+}
+
+// The value where no interval between two nodes is involved: above the table
+// (k keeps its value), on a node, or below the first node. False when x lies
+// inside the interval below node stop.i.
+bool settleOutsideInterval(const TableStop& stop, double& y, int n, ArrayRef<const double> ytab, int& k) {
+  switch (stop.kind) {
+    case TableStop::above:
+      y = ytab(n);
+      return true;
+    case TableStop::node:
+      y = ytab(stop.i);
+      k = stop.i;
+      return true;
+    case TableStop::below:
+      if (stop.i - 1 > 0) return false;
+      y = ytab(1);
+      k = 1;
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
   textio::RoutineScope scope("DUMMY");
-  int i = k;
-  for (;;) {
-    const double d = x - xtab(i);
-    if (d > 0.0) {
-      ++i;
-      if (i > n) {
-        y = ytab(n);
-        return;
-      }
-      continue;
-    }
-    if (d < 0.0) {
-      k = i - 1;
-      if (k <= 0) {
-        y = ytab(1);
-        k = 1;
-        return;
-      }
-      const double q = (ytab(i) - ytab(i - 1)) / (xtab(i) - xtab(i - 1));
-      y = (x - xtab(i - 1)) * q + ytab(i - 1);
-      return;
-    }
-    // On the node, or unordered.
-    y = ytab(i);
-    k = i;
-    return;
-  }
+  const TableStop stop = searchForward(x, n, xtab, k);
+  if (settleOutsideInterval(stop, y, n, ytab, k)) return;
+  const int i = stop.i;
+  k = i - 1;
+  const double q = (ytab(i) - ytab(i - 1)) / (xtab(i) - xtab(i - 1));
+  y = (x - xtab(i - 1)) * q + ytab(i - 1);
 }
 
 void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
   textio::RoutineScope scope("DUMMX");
-  int i = k;
-  for (;;) {
-    const double d = x - xtab(i);
-    if (d > 0.0) {
-      ++i;
-      if (i > n) {
-        y = ytab(n);
-        return;
-      }
-      continue;
-    }
-    if (d < 0.0) {
-      k = i - 1;
-      if (k <= 0) {
-        y = ytab(1);
-        k = 1;
-        return;
-      }
-      // The midpoint itself belongs to the lower node.
-      const double c = (xtab(i) + xtab(i - 1)) / 2.0;
-      y = (x - c <= 0.0) ? ytab(i - 1) : ytab(i);
-      return;
-    }
-    y = ytab(i);
-    k = i;
-    return;
-  }
+  const TableStop stop = searchForward(x, n, xtab, k);
+  if (settleOutsideInterval(stop, y, n, ytab, k)) return;
+  const int i = stop.i;
+  k = i - 1;
+  // The midpoint itself belongs to the lower node.
+  const double c = (xtab(i) + xtab(i - 1)) / 2.0;
+  y = (x - c <= 0.0) ? ytab(i - 1) : ytab(i);
 }
 
 void buildComponents(const MotionProblem& p, MotionState& s) {
