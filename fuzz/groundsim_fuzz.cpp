@@ -1,0 +1,37 @@
+// The whole groundsim run on an arbitrary deck: the input is "DATA", the run
+// happens in-process in a private directory, and "ACCRES" must hold whole
+// records whatever the end. A valid deck may ask for hours of computation, so
+// the run's work is capped; a run that reaches the cap is simply abandoned.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "groundsim/driver.h"
+#include "harness.h"
+#include "textio/connection.h"
+#include "textio/run_end.h"
+#include "textio/work_limit.h"
+
+namespace {
+
+// Inner-loop steps allowed per input: a few tenths of a second here.
+constexpr uint64_t kWorkLimit = 30'000'000;
+constexpr size_t kAccresWidth = 15;  // (F15.4)
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzharness::enterPrivateDirectory();
+  fuzzharness::writeWholeFile("DATA", data, size);
+  textio::setWorkLimit(kWorkLimit);
+  try {
+    groundsim::runGroundsim();
+  } catch (const textio::RunEnd& end) {
+    fuzzharness::requireEnd(end.status, {0, 1, 3}, {24, 64, 161, 696});
+  } catch (const textio::WorkLimitReached&) {
+    textio::abandonAllFiles();
+  }
+  textio::setWorkLimit(0);
+  fuzzharness::requireWholeRecords(fuzzharness::readWholeFile("ACCRES"), kAccresWidth, "", "ACCRES");
+  return 0;
+}
