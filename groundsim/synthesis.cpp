@@ -20,6 +20,9 @@ constexpr double kStationaryRise = 2.0;
 constexpr double kStationarySlope = 0.5;
 // Default rise time of the trapezoid: a quarter of the duration.
 constexpr double kDefaultRiseFraction = 0.25;
+// Work charged per component and cycle besides its samples: about what 16
+// samples cost.
+constexpr uint64_t kComponentWork = 16;
 
 // Sum of one sinusoid of amplitude a, angular step theta and phase phi into
 // samples 2..naccg (sample n belongs to angle (n - 1) * theta + phi).
@@ -183,7 +186,10 @@ void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
 
   s.naccg = textio::toInt32(p.duration / p.dt + kLengthRounding);
   s.accg.requireRange(1, s.naccg);
-  if (s.naccg > 0) textio::chargeWork(static_cast<uint64_t>(s.nfreq) * static_cast<uint64_t>(s.naccg));
+  // A component costs work of its own besides one step per sample (its
+  // density, amplitude and phase), so a record of few samples still counts.
+  const uint64_t samples = s.naccg > 0 ? static_cast<uint64_t>(s.naccg) : 0;
+  textio::chargeWork(static_cast<uint64_t>(s.nfreq) * (samples + kComponentWork));
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
 

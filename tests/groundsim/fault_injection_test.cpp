@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "groundsim/driver.h"
 #include "tests/support/fault_run.h"
 #include "tests/support/program_run.h"
+#include "textio/connection.h"
+#include "textio/run_end.h"
+#include "textio/work_limit.h"
 
 namespace {
 
@@ -196,6 +200,43 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
         << c.name;
     EXPECT_EQ(dir.read("ACCRES"), "") << c.name;
   }
+}
+
+// Harnesses that run arbitrary decks cap a run's work. The cap must hold for
+// a deck of 199999 motions of two samples each over a wide frequency ladder:
+// nearly all of its work is per component, not per sample (found by fuzzing,
+// where it ran for over ten seconds under a cap meant for a fraction of one).
+TEST(GroundsimWorkLimit, ManyShortMotionsReachTheLimit) {
+  std::string deck =
+      "many short motions over a wide ladder\n"
+      "      0.01      10.0       0.0       0.0       0.0       0.0\n"
+      "    2    2.0000    8.0000    0.0100    0.0000    0.0000    0.0000    0\n"
+      "    0.0100    0.3000    0.1234    1    199999  300    2    2\n"
+      "      0.05\n"
+      "    0.0010   10.0000\n"
+      "   20.0000   10.0000\n"
+      "    0.1000    5.0000\n"
+      " 1000.0000    5.0000\n";
+  ScratchDir dir;
+  dir.write("DATA", deck);
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  bool limited = false;
+  textio::setWorkLimit(30'000'000);
+  try {
+    groundsim::runGroundsim();
+  } catch (const textio::RunEnd&) {
+  } catch (const textio::WorkLimitReached&) {
+    limited = true;
+    textio::abandonAllFiles();
+  }
+  textio::setWorkLimit(0);
+  fs::current_path(saved);
+  EXPECT_TRUE(limited) << "the run completed within the cap";
+  // Abandoned at the cap, "ACCRES" holds whole records of the motions before.
+  const size_t written = dir.read("ACCRES").value_or("").size();
+  EXPECT_EQ(written % (2 * kRecordBytes), 0u);
+  EXPECT_LT(written, 99999 * 2 * kRecordBytes);
 }
 
 }  // namespace
