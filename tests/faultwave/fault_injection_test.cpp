@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include "tests/support/fault_run.h"
 #include "tests/support/program_run.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "groundsim/driver.h"
-#include "tests/support/fault_run.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
 #include "textio/run_end.h"

@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,18 +46,29 @@ std::string ProgramRun::firstStderrLine() const {
 }
 
 ProgramRun runProgram(const std::string& exe, const ScratchDir& dir, const std::string& stdinBytes) {
-  const fs::path in = dir.path() / ".stdin";
-  const fs::path err = dir.path() / ".stderr";
-  {
-    std::ofstream(in, std::ios::binary) << stdinBytes;
-  }
+  const ScratchDir io;
+  const fs::path in = io.path() / "stdin";
+  std::ofstream(in, std::ios::binary) << stdinBytes;
+  return runWithFaults(exe, dir.path(), in, {});
+}
+
+ProgramRun runWithFaults(const std::string& exe, const fs::path& dir, const fs::path& stdinPath,
+                         const Faults& faults) {
+  const ScratchDir io;
+  const fs::path err = io.path() / "stderr";
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    int inFd = ::open(in.c_str(), O_RDONLY);
+    int inFd = ::open(stdinPath.c_str(), O_RDONLY);
     int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (inFd < 0 || errFd < 0) ::_exit(127);
+    if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (faults.removeDirectory && ::rmdir(dir.c_str()) != 0) ::_exit(127);
+    // A write past the size limit then fails with EFBIG instead of killing the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{faults.fileSizeLimit, faults.fileSizeLimit};
+    const rlimit space{faults.addressSpaceLimit, faults.addressSpaceLimit};
+    if (faults.fileSizeLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(127);
+    if (faults.addressSpaceLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(127);
     ::dup2(inFd, 0);
     ::dup2(errFd, 2);
     ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -70,9 +82,20 @@ ProgramRun runProgram(const std::string& exe, const ScratchDir& dir, const std::
   std::ostringstream text;
   text << errIn.rdbuf();
   run.stderrText = text.str();
-  fs::remove(in);
-  fs::remove(err);
   return run;
+}
+
+std::string firstLines(const std::string& text, int count) {
+  std::string lines;
+  size_t start = 0;
+  for (int i = 0; i < count && start <= text.size(); ++i) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (i > 0) lines += '\n';
+    lines += text.substr(start, end - start);
+    start = end + 2;
+  }
+  return lines;
 }
 
 std::string readSourceFile(const std::string& relativeToProject) {
