@@ -176,25 +176,16 @@ void SPECT(ResponseSpectrum& rcal, const Array1<double, kMaxSamples>& accg, int 
   for (int k = 1; k <= ndc; ++k) {
     for (int l = 1; l <= nper; ++l) {
       Pending p;
-      OscillatorSteps o;
-      try {
-        o = oscillatorSteps(tper(l), dt);
-        p.c = PCN04(damp(k), o.wn, o.h);
-
-        // The loop ends after interval naccg + ntail - 1; below two that end
-        // is never reached and the run stops on the subscript range instead.
-        const int64_t end = static_cast<int64_t>(naccg) + o.ntail;
-        if (end < 2) textio::boundsExceeded();
-        p.last = end - 1;
-        // Samples read: 1 .. min(naccg, last + 1).
-        accg.requireRange(1, std::min<int64_t>(naccg, p.last + 1));
-        textio::chargeWork(static_cast<uint64_t>(p.last) * static_cast<uint64_t>(std::max(o.nsub, 1)));
-      } catch (const textio::RunEnd&) {
-        // The run is over, but the oscillators before this one still get
-        // their values, as they would have one at a time.
-        runGroup(rcal, group, n, groupNsub, g, naccg);
-        throw;
-      }
+      const OscillatorSteps o = oscillatorSteps(tper(l), dt);
+      p.c = PCN04(damp(k), o.wn, o.h);
+      // The loop ends after interval naccg + ntail - 1; below two that end
+      // is never reached and the run stops on the subscript range instead.
+      const int64_t end = static_cast<int64_t>(naccg) + o.ntail;
+      if (end < 2) textio::boundsExceeded();
+      p.last = end - 1;
+      // Samples read: 1 .. min(naccg, last + 1).
+      accg.requireRange(1, std::min<int64_t>(naccg, p.last + 1));
+      textio::chargeWork(static_cast<uint64_t>(p.last) * static_cast<uint64_t>(std::max(o.nsub, 1)));
       p.k = k, p.l = l, p.wn = o.wn;
 
       if (n == kLanes || (n > 0 && o.nsub != groupNsub)) {

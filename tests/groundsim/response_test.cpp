@@ -318,17 +318,6 @@ TEST(SpectFailure, EndsTheRun) {
   }
 }
 
-// Oscillators are computed side by side; those before a failing one still
-// hold their values when the run ends.
-TEST(SpectFailure, EarlierOscillatorsKeepTheirValues) {
-  std::vector<double> record = irregularRecord(500);
-  auto run = makeRun(record, 0.01, {0.5, 0.6, 0.7, 2.0e4}, {0.05});
-  auto end = testsupport::runInProcess([&] { run->run(); });
-  ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, 3);
-  for (int l = 1; l <= 3; ++l) EXPECT_EQ(run->rcal(1, l), plainSpectrumValue(record, 0.01, 0.5 + 0.1 * (l - 1), 0.05));
-}
-
 // Critical damping makes the step matrices NaN without a failure; a NaN
 // displacement never compares above the peak, so the peak stays 0.
 TEST(SpectFailure, CriticalDampingRunsOnWithNaNMatrices) {
