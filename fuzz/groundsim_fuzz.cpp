@@ -14,8 +14,9 @@
 
 namespace {
 
-// Inner-loop steps allowed per input: a few tenths of a second here.
-constexpr uint64_t kWorkLimit = 30'000'000;
+// Inner-loop steps allowed per input: about a second in the sanitized fuzz
+// build, so that four targets sharing two cores stay far from the timeout.
+constexpr uint64_t kWorkLimit = 10'000'000;
 constexpr size_t kAccresWidth = 15;  // (F15.4)
 
 }  // namespace
