@@ -31,8 +31,8 @@ double logLogValue(double ui, double xj, double xj1, double yj, double yj1) {
   const double lnY = mathLog(yj);
   const double b = (lnY1 - lnY) * a;
   const double lnX1 = mathLog(xj1);
-  const double c = b / (lnX1 - mathLog(xj));
-  return textio::mathExp(mathLog(yj) + c);
+  const double c = b / (lnX1 - lnX);
+  return textio::mathExp(lnY + c);
 }
 
 }  // namespace
