@@ -121,15 +121,9 @@ TEST(FaultwaveOpenFaults, ResultFileThatIsADirectory) {
 }
 
 TEST(FaultwaveOpenFaults, RemovedCurrentDirectory) {
-  ScratchDir parent;
-  const fs::path gone = parent.path() / "gone";
-  fs::create_directory(gone);
-  Faults faults;
-  faults.removeDirectory = true;
-  const ProgramRun run = testsupport::runWithFaults(FAULTWAVE_EXE, gone, "/dev/null", faults);
+  const ProgramRun run = testsupport::runInRemovedDirectory(FAULTWAVE_EXE);
   EXPECT_EQ(run.status, 29);
   EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (29): file not found, unit 2, file RESU.DAT");
-  EXPECT_FALSE(fs::exists(gone));
 }
 
 // Standard input that cannot be read (a directory), or a line too long to be

@@ -109,15 +109,9 @@ TEST(GroundsimOpenFaults, FileThatIsADirectory) {
 // A directory removed under the program has no full path to show, and nothing
 // can be created in it: the deck is not found, shown by its bare name.
 TEST(GroundsimOpenFaults, RemovedCurrentDirectory) {
-  ScratchDir parent;
-  const fs::path gone = parent.path() / "gone";
-  fs::create_directory(gone);
-  Faults faults;
-  faults.removeDirectory = true;
-  const ProgramRun run = testsupport::runWithFaults(GROUNDSIM_EXE, gone, "/dev/null", faults);
+  const ProgramRun run = testsupport::runInRemovedDirectory(GROUNDSIM_EXE);
   EXPECT_EQ(run.status, 29);
   EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (29): file not found, unit 5, file DATA");
-  EXPECT_FALSE(fs::exists(gone));
 }
 
 // A deck whose reads fail in the system (here a file whose first byte cannot be read).

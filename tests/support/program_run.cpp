@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +84,17 @@ ProgramRun runWithFaults(const std::string& exe, const fs::path& dir, const fs::
   std::ostringstream text;
   text << errIn.rdbuf();
   run.stderrText = text.str();
+  return run;
+}
+
+ProgramRun runInRemovedDirectory(const std::string& exe) {
+  const ScratchDir parent;
+  const fs::path gone = parent.path() / "gone";
+  fs::create_directory(gone);
+  Faults faults;
+  faults.removeDirectory = true;
+  ProgramRun run = runWithFaults(exe, gone, "/dev/null", faults);
+  EXPECT_FALSE(fs::exists(gone)) << "the run's directory was not removed";
   return run;
 }
 

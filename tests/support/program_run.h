@@ -49,6 +49,10 @@ struct Faults {
 ProgramRun runWithFaults(const std::string& exe, const std::filesystem::path& dir,
                          const std::filesystem::path& stdinPath, const Faults& faults);
 
+// Runs exe (standard input empty) in a directory that is removed just before
+// the program starts, and checks that it is gone afterwards.
+ProgramRun runInRemovedDirectory(const std::string& exe);
+
 // The first `count` lines of a run's standard error, each without its CR LF,
 // joined by LF.
 std::string firstLines(const std::string& text, int count);
