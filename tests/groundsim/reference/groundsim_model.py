@@ -628,44 +628,43 @@ def drawPhases(pb, st, nfreq):
 # Motion synthesis and envelope
 # ---------------------------------------------------------------------------
 
-def DUMMY(x, n, xtab, ytab, k):
-    """Linear interpolation; returns (y, k)."""
+def _searchForward(x, n, xtab, ytab, k):
+    """Forward search from k shared by DUMMY and DUMMX: returns (y, k, None)
+    when x is above the table, on a node (or unordered) or below the first
+    node, and (None, k, i) when x lies strictly between xtab[i-1] and xtab[i]."""
     i = k
     while True:
         diff = x - xtab[i]
         if diff > 0.0:
             i += 1
             if i > n:
-                return ytab[n], k
+                return ytab[n], k, None
             continue
         if not diff < 0.0:        # equal or unordered
-            return ytab[i], i
-        k = i - 1
-        if k <= 0:
-            return ytab[1], 1
-        q = fdiv(ytab[i] - ytab[i - 1], xtab[i] - xtab[i - 1])
-        return (x - xtab[i - 1]) * q + ytab[i - 1], k
+            return ytab[i], i, None
+        if i - 1 <= 0:
+            return ytab[1], 1, None
+        return None, i - 1, i
+
+
+def DUMMY(x, n, xtab, ytab, k):
+    """Linear interpolation; returns (y, k)."""
+    y, k, i = _searchForward(x, n, xtab, ytab, k)
+    if i is None:
+        return y, k
+    q = fdiv(ytab[i] - ytab[i - 1], xtab[i] - xtab[i - 1])
+    return (x - xtab[i - 1]) * q + ytab[i - 1], k
 
 
 def DUMMX(x, n, xtab, ytab, k):
     """Nearest table node; returns (y, k)."""
-    i = k
-    while True:
-        diff = x - xtab[i]
-        if diff > 0.0:
-            i += 1
-            if i > n:
-                return ytab[n], k
-            continue
-        if not diff < 0.0:
-            return ytab[i], i
-        k = i - 1
-        if k <= 0:
-            return ytab[1], 1
-        c = (xtab[i] + xtab[i - 1]) / 2.0
-        if not (x - c <= 0.0):    # above the midpoint, or unordered
-            return ytab[i], k
-        return ytab[i - 1], k
+    y, k, i = _searchForward(x, n, xtab, ytab, k)
+    if i is None:
+        return y, k
+    c = (xtab[i] + xtab[i - 1]) / 2.0
+    if not (x - c <= 0.0):    # above the midpoint, or unordered
+        return ytab[i], k
+    return ytab[i - 1], k
 
 
 def buildComponents(pb, st):
