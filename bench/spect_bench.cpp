@@ -86,9 +86,8 @@ void runSpectrum(benchmark::State& state, const char* record, double scale) {
     benchmark::ClobberMemory();
   }
   state.counters["steps"] = w->steps;
-  state.counters["time/step"] =
-      benchmark::Counter(w->steps * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time/step"] = benchmark::Counter(w->steps * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SpectSynthetic8000(benchmark::State& state) { runSpectrum(state, "synthetic_8000_dt0p01.txt", 1.0); }

@@ -26,12 +26,12 @@ struct PulseHistory {
 
 // Constants of one pulse, derived once from the first four parameters.
 struct PulseShape {
-  double tp = 0.0;      // prevailing period
-  double omega = 0.0;   // prevailing circular frequency
-  double omegag = 0.0;  // circular frequency of the envelope
-  double phi = 0.0;     // carrier phase at the start of the pulse
+  double tp = 0.0;                             // prevailing period
+  double omega = 0.0;                          // prevailing circular frequency
+  double omegag = 0.0;                         // circular frequency of the envelope
+  double phi = 0.0;                            // carrier phase at the start of the pulse
   double cvel = 0.0, cacc = 0.0, cdisp = 0.0;  // scale factors
-  double td = 0.0;      // pulse duration
+  double td = 0.0;                             // pulse duration
 };
 
 }  // namespace faultwave

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (samples(resu, kFullWidth, "   \r\n") != samples(resa, kAccWidth, "\r\n"))
     fuzzharness::finding("RESU.DAT and RESA.DAT hold different sample counts");
   // RESTH.DAT is written only after both pulse files are complete.
-  if (!resth.empty() && (resu.empty() || resa.empty())) fuzzharness::finding("RESTH.DAT written before the pulse files");
+  if (!resth.empty() && (resu.empty() || resa.empty()))
+    fuzzharness::finding("RESTH.DAT written before the pulse files");
   return 0;
 }

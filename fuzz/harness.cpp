@@ -90,7 +90,8 @@ void requireEnd(int status, std::initializer_list<int> plain, std::initializer_l
   finding(text);
 }
 
-void requireWholeRecords(const std::string& text, size_t width, const std::string& emptyRecord, const char* file) {
+void requireWholeRecords(const std::string& text, size_t width, const std::string& emptyRecord,
+                         const char* file) {
   if (text == emptyRecord) return;
   const size_t record = width + 2;
   if (text.size() % record != 0) finding(std::string(file) + ": not a whole number of records");

@@ -26,7 +26,8 @@ void requireEnd(int status, std::initializer_list<int> plain, std::initializer_l
 // Aborts unless text is a whole number of records of exactly `width`
 // characters each, every one ended by CR LF; `emptyRecord` is the one record
 // a statement without values writes, accepted as the whole file.
-void requireWholeRecords(const std::string& text, size_t width, const std::string& emptyRecord, const char* file);
+void requireWholeRecords(const std::string& text, size_t width, const std::string& emptyRecord,
+                         const char* file);
 
 // Aborts with a message: something a run must never do.
 [[noreturn]] void finding(const std::string& what);

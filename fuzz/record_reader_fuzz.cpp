@@ -21,8 +21,8 @@ constexpr size_t kMaxPlan = 64;
 const std::vector<textio::RecordLayout>& inputLayouts() {
   static const std::vector<textio::RecordLayout> layouts = [] {
     std::vector<textio::RecordLayout> all;
-    for (const char* text : {"(20A4)", "(8G10.0)", "(I5,6F10.4,I5)", "(3F10.4,8I5)", "(10F8.4)", "(6F13.3)",
-                             "(2F10.4)"})
+    for (const char* text :
+         {"(20A4)", "(8G10.0)", "(I5,6F10.4,I5)", "(3F10.4,8I5)", "(10F8.4)", "(6F13.3)", "(2F10.4)"})
       all.push_back(textio::parseLayout(text));
     return all;
   }();
@@ -38,8 +38,8 @@ void readStatement(textio::RecordReader& reader, const textio::RecordLayout& lay
   reader.beginStatement(layout);
   for (int i = 0; i < items; ++i) {
     const textio::EditDescriptor& e = elements[static_cast<size_t>(i) % elements.size()];
-    bool integerItem = e.kind == textio::EditKind::I ||
-                       (e.kind == textio::EditKind::G && ((code >> (6 + i % 2)) & 1) != 0);
+    bool integerItem =
+        e.kind == textio::EditKind::I || (e.kind == textio::EditKind::G && ((code >> (6 + i % 2)) & 1) != 0);
     if (e.kind == textio::EditKind::A) {
       textio::TextCell cell;
       reader.transfer(cell);

@@ -10,10 +10,10 @@ using textio::mathExp;
 using textio::mathLog;
 using textio::mathSqrt;
 
-constexpr double kPi1 = 3.141590118408203;         // 3.14159 in single precision, widened
-constexpr double kPi2 = 6.283185005187988;         // 6.283185 in single precision, widened
-constexpr double kFloor = 0.009999999776482582;    // 0.01 in single precision, widened
-constexpr double kFullDurationLimit = 50.0;        // beyond it the duration factor is 1
+constexpr double kPi1 = 3.141590118408203;              // 3.14159 in single precision, widened
+constexpr double kPi2 = 6.283185005187988;              // 6.283185 in single precision, widened
+constexpr double kFloor = 0.009999999776482582;         // 0.01 in single precision, widened
+constexpr double kFullDurationLimit = 50.0;             // beyond it the duration factor is 1
 constexpr double kNonExceedance = 0.36800000071525574;  // 0.368 in single precision, widened
 
 // Density at one grid point from what remains of the squared, peak-factor
@@ -68,8 +68,8 @@ void copyDensity(MotionProblem& p) {
 
 }  // namespace
 
-double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r,
-            double td, double zeta, double p) {
+double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r, double td,
+            double zeta, double p) {
   textio::RoutineScope scope("SVGW");
   double s = 0.0;
   for (int i = 1; i <= n; ++i) {

@@ -11,8 +11,8 @@ using textio::ArrayRef;
 // order), by inverting the peak-factor relation from the lowest frequency up.
 // Checks the spread of the density over the grid and returns its zeroth
 // moment, whose square root the caller takes.
-double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r,
-          double td, double zeta, double p);
+double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r, double td,
+            double zeta, double p);
 // gw0 by the sign of nsdf: derived by SVGW, from the density points already
 // read into xsdf/ysdf, or from the listed densities in gwk.
 void initialDensity(MotionProblem& p);

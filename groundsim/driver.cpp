@@ -18,9 +18,8 @@ constexpr int kDeckUnit = 5;
 constexpr int kAccresUnit = 7;
 constexpr double kFrequencyStep = 0.10000000149011612;  // 0.1 in single precision, widened
 
-// Reads one problem from the deck and prepares its grids, target and initial
-// density. The order is fixed: a failure in one step ends the run before any
-// later record is read.
+}  // namespace
+
 void prepareProblem(textio::RecordReader& deck, MotionProblem& p) {
   readProblemHead(deck, p);
   readDamping(deck, p);
@@ -39,6 +38,8 @@ void prepareProblem(textio::RecordReader& deck, MotionProblem& p) {
   initialDensity(p);
   p.rnd = p.seed;
 }
+
+namespace {
 
 // All motions of the problem; false when the problem is abandoned because its
 // record would not fit.

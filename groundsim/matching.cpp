@@ -10,19 +10,16 @@
 namespace groundsim {
 namespace {
 
-constexpr int kRecordLimit = 8000;  // record plus two longest periods must stay below this
+constexpr int kRecordLimit = 8000;    // record plus two longest periods must stay below this
 constexpr int kSpectrumDampings = 1;  // only damp(1) is matched
 
-// The record and the free vibration after it must fit the sample capacity.
-// A value beyond the 32-bit range counts as too long; a NaN converts to
-// -2147483648 like any other out-of-range conversion, and so passes.
+}  // namespace
+
 bool recordFits(const MotionProblem& p, const MotionState& s) {
   double m = static_cast<double>(s.naccg) + (p.tper(p.nper) * 2.0) / p.dt;
   if (m >= 2147483648.0) return false;
   return textio::toInt32(m) < kRecordLimit;
 }
-
-}  // namespace
 
 void correctDensity(MotionProblem& p, const ResponseSpectrum& rcal) {
   for (int i = 1; i <= p.nper; ++i) {

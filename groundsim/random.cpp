@@ -5,10 +5,10 @@
 namespace groundsim {
 namespace {
 
-constexpr double kScale = 1000000.0;              // six decimal digits carried between draws
+constexpr double kScale = 1000000.0;  // six decimal digits carried between draws
 constexpr double kMultiplier = 9821.0;
 constexpr double kIncrement = 0.21132700145244598;  // 0.211327 in single precision, widened
-constexpr double kCycle = 6.283199787139893;         // 6.2832 in single precision, widened
+constexpr double kCycle = 6.283199787139893;        // 6.2832 in single precision, widened
 
 }  // namespace
 

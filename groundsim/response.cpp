@@ -104,7 +104,8 @@ struct Pending {
 // Runs a group of oscillators with the same sub-step count side by side
 // while all of them are in their time loops, then finishes each alone, and
 // writes their spectrum values.
-void runGroup(ResponseSpectrum& rcal, const Pending* group, int n, int32_t nsub, const double* g, int64_t naccg) {
+void runGroup(ResponseSpectrum& rcal, const Pending* group, int n, int32_t nsub, const double* g,
+              int64_t naccg) {
   if (n == 0) return;
   Lanes<kLanes> lanes;
   int64_t common = group[0].last;
@@ -114,8 +115,10 @@ void runGroup(ResponseSpectrum& rcal, const Pending* group, int n, int32_t nsub,
     setLane(lanes, j, p.c);
     if (j < n) common = std::min(common, p.last);
   }
-  if (n > 1) advance(lanes, nsub, g, naccg, 1, common);
-  else common = 0;
+  if (n > 1)
+    advance(lanes, nsub, g, naccg, 1, common);
+  else
+    common = 0;
 
   for (int j = 0; j < n; ++j) {
     const Pending& p = group[j];

@@ -7,8 +7,8 @@
 namespace groundsim {
 namespace {
 
-constexpr double kTwoPi = 6.283199787139893;            // 6.2832 in single precision, widened
-constexpr double kUpperFactor = 2.0000000149011612;     // 1 + 5 * 0.2 with 0.2 in single precision
+constexpr double kTwoPi = 6.283199787139893;         // 6.2832 in single precision, widened
+constexpr double kUpperFactor = 2.0000000149011612;  // 1 + 5 * 0.2 with 0.2 in single precision
 constexpr double kLowerFactor = 0.5;
 
 // A curve point by its index, checked against the curve's own length: a
@@ -50,8 +50,8 @@ void PLTX2(double t1, double t2, ArrayRef<double> p, int n) {
   p(n) = t2;
 }
 
-void POLATE(int n, int m, ArrayRef<const double> x, ArrayRef<const double> y,
-            ArrayRef<const double> u, ArrayRef<double> v) {
+void POLATE(int n, int m, ArrayRef<const double> x, ArrayRef<const double> y, ArrayRef<const double> u,
+            ArrayRef<double> v) {
   textio::RoutineScope scope("POLATE");
   // The curve must cover the grid; equality at either end passes.
   if (x(1) - u(1) > 0.0) textio::stopRun(1);

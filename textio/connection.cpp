@@ -26,11 +26,21 @@ std::list<Connection>& connections() {
 // Message for a name that the system could not open, by the system's reason.
 int openFailureMessage(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return 29;  // ENOTDIR: a directory of the path is a file
-    case EACCES: case EPERM: case EROFS: return 9;
-    case ENAMETOOLONG: case EINVAL: return 43;
-    case ENODEV: case ENXIO: return 42;
-    default: return 30;
+    case ENOENT:
+    case ENOTDIR:
+      return 29;  // ENOTDIR: a directory of the path is a file
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 9;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return 43;
+    case ENODEV:
+    case ENXIO:
+      return 42;
+    default:
+      return 30;
   }
 }
 

@@ -19,8 +19,8 @@ struct Connection {
   int unit = 0;
   std::string path;  // full path as shown in diagnostics
   int fd = -1;
-  bool ownsFd = true;      // standard input is never closed by the program
-  bool consoleEof = false; // a console line of Ctrl-Z alone ends input
+  bool ownsFd = true;       // standard input is never closed by the program
+  bool consoleEof = false;  // a console line of Ctrl-Z alone ends input
   // Input side: bytes read ahead from fd.
   std::vector<char> in;
   size_t inPos = 0;

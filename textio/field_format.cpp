@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kStackDigits = 400;
 
 // Correctly rounded decimal text of v (ties to even), in the stack buffer when it fits.
-std::string_view decimalText(double v, std::chars_format form, int precision, char* stack, std::string& heap) {
+std::string_view decimalText(double v, std::chars_format form, int precision, char* stack,
+                             std::string& heap) {
   auto [end, ec] = std::to_chars(stack, stack + kStackDigits, v, form, precision);
   if (ec == std::errc()) return {stack, static_cast<size_t>(end - stack)};
   heap.resize(kStackDigits + static_cast<size_t>(precision));
@@ -92,7 +93,8 @@ void formatExponent(std::string& out, double x, int w, int d) {
   // the exponent (0.9999996 gives "1.00000e+00").
   char stack[kStackDigits];
   std::string heap;
-  std::string_view text = decimalText(std::fabs(x), std::chars_format::scientific, d > 0 ? d - 1 : 0, stack, heap);
+  std::string_view text =
+      decimalText(std::fabs(x), std::chars_format::scientific, d > 0 ? d - 1 : 0, stack, heap);
   size_t letter = text.find('e');
   if (d > 0) out += text[0];
   if (d > 1) out.append(text.substr(2, static_cast<size_t>(d - 1)));

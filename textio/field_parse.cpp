@@ -18,9 +18,7 @@ constexpr int64_t kUnderflowOrder = -326;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) {
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
+bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 bool isLeadingSpace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
@@ -56,9 +54,9 @@ bool readSpecialWord(std::string_view text, bool negative, double& value) {
 // value = digits x 10^(scale + exponent).
 struct Mantissa {
   char digits[kSignificantDigits];
-  int count = 0;           // significant digits kept
+  int count = 0;  // significant digits kept
   bool anyDigit = false;
-  bool anyZero = false;    // a digit 0 was seen (for the sign of a zero)
+  bool anyZero = false;  // a digit 0 was seen (for the sign of a zero)
   bool hasPoint = false;
   int64_t afterPoint = 0;  // digits after the point, kept or not
   int64_t dropped = 0;     // significant digits dropped beyond the limit

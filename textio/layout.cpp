@@ -42,17 +42,29 @@ struct Parser {
     ++pos;
     EditDescriptor e{EditKind::X};
     switch (c) {
-      case 'X': e = {EditKind::X, repeat, 0}; out.push_back(e); return false;
-      case '/': e = {EditKind::Slash}; break;
-      case 'A': e = {EditKind::A, number()}; break;
-      case 'I': e = {EditKind::I, number()}; break;
-      case 'F': case 'E': case 'G':
+      case 'X':
+        e = {EditKind::X, repeat, 0};
+        out.push_back(e);
+        return false;
+      case '/':
+        e = {EditKind::Slash};
+        break;
+      case 'A':
+        e = {EditKind::A, number()};
+        break;
+      case 'I':
+        e = {EditKind::I, number()};
+        break;
+      case 'F':
+      case 'E':
+      case 'G':
         e.kind = c == 'F' ? EditKind::F : c == 'E' ? EditKind::E : EditKind::G;
         e.w = number();
         expect('.');
         e.d = number();
         break;
-      default: fail();
+      default:
+        fail();
     }
     for (int r = 0; r < repeat; ++r) out.push_back(e);
     return false;

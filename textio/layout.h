@@ -25,9 +25,7 @@ struct RecordLayout {
   size_t reversion = 0;
 };
 
-inline bool isData(const EditDescriptor& e) {
-  return e.kind != EditKind::X && e.kind != EditKind::Slash;
-}
+inline bool isData(const EditDescriptor& e) { return e.kind != EditKind::X && e.kind != EditKind::Slash; }
 
 // Parses layout text; a malformed text is a programming error and throws
 // std::invalid_argument (layouts are fixed in the programs, never read).

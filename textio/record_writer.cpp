@@ -24,8 +24,12 @@ void RecordWriter::transfer(double item) {
   }
   const EditDescriptor& e = layout_->elements[element_];
   switch (e.kind) {
-    case EditKind::F: formatFixed(record_, item, e.w, e.d); break;
-    case EditKind::E: formatExponent(record_, item, e.w, e.d); break;
+    case EditKind::F:
+      formatFixed(record_, item, e.w, e.d);
+      break;
+    case EditKind::E:
+      formatExponent(record_, item, e.w, e.d);
+      break;
     default:  // the programs' output layouts hold only F and E for their reals
       throw std::logic_error("no output form for a real item in this layout element");
   }

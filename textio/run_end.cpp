@@ -16,22 +16,41 @@ constexpr int kMaxDepth = 64;
 const char* activeRoutines[kMaxDepth];
 int depth = 0;
 
+DiagnosticSink& diagnosticSink() {
+  static DiagnosticSink sink;
+  return sink;
+}
+
 const char* catalogueText(int n) {
   switch (n) {
-    case 9: return "permission to access file denied";
-    case 22: return "input record too long";
-    case 24: return "end-of-file during read";
-    case 29: return "file not found";
-    case 30: return "open failure";
-    case 38: return "error during write";
-    case 39: return "error during read";
-    case 42: return "no such device";
-    case 43: return "file name specification error";
-    case 59: return "list-directed I/O syntax error";
-    case 64: return "input conversion error";
-    case 161: return "Program Exception - array bounds exceeded";
-    case 696: return "Real zero raised to negative power";
-    default: return "unknown error";
+    case 9:
+      return "permission to access file denied";
+    case 22:
+      return "input record too long";
+    case 24:
+      return "end-of-file during read";
+    case 29:
+      return "file not found";
+    case 30:
+      return "open failure";
+    case 38:
+      return "error during write";
+    case 39:
+      return "error during read";
+    case 42:
+      return "no such device";
+    case 43:
+      return "file name specification error";
+    case 59:
+      return "list-directed I/O syntax error";
+    case 64:
+      return "input conversion error";
+    case 161:
+      return "Program Exception - array bounds exceeded";
+    case 696:
+      return "Real zero raised to negative power";
+    default:
+      return "unknown error";
   }
 }
 
@@ -45,6 +64,10 @@ void appendTraceback(std::string& text) {
 }
 
 void writeStandardError(const std::string& text) {
+  if (diagnosticSink()) {
+    diagnosticSink()(text);
+    return;
+  }
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(2, text.data() + done, text.size() - done);
@@ -60,9 +83,7 @@ void writeStandardError(const std::string& text) {
   throw RunEnd{status};
 }
 
-std::string severeLine(int n) {
-  return "forrtl: severe (" + std::to_string(n) + "): " + catalogueText(n);
-}
+std::string severeLine(int n) { return "forrtl: severe (" + std::to_string(n) + "): " + catalogueText(n); }
 
 }  // namespace
 
@@ -71,6 +92,8 @@ RoutineScope::RoutineScope(const char* name) {
   ++depth;
 }
 RoutineScope::~RoutineScope() { --depth; }
+
+void setDiagnosticSink(DiagnosticSink sink) { diagnosticSink() = std::move(sink); }
 
 void stopRun() {
   closeAllFiles();

@@ -6,6 +6,7 @@
 // same way to observe a run's end in-process.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace textio {
@@ -34,6 +35,12 @@ constexpr int fatalStatus(int n) { return static_cast<int>(0xC0000000u + static_
 
 // Message 161: an array index outside its declared range.
 [[noreturn]] void boundsExceeded();
+
+// Where diagnostics go: standard error, unless a caller that runs a program
+// in-process (the companion tool, a test) takes them. An empty sink restores
+// standard error.
+using DiagnosticSink = std::function<void(std::string_view)>;
+void setDiagnosticSink(DiagnosticSink sink);
 
 // Names the routine that is active while the scope lives, for the traceback.
 class RoutineScope {

@@ -34,7 +34,8 @@ Outcome runIn(const ScratchDir& dir, const std::string& input, const Faults& fau
   in.write("stdin", input);
   Outcome o;
   o.run = testsupport::runWithFaults(FAULTWAVE_EXE, dir.path(), in.path() / "stdin", faults);
-  for (const char* name : kFiles) o.files[name] = fs::is_symlink(dir.path() / name) ? "<link>" : dir.read(name).value_or("<missing>");
+  for (const char* name : kFiles)
+    o.files[name] = fs::is_symlink(dir.path() / name) ? "<link>" : dir.read(name).value_or("<missing>");
   return o;
 }
 
@@ -53,8 +54,8 @@ std::string full(const ScratchDir& dir, const std::string& name) {
 }
 
 std::string writeError(const std::string& osText, const ScratchDir& dir, const std::string& name) {
-  return "forrtl: " + osText + "\nforrtl: severe (38): error during write, unit " + std::to_string(kUnits.at(name)) +
-         ", file " + full(dir, name);
+  return "forrtl: " + osText + "\nforrtl: severe (38): error during write, unit " +
+         std::to_string(kUnits.at(name)) + ", file " + full(dir, name);
 }
 
 // A full disk under one result file fails its first hand-over (at the stop for
@@ -69,7 +70,8 @@ TEST(FaultwaveDiskFaults, FullDiskUnderEachResultFile) {
     EXPECT_EQ(firstLines(o.run.stderrText, 2), writeError("No space left on device", dir, broken));
     for (const char* name : kFiles) {
       if (std::string(name) == broken) continue;
-      EXPECT_TRUE(o.files.at(name) == referenceFiles().at(name)) << name << " with " << broken << " on a full disk";
+      EXPECT_TRUE(o.files.at(name) == referenceFiles().at(name))
+          << name << " with " << broken << " on a full disk";
     }
   }
 }
@@ -110,12 +112,13 @@ TEST(FaultwaveOpenFaults, ResultFileThatIsADirectory) {
     fs::create_directory(dir.path() / kFiles[k]);
     const Outcome o = runIn(dir, kInput);
     EXPECT_EQ(o.run.status, 30) << kFiles[k];
-    EXPECT_EQ(firstLines(o.run.stderrText, 2), "forrtl: Is a directory\nforrtl: severe (30): open failure, unit " +
-                                                   std::to_string(kUnits.at(kFiles[k])) + ", file " +
-                                                   full(dir, kFiles[k]));
+    EXPECT_EQ(firstLines(o.run.stderrText, 2),
+              "forrtl: Is a directory\nforrtl: severe (30): open failure, unit " +
+                  std::to_string(kUnits.at(kFiles[k])) + ", file " + full(dir, kFiles[k]));
     for (size_t j = 0; j < 3; ++j) {
       if (j == k) continue;
-      EXPECT_EQ(o.files.at(kFiles[j]), j < k ? "" : "<missing>") << kFiles[j] << " with " << kFiles[k] << " a directory";
+      EXPECT_EQ(o.files.at(kFiles[j]), j < k ? "" : "<missing>")
+          << kFiles[j] << " with " << kFiles[k] << " a directory";
     }
   }
 }

@@ -148,14 +148,15 @@ const std::string kBounds = "forrtl: severe (161): Program Exception - array bou
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FaultwaveEnd,
-    ::testing::Values(
-        EndCase{"EmptyInput", "", 24, kEof, 0, 0, 0},
-        EndCase{"AllSixOnOneLine", "1 1 2 0 1 10\n", 24, kEof, 0, 0, 0},
-        EndCase{"MalformedToken", "1 1 x 0\n1 10\n", 59,
-                "forrtl: severe (59): list-directed I/O syntax error, unit -4, file CONIN$\r\n", 0, 0, 0},
-        EndCase{"ZeroGamma", "1 1 0 0\n1 10\n", 3, "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n", 0, 0, 0},
-        EndCase{"PulseOf150s", "1 0.02 3 0\n0 10\n", 161, kBounds, 0, 0, 0},
-        EndCase{"HistoryBeyondCapacity", "1 1 2 0\n0 200\n", 161, kBounds, 401, 401, 0}),
+    ::testing::Values(EndCase{"EmptyInput", "", 24, kEof, 0, 0, 0},
+                      EndCase{"AllSixOnOneLine", "1 1 2 0 1 10\n", 24, kEof, 0, 0, 0},
+                      EndCase{"MalformedToken", "1 1 x 0\n1 10\n", 59,
+                              "forrtl: severe (59): list-directed I/O syntax error, unit -4, file CONIN$\r\n",
+                              0, 0, 0},
+                      EndCase{"ZeroGamma", "1 1 0 0\n1 10\n", 3,
+                              "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n", 0, 0, 0},
+                      EndCase{"PulseOf150s", "1 0.02 3 0\n0 10\n", 161, kBounds, 0, 0, 0},
+                      EndCase{"HistoryBeyondCapacity", "1 1 2 0\n0 200\n", 161, kBounds, 401, 401, 0}),
     [](const auto& info) { return info.param.name; });
 
 struct EmptyCase {
@@ -187,12 +188,11 @@ TEST_P(FaultwaveEmpty, WritesTheEmptyStatementRecord) {
   EXPECT_EQ(dir.read("RESTH.DAT").value_or("<missing>"), "   \r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, FaultwaveEmpty,
-    ::testing::Values(EmptyCase{"NegativeDuration", "1 -1 2 0\n0 0.001\n", 0},
-                      EmptyCase{"HistoryBelowOneInterval", "1 1 2 0\n0 0.001\n", 401},
-                      EmptyCase{"HistoryBeyondInt32", "1 1 2 0\n0 1e12\n", 401}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Counts, FaultwaveEmpty,
+                         ::testing::Values(EmptyCase{"NegativeDuration", "1 -1 2 0\n0 0.001\n", 0},
+                                           EmptyCase{"HistoryBelowOneInterval", "1 1 2 0\n0 0.001\n", 401},
+                                           EmptyCase{"HistoryBeyondInt32", "1 1 2 0\n0 1e12\n", 401}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(FaultwaveRun, NegativeDurationGivesAZeroHistory) {
   const Outcome o = runWith("1 -1 2 0\n0 1\n");

@@ -65,7 +65,8 @@ TEST(PulseSamples, VelocityFollowsCentredClosedForm) {
   const double nu = nuDegrees * pi / 180.0;
   for (int i = 1; i <= s.pulse->count; ++i) {
     const double tau = s.pulse->time(i) - 5.0 / 2.0;
-    const double expected = amp / 2.0 * (1.0 + std::cos(2.0 * pi * fp * tau / gamma)) * std::cos(2.0 * pi * fp * tau + nu);
+    const double expected =
+        amp / 2.0 * (1.0 + std::cos(2.0 * pi * fp * tau / gamma)) * std::cos(2.0 * pi * fp * tau + nu);
     ASSERT_NEAR(s.pulse->vel(i), expected, 1e-4) << "sample " << i;
   }
 }
@@ -86,8 +87,7 @@ TEST_P(PulseCount, SamplesUpToTheDurationInclusive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Durations, PulseCount,
-    ::testing::Values(CountCase{"TwoPeriods", 1.0, 2.0, 401},
-                      CountCase{"SlightlyLonger", 1.0, 2.004, 401},
+    ::testing::Values(CountCase{"TwoPeriods", 1.0, 2.0, 401}, CountCase{"SlightlyLonger", 1.0, 2.004, 401},
                       CountCase{"NegativeDuration", -1.0, 2.0, 0},
                       CountCase{"JustWithinCapacity", 1.0, std::nextafter(kLastTestedTime, 0.0), 29999}),
     [](const auto& info) { return info.param.name; });

@@ -58,16 +58,15 @@ TEST_P(PulseWindow, CopiesThePulseIntoItsWindowOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, PulseWindow,
-    ::testing::Values(
-        // dt below 0.005 puts tstart/dt just above 200: pulse sample 1 is skipped.
-        WindowCase{"StartAtOneSecond", 2.0, 1.0, 202, 601, 2},
-        WindowCase{"StartAtZero", 2.0, 0.0, 1, 401, 1},
-        WindowCase{"NegativeStart", 2.0, -0.012, 1, 398, 3},
-        // The window reaches one sample past the pulse, which copies zeros.
-        WindowCase{"WindowPastThePulse", 2.004, 1.004, 202, 602, 2}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Starts, PulseWindow,
+                         ::testing::Values(
+                             // dt below 0.005 puts tstart/dt just above 200: pulse sample 1 is skipped.
+                             WindowCase{"StartAtOneSecond", 2.0, 1.0, 202, 601, 2},
+                             WindowCase{"StartAtZero", 2.0, 0.0, 1, 401, 1},
+                             WindowCase{"NegativeStart", 2.0, -0.012, 1, 398, 3},
+                             // The window reaches one sample past the pulse, which copies zeros.
+                             WindowCase{"WindowPastThePulse", 2.004, 1.004, 202, 602, 2}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PulseWindow, LastSampleOfALongerWindowIsZero) {
   Placed p;
@@ -116,14 +115,13 @@ TEST_P(HistoryLength, IsTheTruncatedSampleCount) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, HistoryLength,
-    ::testing::Values(LengthCase{"TenSeconds", 10.0, 2000},
-                      LengthCase{"BelowOneInterval", 0.004, 0},
-                      LengthCase{"Negative", -1.0, -200},
-                      LengthCase{"FullCapacity", 150.0, 30000},
-                      LengthCase{"BeyondInt32", 1.0e12, INT32_MIN}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lengths, HistoryLength,
+                         ::testing::Values(LengthCase{"TenSeconds", 10.0, 2000},
+                                           LengthCase{"BelowOneInterval", 0.004, 0},
+                                           LengthCase{"Negative", -1.0, -200},
+                                           LengthCase{"FullCapacity", 150.0, 30000},
+                                           LengthCase{"BeyondInt32", 1.0e12, INT32_MIN}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(HistoryLength, BeyondCapacityEndsTheRun) {
   Placed p;

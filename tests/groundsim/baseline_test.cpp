@@ -53,8 +53,10 @@ struct PeakCase {
 
 TEST(PeakScaling, OnlyExcessSamplesShrinkAndOnlyThePeakGrows) {
   const std::vector<PeakCase> cases = {
-      {"r = 2 halves the samples above pga", 250.0,
-       {100.0, -500.0, 300.0, 250.0, -260.0, -250.0}, {100.0, -250.0, 150.0, 250.0, -130.0, -250.0}},
+      {"r = 2 halves the samples above pga",
+       250.0,
+       {100.0, -500.0, 300.0, 250.0, -260.0, -250.0},
+       {100.0, -250.0, 150.0, 250.0, -130.0, -250.0}},
       {"r = 0.4 raises the peak alone", 250.0, {40.0, -100.0, 99.0, 60.0}, {40.0, -250.0, 99.0, 60.0}},
       {"earliest of equal peaks", 250.0, {10.0, 100.0, -100.0, 100.0}, {10.0, 250.0, -100.0, 100.0}},
       {"peak at sample 1, raised", 250.0, {-100.0, 50.0, 20.0}, {-250.0, 50.0, 20.0}},

@@ -1,3 +1,5 @@
+#include "groundsim/deck.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "groundsim/deck.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
@@ -122,7 +123,11 @@ TEST_F(Deck, NoDampingStillConsumesARecord) {
 // A count above the capacity ends the run when the first element beyond it is
 // due: a bad field before that point is reported first, one at it never.
 TEST_F(Deck, CountAboveCapacity) {
-  struct Case { const char* what; std::string tail; int message; };
+  struct Case {
+    const char* what;
+    std::string tail;
+    int message;
+  };
   const std::vector<Case> cases = {
       {"eleventh field bad", fields(10, {"0.09", "0.10", "X"}), 161},
       {"tenth field bad", fields(10, {"0.09", "X", "0.11"}), 64},
@@ -152,9 +157,9 @@ TEST_F(Deck, ListedPeriodsAboveCapacity) {
   EXPECT_EQ(p->tper(300), 0.5);
 }
 
-const std::string kPeriods12 =
-    fields(8, {"0.0500", "0.0800", "0.1000", "0.1500", "0.2000", "0.3000", "0.5000", "0.7000", "1.0000", "1.5000"}) +
-    fields(8, {"2.0000", "50.0000"});
+const std::string kPeriods12 = fields(8, {"0.0500", "0.0800", "0.1000", "0.1500", "0.2000", "0.3000",
+                                          "0.5000", "0.7000", "1.0000", "1.5000"}) +
+                               fields(8, {"2.0000", "50.0000"});
 const std::string kDensities12 = fields(13, {"1.000", "2.000", "3.000", "4.000", "5.000", "6.000"}) +
                                  fields(13, {"7.000", "8.000", "9.000", "10.000", "11.000", "12.000"});
 
@@ -162,8 +167,8 @@ const std::string kDensities12 = fields(13, {"1.000", "2.000", "3.000", "4.000",
 // densities held in frequency order; no overrides and no range records.
 TEST_F(Deck, ListedGridOfTwelve) {
   p->nper = -12;
-  const std::string deck = kPeriods12 + kDensities12 + fields(10, {"0", "3"}) + fields(10, {"99.0"}) +
-                           fields(10, {"0.5", "7.5"});
+  const std::string deck =
+      kPeriods12 + kDensities12 + fields(10, {"0", "3"}) + fields(10, {"99.0"}) + fields(10, {"0.5", "7.5"});
   auto end = read(deck, [&](textio::RecordReader& d) {
     readListedGrid(d, *p);
     p->nresp = 1;
@@ -192,21 +197,21 @@ TEST_F(Deck, OverridesThenRangeFactors) {
                            fields(10, {"50.0", "60.0"}) +     // exactly 50: an override
                            fields(10, {"0.7", "70.0"}) +      // matches no period
                            fields(10, {"50.0001", "80.0"}) +  // end marker
-                           fields(10, {"0.2", "1.0", "10.0"}) +
-                           fields(10, {"0.3", "60.0", "3.0"});
+                           fields(10, {"0.2", "1.0", "10.0"}) + fields(10, {"0.3", "60.0", "3.0"});
   auto end = read(deck, [&](textio::RecordReader& d) { readListedGrid(d, *p); });
   ASSERT_FALSE(end.ended) << end.stderrText;
   auto density = [&](int k) { return p->gwk(5 - k + 1); };
-  EXPECT_EQ(density(1), 20.0);         // overridden; at the lower limit of the first range
-  EXPECT_EQ(density(2), 2.0 * 10.0);   // inside the first range only
+  EXPECT_EQ(density(1), 20.0);        // overridden; at the lower limit of the first range
+  EXPECT_EQ(density(2), 2.0 * 10.0);  // inside the first range only
   EXPECT_EQ(density(3), 3.0 * 10.0 * 3.0);
-  EXPECT_EQ(density(4), 4.0 * 3.0);    // at the upper limit of the first range
-  EXPECT_EQ(density(5), 60.0 * 3.0);   // overridden, then scaled
+  EXPECT_EQ(density(4), 4.0 * 3.0);   // at the upper limit of the first range
+  EXPECT_EQ(density(5), 60.0 * 3.0);  // overridden, then scaled
 }
 
 TEST_F(Deck, EmptyListedGrid) {
   p->nper = 0;
-  const std::string deck = "\n\n" + fields(10, {"0", "0"}) + fields(10, {"51.0"}) + fields(10, {"0.5", "7.5"});
+  const std::string deck =
+      "\n\n" + fields(10, {"0", "0"}) + fields(10, {"51.0"}) + fields(10, {"0.5", "7.5"});
   auto end = read(deck, [&](textio::RecordReader& d) {
     readListedGrid(d, *p);
     p->nresp = 1;

@@ -1,3 +1,5 @@
+#include "groundsim/density.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "groundsim/density.h"
 #include "groundsim/target.h"
 #include "tests/support/in_process.h"
 #include "textio/run_end.h"
@@ -21,7 +22,8 @@ const std::string kSqrtDomain = "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAI
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A problem on the grid of the given periods, ready for the initial density.
-std::unique_ptr<MotionProblem> problemOn(const std::vector<double>& periods, const std::vector<double>& target) {
+std::unique_ptr<MotionProblem> problemOn(const std::vector<double>& periods,
+                                         const std::vector<double>& target) {
   auto p = std::make_unique<MotionProblem>();
   p->nper = static_cast<int>(periods.size());
   for (int i = 1; i <= p->nper; ++i) {
@@ -51,7 +53,8 @@ TEST(SVGW, DensitiesFromTheTarget) {
   };
   for (const Case& c : cases) {
     auto p = problemOn(c.periods, c.target);
-    auto end = runInProcess([&] { SVGW(p->nper, p->wgrid, p->gw0, p->rdes, c.td, 0.05, 0.36800000071525574); });
+    auto end =
+        runInProcess([&] { SVGW(p->nper, p->wgrid, p->gw0, p->rdes, c.td, 0.05, 0.36800000071525574); });
     ASSERT_FALSE(end.ended) << end.stderrText;
     for (int i = 1; i <= p->nper; ++i) EXPECT_DOUBLE_EQ(p->gw0(i), c.expected[i - 1]) << "i " << i;
   }
@@ -90,7 +93,8 @@ TEST(SVGW, MathFailures) {
   };
   for (const Case& c : cases) {
     auto p = problemOn(c.periods, std::vector<double>(c.periods.size(), 20.0));
-    auto end = runInProcess([&] { SVGW(p->nper, p->wgrid, p->gw0, p->rdes, c.td, c.zeta, 0.36800000071525574); });
+    auto end =
+        runInProcess([&] { SVGW(p->nper, p->wgrid, p->gw0, p->rdes, c.td, c.zeta, 0.36800000071525574); });
     ASSERT_TRUE(end.ended) << c.what;
     EXPECT_EQ(end.status, 3) << c.what;
     EXPECT_TRUE(startsWith(end.stderrText, c.stderrStart)) << c.what << ": " << end.stderrText;

@@ -72,8 +72,12 @@ TEST(GroundsimStartup, ValidSmallDeckCompletes) {
 TEST(GroundsimFailures, EndOfFileAtEveryKindOfRecord) {
   Deck listed;
   listed.record4 = "    0.0100    0.2000    0.1234    1    1    1   -3    2   -1";
-  listed.listed = {"  0.1000  0.2000  0.5000", "       10.000       20.000       30.000", "         1         1",
-                   "    0.2000   25.0000", "   99.0000", "      0.01      0.15       2.0"};
+  listed.listed = {"  0.1000  0.2000  0.5000",
+                   "       10.000       20.000       30.000",
+                   "         1         1",
+                   "    0.2000   25.0000",
+                   "   99.0000",
+                   "      0.01      0.15       2.0"};
   Deck points;
   points.record4 = "    0.0100    0.2000    0.1234    1    1    1    3    2    2";
   points.density = {"    1.0000    5.0000", "  100.0000    5.0000"};
@@ -84,12 +88,20 @@ TEST(GroundsimFailures, EndOfFileAtEveryKindOfRecord) {
     int keep;  // records kept
   };
   const std::vector<Case> cases = {
-      {"title", Deck{}, 0},         {"record 2", Deck{}, 1},          {"record 3", Deck{}, 2},
-      {"record 4", Deck{}, 3},      {"damping", Deck{}, 4},           {"target point", Deck{}, 5},
+      {"title", Deck{}, 0},
+      {"record 2", Deck{}, 1},
+      {"record 3", Deck{}, 2},
+      {"record 4", Deck{}, 3},
+      {"damping", Deck{}, 4},
+      {"target point", Deck{}, 5},
       {"second target point", Deck{}, 6},
-      {"listed periods", listed, 5}, {"listed densities", listed, 6}, {"modification flags", listed, 7},
-      {"override group", listed, 8}, {"after an override", listed, 9},
-      {"range factors", listed, 10}, {"density points", points, 7},
+      {"listed periods", listed, 5},
+      {"listed densities", listed, 6},
+      {"modification flags", listed, 7},
+      {"override group", listed, 8},
+      {"after an override", listed, 9},
+      {"range factors", listed, 10},
+      {"density points", points, 7},
   };
   for (const Case& c : cases) {
     std::string full = c.deck.text();
@@ -129,10 +141,8 @@ TEST(GroundsimFailures, DiagnosticsOfMalformedAndImpossibleDecks) {
     d.record4 = "    0.0100    0.2000    0.1234    1    1    1    3 1011    0";
     d.target.assign(1011, "    0.0500   10.0000");
   });
-  add("target curve starts above the grid", 1, "1",
-      [](Deck& d) { d.target[0] = "    0.1001   10.0000"; });
-  add("target curve ends below the grid", 1, "1",
-      [](Deck& d) { d.target[1] = "    0.4999   40.0000"; });
+  add("target curve starts above the grid", 1, "1", [](Deck& d) { d.target[0] = "    0.1001   10.0000"; });
+  add("target curve ends below the grid", 1, "1", [](Deck& d) { d.target[1] = "    0.4999   40.0000"; });
   add("zero damping", 3, "sqrt", [](Deck& d) { d.damping = {"       0.0"}; });
   add("one-period grid", 3, "sqrt",
       [](Deck& d) { d.record4 = "    0.0100    0.2000    0.1234    1    1    1    1    2    0"; });

@@ -37,7 +37,8 @@ ProgramRun runIn(const ScratchDir& dir, const Faults& faults = {}) {
 }
 
 std::string writeError(const std::string& osText, const ScratchDir& dir) {
-  return "forrtl: " + osText + "\nforrtl: severe (38): error during write, unit 7, file " + full(dir, "ACCRES");
+  return "forrtl: " + osText + "\nforrtl: severe (38): error during write, unit 7, file " +
+         full(dir, "ACCRES");
 }
 
 std::string referenceAccres(const std::string& deck) {
@@ -96,8 +97,9 @@ TEST(GroundsimOpenFaults, FileThatIsADirectory) {
     fs::create_directory(dir.path() / c.directory);
     const ProgramRun run = runIn(dir);
     EXPECT_EQ(run.status, 30) << c.directory;
-    EXPECT_EQ(firstLines(run.stderrText, 2), "forrtl: Is a directory\nforrtl: severe (30): open failure, unit " +
-                                                 std::to_string(c.unit) + ", file " + full(dir, c.directory));
+    EXPECT_EQ(firstLines(run.stderrText, 2),
+              "forrtl: Is a directory\nforrtl: severe (30): open failure, unit " + std::to_string(c.unit) +
+                  ", file " + full(dir, c.directory));
     if (c.directory == "DATA") {
       EXPECT_FALSE(fs::exists(dir.path() / "ACCRES")) << "ACCRES is opened after DATA";
     } else {
@@ -122,7 +124,8 @@ TEST(GroundsimReadFaults, ReadErrorOnTheDeck) {
   const ProgramRun run = runIn(dir);
   EXPECT_EQ(run.status, 39);
   EXPECT_EQ(firstLines(run.stderrText, 2),
-            "forrtl: Input/output error\nforrtl: severe (39): error during read, unit 5, file " + full(dir, "DATA"));
+            "forrtl: Input/output error\nforrtl: severe (39): error during read, unit 5, file " +
+                full(dir, "DATA"));
   EXPECT_EQ(dir.read("ACCRES"), "");
 }
 
@@ -136,7 +139,8 @@ TEST(GroundsimReadFaults, RecordTooLongForMemory) {
   faults.addressSpaceLimit = rlim_t{64} << 20;
   const ProgramRun run = runIn(dir, faults);
   EXPECT_EQ(run.status, 22);
-  EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (22): input record too long, unit 5, file " + full(dir, "DATA"));
+  EXPECT_EQ(run.firstStderrLine(),
+            "forrtl: severe (22): input record too long, unit 5, file " + full(dir, "DATA"));
   EXPECT_EQ(dir.read("ACCRES"), "");
 }
 
@@ -189,7 +193,8 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
     dir.write("DATA", c.deck);
     const ProgramRun run = runIn(dir);
     EXPECT_EQ(run.status, 24) << c.name;
-    EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (24): end-of-file during read, unit 5, file " + full(dir, "DATA"))
+    EXPECT_EQ(run.firstStderrLine(),
+              "forrtl: severe (24): end-of-file during read, unit 5, file " + full(dir, "DATA"))
         << c.name;
     EXPECT_EQ(dir.read("ACCRES"), "") << c.name;
   }

@@ -1,11 +1,11 @@
+#include "groundsim/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "groundsim/random.h"
 
 namespace groundsim {
 namespace {

@@ -29,8 +29,8 @@ struct SpectRun {
   void run() { SPECT(rcal, accg, naccg, dt, tper, nper, damp, ndc); }
 };
 
-std::unique_ptr<SpectRun> makeRun(const std::vector<double>& record, double dt, const std::vector<double>& periods,
-                                  const std::vector<double>& damps) {
+std::unique_ptr<SpectRun> makeRun(const std::vector<double>& record, double dt,
+                                  const std::vector<double>& periods, const std::vector<double>& damps) {
   auto r = std::make_unique<SpectRun>();
   for (size_t i = 0; i < record.size() && i < kMaxSamples; ++i) r->accg.v[i] = record[i];
   for (size_t i = 0; i < periods.size() && i < kMaxPeriods; ++i) r->tper.v[i] = periods[i];
@@ -98,12 +98,8 @@ TEST(SpectSteps, WorkedPeriods) {
     int32_t ntail;
   };
   const std::vector<Case> cases = {
-      {0.05, 0.01, 2, 0.005, 20},
-      {1.0, 0.01, 1, 0.01, 200},
-      {0.099, 0.01, 2, 0.005, 39},
-      {10.0, 0.01, 1, 0.01, 2000},
-      {0.0, 0.01, 100, 0.0001, 20},
-      {0.0005, 0.01, 100, 0.0001, 20},
+      {0.05, 0.01, 2, 0.005, 20},    {1.0, 0.01, 1, 0.01, 200},    {0.099, 0.01, 2, 0.005, 39},
+      {10.0, 0.01, 1, 0.01, 2000},   {0.0, 0.01, 100, 0.0001, 20}, {0.0005, 0.01, 100, 0.0001, 20},
       {2.0e4, 0.01, 0, INFINITY, 0},
   };
   for (const Case& c : cases) {
@@ -205,8 +201,9 @@ TEST(SpectRecord, ConstantRecordFollowsExactStepResponse) {
       double w = o.wn, wd = w * std::sqrt(1.0 - zeta * zeta);
       double peak = 0.0;
       for (int n = 1; n <= (naccg - 1) * o.nsub; ++n) {
-        double x = -(a0 / (w * w)) * (1.0 - std::exp(-zeta * w * o.h * n) *
-                                                (std::cos(n * wd * o.h) + (zeta * w / wd) * std::sin(n * wd * o.h)));
+        double x =
+            -(a0 / (w * w)) * (1.0 - std::exp(-zeta * w * o.h * n) *
+                                         (std::cos(n * wd * o.h) + (zeta * w / wd) * std::sin(n * wd * o.h)));
         if (std::fabs(x) > std::fabs(peak)) peak = x;
       }
       EXPECT_LT(peak, 0.0);
@@ -226,7 +223,8 @@ double groundAt(const std::vector<double>& record, double dt, double t) {
 
 // Peak displacement by classical Runge-Kutta with many steps per sub-step,
 // looked at the same instants as the recurrence.
-double rungeKuttaPeak(const std::vector<double>& record, double dt, double w, double zeta, double h, long subSteps) {
+double rungeKuttaPeak(const std::vector<double>& record, double dt, double w, double zeta, double h,
+                      long subSteps) {
   const int inner = 40;
   const double k = h / inner;
   double x = 0.0, v = 0.0, peak = 0.0;
@@ -279,8 +277,8 @@ TEST(SpectBounds, WritesOnlyRequestedElements) {
     for (int k = 1; k <= kMaxDamping; ++k)
       for (int l = 1; l <= kMaxPeriods; ++l) {
         bool written = k <= c.ndc && l <= c.nper;
-        EXPECT_EQ(run->rcal(k, l) != 7.0, written) << "ndc=" << c.ndc << " nper=" << c.nper << " k=" << k
-                                                    << " l=" << l;
+        EXPECT_EQ(run->rcal(k, l) != 7.0, written)
+            << "ndc=" << c.ndc << " nper=" << c.nper << " k=" << k << " l=" << l;
       }
   }
 }

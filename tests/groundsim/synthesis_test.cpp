@@ -42,14 +42,14 @@ TEST(TableLookup, InterpolatesOrTakesNearestNodeSearchingForward) {
   Motion f;
   setTable(*f.p, {1.0, 2.0, 4.0}, {10.0, 20.0, 80.0});
   const std::vector<LookupCase> cases = {
-      {2.0, 1, 20.0, 20.0, 2},   // on a node
-      {4.0, 1, 80.0, 80.0, 3},   // on the last node
-      {3.0, 1, 50.0, 20.0, 2},   // midpoint: the lower node for DUMMX
-      {3.5, 1, 65.0, 80.0, 2},   // above the midpoint
-      {1.5, 1, 15.0, 10.0, 1},   // midpoint of the first interval
-      {0.5, 1, 10.0, 10.0, 1},   // below the table
-      {5.0, 2, 80.0, 80.0, 2},   // above the table: k keeps its value
-      {1.5, 3, 5.0, 20.0, 2},    // behind the start: extrapolated from (2, 3)
+      {2.0, 1, 20.0, 20.0, 2},  // on a node
+      {4.0, 1, 80.0, 80.0, 3},  // on the last node
+      {3.0, 1, 50.0, 20.0, 2},  // midpoint: the lower node for DUMMX
+      {3.5, 1, 65.0, 80.0, 2},  // above the midpoint
+      {1.5, 1, 15.0, 10.0, 1},  // midpoint of the first interval
+      {0.5, 1, 10.0, 10.0, 1},  // below the table
+      {5.0, 2, 80.0, 80.0, 2},  // above the table: k keeps its value
+      {1.5, 3, 5.0, 20.0, 2},   // behind the start: extrapolated from (2, 3)
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "x=" << c.x << " k=" << c.kIn);
@@ -155,10 +155,9 @@ TEST(Synthesis, RecordLengthFromDurationAndStep) {
     int naccg;
   };
   const std::vector<Case> cases = {
-      {20.0, 0.01, 2001},
-      {20.005, 0.01, 2001},  // the fraction is cut
-      {0.3, 0.1, 4},         // 2.9999999999999996 counts as 3 steps
-      {80.0, 0.01, 8001},    // the full capacity
+      {20.0, 0.01, 2001}, {20.005, 0.01, 2001},  // the fraction is cut
+      {0.3, 0.1, 4},                             // 2.9999999999999996 counts as 3 steps
+      {80.0, 0.01, 8001},                        // the full capacity
       {0.0, 0.01, 1},
   };
   for (const Case& c : cases) {
@@ -311,16 +310,53 @@ TEST(Envelope, ShapeOfEachCase) {
       {"stationary", 1, 3.0, 1.0, 0, 0, 0, 0, {{1.0, 0.5}, {2.0, 1.0}, {2.01, 1.0}, {19.0, 1.0}}, 3.0, 1.0},
       {"zero as stationary", 0, 0.0, 1.0, 0, 0, 0, 0, {{0.5, 0.25}, {7.0, 1.0}}, 5.0, 0.0},
       {"negative as stationary", -1, 0.0, 0.0, 0, 0, 0, 0, {{1.5, 0.75}, {3.0, 1.0}}, 5.0, 0.0},
-      {"trapezoid with default rise", 2, 0.0, 4.0, 0, 0, 0, 0,
-       {{2.5, 0.5}, {5.0, 1.0}, {12.5, 0.5}, {20.0, 0.0}}, 5.0, 0.0},
+      {"trapezoid with default rise",
+       2,
+       0.0,
+       4.0,
+       0,
+       0,
+       0,
+       0,
+       {{2.5, 0.5}, {5.0, 1.0}, {12.5, 0.5}, {20.0, 0.0}},
+       5.0,
+       0.0},
       {"trapezoid", 2, 4.0, 6.0, 0, 0, 0, 0, {{1.0, 0.25}, {4.0, 1.0}, {10.0, 1.0}, {15.0, 0.5}}, 4.0, 6.0},
       {"above 4 without default", 7, 0.0, 5.0, 0, 0, 0, 0, {{0.01, 1.0}, {5.0, 1.0}, {11.0, 0.6}}, 0.0, 5.0},
       {"above 4 as trapezoid", 7, 4.0, 6.0, 0, 0, 0, 0, {{1.0, 0.25}, {15.0, 0.5}}, 4.0, 6.0},
-      {"exponentials", 3, 0.0, 0.0, 0, 2.0, 0.5, 1.0,
-       {{1.0, (std::exp(-0.5) - e1) * 2.0}, {4.0, (std::exp(-2.0) - std::exp(-4.0)) * 2.0}}, 0.0, 0.0},
-      {"power rise", 4, 2.0, 3.0, 2, 0, 0.5, 0,
-       {{1.0, 0.25}, {2.0, 1.0}, {4.0, 1.0}, {5.0, 1.0}, {7.0, e1}}, 2.0, 3.0},
-      {"flat power rise", 4, 2.0, 3.0, 0, 0, 0.5, 0, {{0.5, 1.0}, {1.99, 1.0}, {9.0, std::exp(-2.0)}}, 2.0, 3.0},
+      {"exponentials",
+       3,
+       0.0,
+       0.0,
+       0,
+       2.0,
+       0.5,
+       1.0,
+       {{1.0, (std::exp(-0.5) - e1) * 2.0}, {4.0, (std::exp(-2.0) - std::exp(-4.0)) * 2.0}},
+       0.0,
+       0.0},
+      {"power rise",
+       4,
+       2.0,
+       3.0,
+       2,
+       0,
+       0.5,
+       0,
+       {{1.0, 0.25}, {2.0, 1.0}, {4.0, 1.0}, {5.0, 1.0}, {7.0, e1}},
+       2.0,
+       3.0},
+      {"flat power rise",
+       4,
+       2.0,
+       3.0,
+       0,
+       0,
+       0.5,
+       0,
+       {{0.5, 1.0}, {1.99, 1.0}, {9.0, std::exp(-2.0)}},
+       2.0,
+       3.0},
   };
   for (const EnvelopeCase& c : cases) {
     SCOPED_TRACE(c.name);

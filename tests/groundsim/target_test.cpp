@@ -1,3 +1,5 @@
+#include "groundsim/target.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "groundsim/target.h"
 #include "tests/support/in_process.h"
 #include "textio/run_end.h"
 
@@ -37,7 +38,10 @@ TEST(PLTX2, SinglePeriodIsTheLastOne) {
 // The last period is the input itself, bit for bit, and the grid ascends
 // logarithmically in between.
 TEST(PLTX2, LastPeriodIsExactAndGridAscends) {
-  struct Case { double t1, t2; int n; };
+  struct Case {
+    double t1, t2;
+    int n;
+  };
   for (const Case& c : std::vector<Case>{{0.04, 4.0, 50}, {0.03, 3.7, 57}, {0.05, 10.0, 300}}) {
     Array1<double, kMaxPeriods> p;
     PLTX2(c.t1, c.t2, p, c.n);
@@ -52,7 +56,12 @@ TEST(PLTX2, LastPeriodIsExactAndGridAscends) {
 }
 
 TEST(PLTX2, Failures) {
-  struct Case { double t1, t2; int n; std::string stderrStart; int status; };
+  struct Case {
+    double t1, t2;
+    int n;
+    std::string stderrStart;
+    int status;
+  };
   const std::vector<Case> cases = {
       {0.04, 4.0, 301, kBoundsLine, textio::fatalStatus(161)},
       {-0.04, 4.0, 3, "\r\nrun-time error M6201: MATH\r\n- log10: DOMAIN error\r\n", 3},
@@ -139,7 +148,8 @@ TEST(POLATE, CurveNotCoveringTheGridStopsWithCode1) {
   const double up = std::nextafter(0.1, 1.0);
   const double down = std::nextafter(10.0, 0.0);
   for (auto xs : {std::vector<double>{up, 1.0, 10.0}, std::vector<double>{0.1, 1.0, down}}) {
-    auto c = std::make_unique<Curve>(xs, std::vector<double>{4.0, 9.0, 2.0}, std::vector<double>{0.1, 0.5, 10.0});
+    auto c =
+        std::make_unique<Curve>(xs, std::vector<double>{4.0, 9.0, 2.0}, std::vector<double>{0.1, 0.5, 10.0});
     auto end = runInProcess([&] { c->polate(); });
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, 1);
@@ -151,7 +161,8 @@ TEST(POLATE, CurveNotCoveringTheGridStopsWithCode1) {
 // A grid that does not ascend can drive the search off either end of the curve.
 TEST(POLATE, SearchOffTheCurveIsABoundsViolation) {
   for (auto us : {std::vector<double>{1.0, 4.0, 2.0}, std::vector<double>{1.0, 0.5, 3.0}}) {
-    auto c = std::make_unique<Curve>(std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{1.0, 2.0, 3.0}, us);
+    auto c =
+        std::make_unique<Curve>(std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{1.0, 2.0, 3.0}, us);
     auto end = runInProcess([&] { c->polate(); });
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, textio::fatalStatus(161));

@@ -44,9 +44,7 @@ const std::vector<DeckCase> kDecks = {
 
 void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.name; }
 
-std::string deckPath(const DeckCase& c, const char* ext) {
-  return "tests/groundsim/decks/" + c.name + ext;
-}
+std::string deckPath(const DeckCase& c, const char* ext) { return "tests/groundsim/decks/" + c.name + ext; }
 
 // Names the first line where two record files part, so a failure is readable.
 std::string firstDifference(const std::string& want, const std::string& got) {

@@ -8,8 +8,8 @@
 namespace testsupport {
 
 struct InProcessEnd {
-  int status = 0;          // RunEnd status (the full value, e.g. 0xC0000018)
-  bool ended = false;      // false when the callable returned without a RunEnd
+  int status = 0;      // RunEnd status (the full value, e.g. 0xC0000018)
+  bool ended = false;  // false when the callable returned without a RunEnd
   std::string stderrText;
   std::string firstStderrLine() const;
 };

@@ -28,7 +28,7 @@ class ScratchDir {
 };
 
 struct ProgramRun {
-  int status = -1;      // exit status (low 8 bits), or -1 if killed by a signal
+  int status = -1;  // exit status (low 8 bits), or -1 if killed by a signal
   std::string stderrText;
   std::string firstStderrLine() const;  // without its CR LF
 };

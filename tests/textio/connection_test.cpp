@@ -129,7 +129,8 @@ TEST_F(ConnectionTest, OpenFailuresByTheSystemsReason) {
 TEST_F(ConnectionTest, WriteFailureIsMessage38WithTheSystemsText) {
   fs::create_symlink("/dev/full", "full");
   const std::string expected = std::string("forrtl: ") + std::strerror(ENOSPC) +
-                               "\r\nforrtl: severe (38): error during write, unit 7, file " + full("full") + "\r\n";
+                               "\r\nforrtl: severe (38): error during write, unit 7, file " + full("full") +
+                               "\r\n";
   const textio::RecordLayout layout = textio::parseLayout("(F15.4)");
   struct Case {
     const char* when;

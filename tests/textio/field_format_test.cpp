@@ -18,8 +18,10 @@ struct FieldCase {
 
 std::string format(const FieldCase& c) {
   std::string out = "#";  // fields append: what was there stays
-  if (c.form == 'F') textio::formatFixed(out, c.value, c.w, c.d);
-  else textio::formatExponent(out, c.value, c.w, c.d);
+  if (c.form == 'F')
+    textio::formatFixed(out, c.value, c.w, c.d);
+  else
+    textio::formatExponent(out, c.value, c.w, c.d);
   EXPECT_EQ(out.substr(0, 1), "#");
   return out.substr(1);
 }

@@ -45,7 +45,7 @@ std::vector<double> readStatement(FreeFormReader& reader, int count) {
 }
 
 std::string diagnosticLine(int message) {
-  const char* text = message == 24 ? "end-of-file during read"
+  const char* text = message == 24   ? "end-of-file during read"
                      : message == 59 ? "list-directed I/O syntax error"
                                      : "input conversion error";
   return "forrtl: severe (" + std::to_string(message) + "): " + text + ", unit -4, file CONIN$";
@@ -79,51 +79,52 @@ TEST_P(FreeFormStatementTest, FillsFourItems) {
 
 constexpr double U = kUnchanged;
 
-INSTANTIATE_TEST_SUITE_P(ConsoleValues, FreeFormStatementTest, ::testing::ValuesIn(std::vector<StatementCase>{
-    // Separators, nulls, repeats and the slash.
-    {"1,2\n3 4\n", {1, 2, 3, 4}},
-    {"1\t2 ,  3\t,4\r\n", {1, 2, 3, 4}},
-    {"\n   \n1 2\n\n3\n4", {1, 2, 3, 4}},
-    {"1,,3,4\n", {1, U, 3, 4}},
-    {",2,3,4\n", {U, 2, 3, 4}},
-    {"1,\n,3 4\n", {1, U, 3, 4}},
-    {"2*0.5 1 1\n", {0.5, 0.5, 1, 1}},
-    {"4*7\n", {7, 7, 7, 7}},
-    {"2* 3 4\n", {U, U, 3, 4}},
-    {"1 2*,4\n", {1, U, U, 4}},
-    {"1 2 / 3 4\n", {1, 2, U, U}},
-    {"1 2*5/\n", {1, 5, 5, U}},
-    {"1 2 3 4 ) junk after the last value\n", {1, 2, 3, 4}},
-    // Value tokens.
-    {"15 .5 1.5D2 1.5+2\n", {15, 0.5, 150, 150}},
-    {"1.5E -2.5e1 1q1 1-2\n", {1.5, -25, 10, 0.01}},
-    {"T .t F .false\n", {-1, -1, 0, 0}},
-    {"true fish 2*t\n", {-1, 0, -1, -1}},
-    // Malformed tokens and repeats.
-    {"+ 2 3 4\n", {}, 59},
-    {". 2 3 4\n", {}, 59},
-    {"1.5E+ 2 3 4\n", {}, 59},
-    {"--1 2 3 4\n", {}, 59},
-    {"E5 2 3 4\n", {}, 59},
-    {"1E5E 2 3 4\n", {}, 59},
-    {"1..5 2 3 4\n", {}, 59},
-    {"Inf 2 3 4\n", {}, 59},
-    {"1 ) 3 4\n", {}, 59},
-    {"0*5 2 3 4\n", {}, 59},
-    {"*5 2 3 4\n", {}, 59},
-    {"2*3*4 3 4\n", {}, 59},
-    {"2*+ 3 4\n", {}, 59},
-    {std::string("1 \0 3 4\n", 8), {}, 59},
-    {"1 \xff 3 4\n", {}, 59},
-    {"1 2\r3 4\n", {}, 59},
-    // Well-formed but no number, or out of range.
-    {"1+2+3 2 3 4\n", {}, 64},
-    {"1 1E99999 3 4\n", {}, 64},
-    {"1 2 1e400 4\n", {}, 64},
-    // Input ends before the statement is complete.
-    {"", {}, 24},
-    {"1 2 3\n", {}, 24},
-}));
+INSTANTIATE_TEST_SUITE_P(ConsoleValues, FreeFormStatementTest,
+                         ::testing::ValuesIn(std::vector<StatementCase>{
+                             // Separators, nulls, repeats and the slash.
+                             {"1,2\n3 4\n", {1, 2, 3, 4}},
+                             {"1\t2 ,  3\t,4\r\n", {1, 2, 3, 4}},
+                             {"\n   \n1 2\n\n3\n4", {1, 2, 3, 4}},
+                             {"1,,3,4\n", {1, U, 3, 4}},
+                             {",2,3,4\n", {U, 2, 3, 4}},
+                             {"1,\n,3 4\n", {1, U, 3, 4}},
+                             {"2*0.5 1 1\n", {0.5, 0.5, 1, 1}},
+                             {"4*7\n", {7, 7, 7, 7}},
+                             {"2* 3 4\n", {U, U, 3, 4}},
+                             {"1 2*,4\n", {1, U, U, 4}},
+                             {"1 2 / 3 4\n", {1, 2, U, U}},
+                             {"1 2*5/\n", {1, 5, 5, U}},
+                             {"1 2 3 4 ) junk after the last value\n", {1, 2, 3, 4}},
+                             // Value tokens.
+                             {"15 .5 1.5D2 1.5+2\n", {15, 0.5, 150, 150}},
+                             {"1.5E -2.5e1 1q1 1-2\n", {1.5, -25, 10, 0.01}},
+                             {"T .t F .false\n", {-1, -1, 0, 0}},
+                             {"true fish 2*t\n", {-1, 0, -1, -1}},
+                             // Malformed tokens and repeats.
+                             {"+ 2 3 4\n", {}, 59},
+                             {". 2 3 4\n", {}, 59},
+                             {"1.5E+ 2 3 4\n", {}, 59},
+                             {"--1 2 3 4\n", {}, 59},
+                             {"E5 2 3 4\n", {}, 59},
+                             {"1E5E 2 3 4\n", {}, 59},
+                             {"1..5 2 3 4\n", {}, 59},
+                             {"Inf 2 3 4\n", {}, 59},
+                             {"1 ) 3 4\n", {}, 59},
+                             {"0*5 2 3 4\n", {}, 59},
+                             {"*5 2 3 4\n", {}, 59},
+                             {"2*3*4 3 4\n", {}, 59},
+                             {"2*+ 3 4\n", {}, 59},
+                             {std::string("1 \0 3 4\n", 8), {}, 59},
+                             {"1 \xff 3 4\n", {}, 59},
+                             {"1 2\r3 4\n", {}, 59},
+                             // Well-formed but no number, or out of range.
+                             {"1+2+3 2 3 4\n", {}, 64},
+                             {"1 1E99999 3 4\n", {}, 64},
+                             {"1 2 1e400 4\n", {}, 64},
+                             // Input ends before the statement is complete.
+                             {"", {}, 24},
+                             {"1 2 3\n", {}, 24},
+                         }));
 
 TEST(FreeFormReader, SecondStatementStartsOnAFreshLine) {
   ConsoleInput input("1 2 3 4 5 6\n7 8\n");

@@ -16,11 +16,21 @@ std::string flat(const textio::RecordLayout& layout) {
   for (const textio::EditDescriptor& e : layout.elements) {
     if (!text.empty()) text += ' ';
     switch (e.kind) {
-      case EditKind::X: text += std::to_string(e.w) + "X"; break;
-      case EditKind::Slash: text += "/"; break;
-      case EditKind::A: text += "A" + std::to_string(e.w); break;
-      case EditKind::I: text += "I" + std::to_string(e.w); break;
-      case EditKind::F: case EditKind::E: case EditKind::G:
+      case EditKind::X:
+        text += std::to_string(e.w) + "X";
+        break;
+      case EditKind::Slash:
+        text += "/";
+        break;
+      case EditKind::A:
+        text += "A" + std::to_string(e.w);
+        break;
+      case EditKind::I:
+        text += "I" + std::to_string(e.w);
+        break;
+      case EditKind::F:
+      case EditKind::E:
+      case EditKind::G:
         text += e.kind == EditKind::F ? "F" : e.kind == EditKind::E ? "E" : "G";
         text += std::to_string(e.w) + "." + std::to_string(e.d);
         break;
@@ -58,8 +68,8 @@ TEST(Layout, ExpandsRepeatsAndGroupsAndFindsReversion) {
 }
 
 TEST(Layout, MalformedTextIsRejected) {
-  for (const char* text : {"", "F15.4", "(F15.4", "(F15.4))", "(F15)", "(I)", "(Q5)", "(3X)", "(F15.4,)",
-                           "()", "(2())"}) {
+  for (const char* text :
+       {"", "F15.4", "(F15.4", "(F15.4))", "(F15)", "(I)", "(Q5)", "(3X)", "(F15.4,)", "()", "(2())"}) {
     EXPECT_THROW(textio::parseLayout(text), std::invalid_argument) << text;
   }
 }

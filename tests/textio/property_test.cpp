@@ -105,13 +105,16 @@ class FieldGenerator {
   // Blanks before the number and anywhere after its sign mean nothing.
   void insertBlanks(std::string& text) {
     const size_t first = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    for (int k = uniform(0, 3); k > 0; --k) text.insert(static_cast<size_t>(uniform(static_cast<int>(first), static_cast<int>(text.size()))), 1, ' ');
+    for (int k = uniform(0, 3); k > 0; --k)
+      text.insert(static_cast<size_t>(uniform(static_cast<int>(first), static_cast<int>(text.size()))), 1,
+                  ' ');
     text.insert(0, static_cast<size_t>(uniform(0, 2)), ' ');
   }
 
   // The correctly rounded value of significant x 10^scale; digits beyond the
   // 27th are dropped first.
-  static double expected(const std::string& significant, int64_t scale, bool negative, bool allZero, ParseStatus& status) {
+  static double expected(const std::string& significant, int64_t scale, bool negative, bool allZero,
+                         ParseStatus& status) {
     status = ParseStatus::ok;
     if (allZero) return negative ? -0.0 : 0.0;
     std::string kept = significant;
@@ -189,7 +192,8 @@ TEST(RealFieldProperty, RecordReaderGivesTheCorrectlyRoundedDecimal) {
     textio::closeAllFiles();
     for (size_t i = 0; i < fields.size(); ++i)
       ASSERT_TRUE(sameDouble(values[i], fields[i].value))
-          << text << " field " << i << " \"" << fields[i].text << "\": got " << values[i] << ", want " << fields[i].value;
+          << text << " field " << i << " \"" << fields[i].text << "\": got " << values[i] << ", want "
+          << fields[i].value;
   }
 }
 
@@ -198,8 +202,12 @@ TEST(RealFieldProperty, RecordReaderGivesTheCorrectlyRoundedDecimal) {
 double randomValue(FieldGenerator& gen, std::mt19937_64& rng, int lowOrder, int highOrder) {
   double x;
   switch (gen.uniform(1, 4)) {
-    case 1: x = std::ldexp(static_cast<double>(gen.uniform(1, 1 << 20)), -gen.uniform(1, 20)); break;
-    case 2: x = static_cast<double>(gen.uniform(100000, 999999) * 10 + 5) * std::pow(10.0, gen.uniform(-3, 0)); break;
+    case 1:
+      x = std::ldexp(static_cast<double>(gen.uniform(1, 1 << 20)), -gen.uniform(1, 20));
+      break;
+    case 2:
+      x = static_cast<double>(gen.uniform(100000, 999999) * 10 + 5) * std::pow(10.0, gen.uniform(-3, 0));
+      break;
     default: {
       const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(rng);
       x = mantissa * std::pow(10.0, gen.uniform(lowOrder, highOrder));

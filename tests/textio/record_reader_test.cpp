@@ -182,7 +182,8 @@ TEST_F(RecordReaderTest, EmptyDeckFailsAtTheFirstStatementWithEndOfFile) {
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { reader.beginStatement(layout); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.status, textio::fatalStatus(24));
-  EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath());
+  EXPECT_EQ(end.firstStderrLine(),
+            "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath());
 }
 
 TEST_F(RecordReaderTest, DeckEndingInsideAStatementFailsWithEndOfFile) {

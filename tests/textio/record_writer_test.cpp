@@ -28,7 +28,8 @@ class RecordWriterTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
-  textio::RecordWriter writer_{textio::openFile(7, (dir_.path() / "out.txt").string(), textio::OpenMode::replace)};
+  textio::RecordWriter writer_{
+      textio::openFile(7, (dir_.path() / "out.txt").string(), textio::OpenMode::replace)};
 };
 
 const std::string kBlanks3 = "   ";
@@ -41,24 +42,27 @@ TEST_F(RecordWriterTest, StatementsThroughLayouts) {
   };
   const std::vector<Case> cases = {
       {"(F15.4)", {0.5}, "         0.5000\r\n"},
-      {"(F15.4)", {1.0, -2.0, 1.0e10},
-       "         1.0000\r\n        -2.0000\r\n***************\r\n"},
+      {"(F15.4)", {1.0, -2.0, 1.0e10}, "         1.0000\r\n        -2.0000\r\n***************\r\n"},
       {"(F15.4)", {}, "\r\n"},
       {"(E12.6)", {1.0, -1.0, 0.0}, "0.100000E+01\r\n-.100000E+01\r\n0.000000E+00\r\n"},
       {"(E12.6)", {}, "\r\n"},
       // Four fields per record; the group repeats with its count.
-      {"(4(3X,E12.6))", {1.0, 2.0, 3.0, 4.0},
+      {"(4(3X,E12.6))",
+       {1.0, 2.0, 3.0, 4.0},
        "   0.100000E+01   0.200000E+01   0.300000E+01   0.400000E+01\r\n"},
-      {"(4(3X,E12.6))", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0},
+      {"(4(3X,E12.6))",
+       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0},
        "   0.100000E+01   0.200000E+01   0.300000E+01   0.400000E+01\r\n"
        "   0.500000E+01   0.600000E+01   0.700000E+01   0.800000E+01\r\n"},
       // The gap before the next field counts: the items run out at that field.
-      {"(4(3X,E12.6))", {1.0, 2.0, 3.0, 4.0, -5.0},
+      {"(4(3X,E12.6))",
+       {1.0, 2.0, 3.0, 4.0, -5.0},
        "   0.100000E+01   0.200000E+01   0.300000E+01   0.400000E+01\r\n"
        "   -.500000E+01   \r\n"},
       {"(4(3X,E12.6))", {}, kBlanks3 + "\r\n"},
       // Reversion to the last top-level group, not to the start.
-      {"(E12.6,2(3X,F6.2))", {1.0, 2.0, 3.0, 4.0, 5.0},
+      {"(E12.6,2(3X,F6.2))",
+       {1.0, 2.0, 3.0, 4.0, 5.0},
        "0.100000E+01     2.00     3.00\r\n     4.00     5.00\r\n"},
       // A slash ends the record; the statement ends at the next data element.
       {"(E12.6,/,F6.2)", {1.0, 2.0}, "0.100000E+01\r\n  2.00\r\n"},

@@ -71,9 +71,12 @@ TEST(RunEnd, MessagesWithoutFile) {
 TEST(RunEnd, OperatingSystemTextPrecedesTheCatalogueLine) {
   auto end = runInProcess([] { textio::reportFatal(38, 7, "/home/run/ACCRES", ENOSPC); });
   EXPECT_EQ(end.status, textio::fatalStatus(38));
-  EXPECT_EQ(end.stderrText.rfind(std::string("forrtl: ") + std::strerror(ENOSPC) + "\r\n"
-                                 "forrtl: severe (38): error during write, unit 7, file /home/run/ACCRES\r\n", 0),
-            0u)
+  EXPECT_EQ(
+      end.stderrText.rfind(std::string("forrtl: ") + std::strerror(ENOSPC) +
+                               "\r\n"
+                               "forrtl: severe (38): error during write, unit 7, file /home/run/ACCRES\r\n",
+                           0),
+      0u)
       << end.stderrText;
 }
 
