@@ -177,6 +177,8 @@ void componentDensities(const MotionProblem& p, MotionState& s) {
   }
 }
 
+int sampleCount(const MotionProblem& p) { return textio::toInt32(p.duration / p.dt + kLengthRounding); }
+
 void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
   textio::RoutineScope scope("synthesizeMotion");
   for (int j = 1; j <= s.nfreq; ++j) s.gk(j) = (s.gk(j) * s.dwk(j)) * 2.0;

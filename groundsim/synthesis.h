@@ -16,6 +16,8 @@ void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<con
 void buildComponents(const MotionProblem& p, MotionState& s);
 // gk from the nearest-node values of the corrected gwk.
 void componentDensities(const MotionProblem& p, MotionState& s);
+// Samples of every motion of the problem: duration / dt + 1, truncated.
+int sampleCount(const MotionProblem& p);
 // Amplitudes, naccg and the sum of sinusoids into accg.
 void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle);
 // The envelope of case icase; in the first cycle also its slopes and defaults.

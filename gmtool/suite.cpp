@@ -1,0 +1,10 @@
+#include "gmtool/commands.h"
+
+namespace gmtool {
+
+void addSuiteCommand(CLI::App& app, Dispatcher& dispatch) {
+  CLI::App* command = app.add_subcommand("suite", "(not built yet)");
+  dispatch.bind(command, []() -> int { throw CommandError("not built yet"); });
+}
+
+}  // namespace gmtool

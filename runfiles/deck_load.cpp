@@ -1,0 +1,87 @@
+#include "runfiles/deck_load.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "groundsim/driver.h"
+#include "groundsim/matching.h"
+#include "groundsim/synthesis.h"
+#include "runfiles/input_error.h"
+#include "textio/connection.h"
+#include "textio/record_reader.h"
+#include "textio/run_end.h"
+
+namespace runfiles {
+namespace {
+
+constexpr int kDeckUnit = 5;  // the unit groundsim reads its deck on
+
+// Takes groundsim's diagnostics while a deck is read in-process.
+class CapturedDiagnostics {
+ public:
+  CapturedDiagnostics() {
+    textio::setDiagnosticSink([this](std::string_view text) { text_ += text; });
+  }
+  ~CapturedDiagnostics() { textio::setDiagnosticSink({}); }
+  CapturedDiagnostics(const CapturedDiagnostics&) = delete;
+  CapturedDiagnostics& operator=(const CapturedDiagnostics&) = delete;
+
+  // The first line that says something, without its CR LF.
+  std::string firstLine() const {
+    size_t start = text_.find_first_not_of("\r\n");
+    if (start == std::string::npos) return {};
+    return text_.substr(start, text_.find_first_of("\r\n", start) - start);
+  }
+
+ private:
+  std::string text_;
+};
+
+// groundsim opens its deck for reading and writing and creates it when
+// missing; the companion tool only reads, so it refuses what groundsim would
+// create or could not read.
+void requireReadableFile(const std::filesystem::path& data) {
+  std::error_code error;
+  if (!std::filesystem::exists(data, error)) throw InputError(data.string() + ": no such file");
+  if (std::filesystem::is_directory(data, error)) throw InputError(data.string() + ": is a directory");
+  std::ifstream probe(data, std::ios::binary);
+  if (!probe) throw InputError(data.string() + ": " + std::strerror(errno));
+}
+
+std::string describeEnd(const textio::RunEnd& end, const std::string& diagnostic) {
+  if (end.status == 1 && diagnostic == "1")
+    return "the target spectrum does not cover the period grid (groundsim stops with 1)";
+  return "groundsim would end with \"" + diagnostic + "\"";
+}
+
+}  // namespace
+
+LoadedDeck loadDeck(const std::filesystem::path& data) {
+  requireReadableFile(data);
+  auto problem = std::make_shared<groundsim::MotionProblem>();
+  auto state = std::make_unique<groundsim::MotionState>();
+  CapturedDiagnostics diagnostics;
+  LoadedDeck loaded;
+  try {
+    textio::RecordReader deck(textio::openFile(kDeckUnit, data.string(), textio::OpenMode::openOrCreate));
+    for (;; ++loaded.abandonedProblems) {
+      groundsim::prepareProblem(deck, *problem);
+      state->naccg = groundsim::sampleCount(*problem);
+      const bool writes = problem->nmotion > 0 && problem->ncycle > 0;
+      if (!writes || groundsim::recordFits(*problem, *state)) {
+        loaded.samplesPerMotion = state->naccg;
+        loaded.motions = writes ? problem->nmotion : 0;
+        break;
+      }
+    }
+    textio::abandonAllFiles();
+  } catch (const textio::RunEnd& end) {
+    throw InputError(data.string() + ": " + describeEnd(end, diagnostics.firstLine()));
+  }
+  loaded.problem = std::move(problem);
+  return loaded;
+}
+
+}  // namespace runfiles

@@ -1,0 +1,20 @@
+// The deck's own target spectrum at any periods: its points (pseudo-velocity,
+// cm/s) joined by straight lines in log-log coordinates, as groundsim
+// interpolates them onto its grid, given as pseudo-acceleration in g.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "runfiles/deck_load.h"
+
+namespace runfiles {
+
+// cm/s2 per g: the deck's own factor (its pga is entered in g and multiplied by it).
+constexpr double kDeckGravity = 981.0;
+
+bool hasTarget(const LoadedDeck& deck);
+// Periods in s; throws InputError naming the period when one lies outside the target's points.
+std::vector<double> targetPsa(const LoadedDeck& deck, std::span<const double> periods);
+
+}  // namespace runfiles

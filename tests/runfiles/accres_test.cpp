@@ -1,0 +1,48 @@
+#include "runfiles/accres.h"
+
+#include <gtest/gtest.h>
+
+#include "runfiles/input_error.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using runfiles::InputError;
+using runfiles::Motion;
+using testsupport::ScratchDir;
+
+TEST(Accres, ReadsWhatItFormatsAsMotionsInOrder) {
+  const std::vector<Motion> motions = {{1.5, -2.25, 0.0}, {1234.5678, -0.0001, 3.0}};
+  const std::string bytes = runfiles::formatAccres(motions);
+  EXPECT_EQ(bytes.substr(0, 17), "         1.5000\r\n");
+  ScratchDir dir;
+  dir.write("ACCRES", bytes);
+  EXPECT_EQ(runfiles::readAccres(dir.path() / "ACCRES", 3, 2), motions);
+}
+
+TEST(Accres, NamesTheFileAndLineOfWhatItCannotUse) {
+  struct Case {
+    const char* bytes;
+    int samples, motions;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1.0\r\n2.0\r\n", 3, 1, "2 lines, but the deck implies 3 (1 motions of 3 samples)"},
+      {"1.0\r\n2.0\r\n3.0\r\n", 1, 2, "3 lines, but the deck implies 2"},
+      {"1.0\r\n***************\r\n", 2, 1, ":2: not a number: \"***************\""},
+      {"1.0\r\n\r\n", 2, 1, ":2: not a number: \"\""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("ACCRES", c.bytes);
+    try {
+      runfiles::readAccres(dir.path() / "ACCRES", c.samples, c.motions);
+      ADD_FAILURE() << "accepted " << c.bytes;
+    } catch (const InputError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_THROW(runfiles::readAccres("/nonexistent/ACCRES", 1, 1), InputError);
+}
+
+}  // namespace

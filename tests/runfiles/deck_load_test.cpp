@@ -1,0 +1,60 @@
+#include "runfiles/deck_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runfiles/deck_target.h"
+#include "runfiles/input_error.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using testsupport::ScratchDir;
+
+TEST(DeckLoad, GivesTheShapeOfTheExampleRecords) {
+  ScratchDir dir;
+  dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  const runfiles::LoadedDeck deck = runfiles::loadDeck(dir.path() / "DATA");
+  const groundsim::MotionProblem& p = *deck.problem;
+  EXPECT_EQ(deck.samplesPerMotion, static_cast<int>(p.duration / p.dt) + 1);
+  EXPECT_EQ(deck.motions, p.nmotion);
+  EXPECT_GT(p.nper, 0);
+  EXPECT_EQ(deck.abandonedProblems, 0);
+}
+
+// The target between its points lies on the straight line in log-log
+// coordinates; at a point it is the point's own value, as PSA = PSV * 2 pi / T / 981.
+TEST(DeckTarget, IsTheDecksPointsAsPseudoAcceleration) {
+  ScratchDir dir;
+  dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  const runfiles::LoadedDeck deck = runfiles::loadDeck(dir.path() / "DATA");
+  const groundsim::MotionProblem& p = *deck.problem;
+  ASSERT_TRUE(runfiles::hasTarget(deck));
+  ASSERT_GE(p.nresp, 3);
+  const double t1 = p.xresp(2), t2 = p.xresp(3), mid = std::sqrt(t1 * t2);
+  const double periods[] = {t1, mid};
+  const std::vector<double> psa = runfiles::targetPsa(deck, periods);
+  const double twoPi = 2.0 * 3.141592653589793;
+  EXPECT_NEAR(psa[0], p.yresp(2) * twoPi / t1 / 981.0, 1e-12 * psa[0]);
+  const double psvMid = std::sqrt(p.yresp(2) * p.yresp(3));  // geometric mean at the geometric midpoint
+  EXPECT_NEAR(psa[1], psvMid * twoPi / mid / 981.0, 1e-12 * psa[1]);
+  const double outside[] = {p.xresp(p.nresp) * 2.0};
+  EXPECT_THROW(runfiles::targetPsa(deck, outside), runfiles::InputError);
+}
+
+TEST(DeckLoad, ReportsWhatEndsGroundsimsRun) {
+  ScratchDir dir;
+  dir.write("DATA", "title only\r\n");
+  try {
+    runfiles::loadDeck(dir.path() / "DATA");
+    ADD_FAILURE() << "accepted a deck that ends after its title";
+  } catch (const runfiles::InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("end-of-file during read, unit 5"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_THROW(runfiles::loadDeck(dir.path() / "missing"), runfiles::InputError);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+}  // namespace
