@@ -44,7 +44,7 @@ std::string deckFromProblem(const std::filesystem::path& problemFile) {
     const problem::ProblemFile p = problem::parseProblem(text);
     problem::checkProblem(p);
     const std::string deck = problem::writeDeck(problem::planDeck(p));
-    problem::verifyDeck(deck, p.motion.count.value);
+    problem::verifyDeck(deck, p);
     return deck;
   } catch (const problem::ProblemError& error) {
     throw CommandError(located(problemFile, error));

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "problem/field_text.h"
+#include "problem/problem_checks.h"
 #include "problem/problem_file.h"
 #include "runfiles/input_error.h"
 
@@ -36,9 +38,23 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
+Origin longestPeriodOrigin(const GridSection& grid) {
+  return grid.listed ? grid.periods.back().origin : grid.last.origin;
+}
+
+std::string derivedDensityHint(const ProblemFile& p) {
+  const double level = p.envelope.level ? p.envelope.level->value : 0.0;
+  const double stationary = (p.motion.duration.value + level) / 2.0;
+  return "the density derived from the target is undefined at the longest period " +
+         shown(gridSpan(p.grid).longest) +
+         " s: the motion's stationary part, (duration + level) / 2 = " + shown(stationary) +
+         " s, must hold a few of its cycles; lengthen motion.duration or envelope.level, "
+         "or end the grid at a shorter period";
+}
+
 }  // namespace
 
-runfiles::LoadedDeck verifyDeck(std::string_view bytes, int motions) {
+runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& problem) {
   const TemporaryDirectory dir;
   const std::filesystem::path data = dir.path() / "DATA";
   {
@@ -53,8 +69,11 @@ runfiles::LoadedDeck verifyDeck(std::string_view bytes, int motions) {
     std::string message = error.what();
     const std::string prefix = data.string() + ": ";
     if (message.starts_with(prefix)) message.erase(0, prefix.size());
-    throw ProblemError({"deck", 0, 0}, "the deck written from this file would not complete: " + message);
+    if (problem.density.source != DensitySource::derived)
+      throw ProblemError({"deck", 0, 0}, "the deck written from this file would not complete: " + message);
+    throw ProblemError(longestPeriodOrigin(problem.grid), derivedDensityHint(problem) + " (" + message + ")");
   }
+  const int motions = problem.motion.count.value;
   if (loaded.abandonedProblems != 0 || loaded.motions != motions)
     throw ProblemError({"deck", 0, 0}, "the deck written from this file would not write its " +
                                            std::to_string(motions) + " motions");

@@ -4,12 +4,15 @@
 
 #include <string_view>
 
+#include "problem/problem_file.h"
 #include "runfiles/deck_load.h"
 
 namespace problem {
 
-// Throws ProblemError (key "deck") quoting how groundsim would end, or when
-// it would write anything other than `motions` motions of the first problem.
-runfiles::LoadedDeck verifyDeck(std::string_view bytes, int motions);
+// Throws ProblemError quoting how groundsim would end, or when it would write
+// anything other than the problem's motions. With a density derived from the
+// target, the likely cause is named: a longest period that the motion's
+// stationary part is too short for.
+runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& problem);
 
 }  // namespace problem

@@ -21,10 +21,12 @@ std::string withPoint(std::string text) {
   return text.substr(0, exponent) + "." + text.substr(exponent);
 }
 
+// Zeros after the point only; a text without a point is a whole number.
 std::string dropTrailingZeros(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
   const size_t last = text.find_last_not_of('0');
   text.erase(last + 1);
-  return text;  // a fixed text always keeps its point, so "20." stays
+  return text;
 }
 
 }  // namespace
@@ -52,9 +54,9 @@ std::optional<std::string> exactText(double value, RealField field) {
 std::optional<std::string> roundedText(double value, RealField field) {
   char buffer[kBufferSize];
   const int room = field.width - 1;
-  for (int decimals = room; decimals >= 1; --decimals) {
+  for (int decimals = room; decimals >= 0; --decimals) {
     const auto end = std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::fixed, decimals);
-    std::string text = dropTrailingZeros(std::string(buffer, end.ptr));
+    std::string text = withPoint(dropTrailingZeros(std::string(buffer, end.ptr)));
     if (static_cast<int>(text.size()) <= room) return text;
   }
   return std::nullopt;
