@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "gmtool/commands.h"
 #include "problem/deck_plan.h"
@@ -17,15 +16,24 @@
 namespace gmtool {
 namespace {
 
+// A problem file is a page or two; anything far larger (a device, a stream
+// without end) is refused rather than read into memory.
+constexpr size_t kMaxProblemBytes = 16 << 20;
+
 std::string readProblemText(const std::filesystem::path& file) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) throw CommandError(file.string() + ": is a directory");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw CommandError(file.string() + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxProblemBytes)
+      throw CommandError(file.string() + ": larger than 16 MiB, not a problem file");
+  }
   if (in.bad()) throw CommandError(file.string() + ": " + std::strerror(errno));
-  return text.str();
+  return text;
 }
 
 // "FILE:LINE: KEY: reason", or "FILE:LINE:COLUMN: reason" for the TOML syntax.

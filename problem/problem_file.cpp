@@ -71,8 +71,8 @@ Given<T> choice(const Given<std::string>& word, const std::array<std::pair<std::
 Given<std::string> readTitle(TomlSection& top) {
   Given<std::string> title = top.optionalText("title").value_or(Given<std::string>{"", top.origin("title")});
   if (title.value.size() > kTitleColumns)
-    throw ProblemError(title.origin, "holds " + std::to_string(title.value.size()) +
-                                         " characters; the title record has 80 columns");
+    throw ProblemError(title.origin, "takes " + std::to_string(title.value.size()) +
+                                         " columns (bytes); the title record has 80");
   for (char c : title.value)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
       throw ProblemError(title.origin, "must be one line without control characters");

@@ -150,13 +150,21 @@ std::vector<const toml::table*> TomlSection::tables(std::string_view key) {
 }
 
 void TomlSection::rejectRest(std::initializer_list<std::string_view> unused, std::string_view why) const {
+  // The first one in the file, as a reader would meet it.
+  std::optional<Origin> first;
+  std::string_view firstKey;
   for (const auto& [key, node] : table_) {
     if (taken_.contains(key.str())) continue;
     Origin where = at(node, fullKey(key.str()));
-    for (std::string_view known : unused)
-      if (known == key.str()) throw ProblemError(where, "not used " + std::string(why));
-    throw ProblemError(where, "unknown key");
+    if (!first || where.line < first->line) {
+      first = std::move(where);
+      firstKey = key.str();
+    }
   }
+  if (!first) return;
+  for (std::string_view known : unused)
+    if (known == firstKey) throw ProblemError(*first, "not used " + std::string(why));
+  throw ProblemError(*first, "unknown key");
 }
 
 }  // namespace problem

@@ -49,7 +49,8 @@ TEST(GmtoolDeckExamples, GiveTheShippedDecksAccresAndTheirNotesTellItsLength) {
 
     const long lines = std::count(accres.begin(), accres.end(), '\n');
     const std::string notes = oneLine(testsupport::readSourceFile(folder + "NOTES.md"));
-    EXPECT_NE(notes.find(std::to_string(lines) + " lines"), std::string::npos) << "NOTES.md: " << lines << " lines";
+    EXPECT_NE(notes.find(std::to_string(lines) + " lines"), std::string::npos)
+        << "NOTES.md: " << lines << " lines";
   }
 }
 

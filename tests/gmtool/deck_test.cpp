@@ -165,7 +165,7 @@ TEST(GmtoolDeck, RefusesEachInvalidFileNamingTheKey) {
        {},
        "title = \"" + std::string(81, 'x') + "\"\n",
        "title",
-       "80 columns"},
+       "takes 81 columns (bytes)"},
       {"override off the grid",
        {{"grid",
          "[grid]\nperiods = [0.04, 0.4, 4.0]\ndensities = [1.0, 2.0, 3.0]\n[[grid.override]]\nperiod = "
