@@ -45,7 +45,7 @@ TEST(GmtoolDeckExamples, GiveTheShippedDecksAccresAndTheirNotesTellItsLength) {
     const std::string shipped = testsupport::readSourceFile(folder + "DATA");
     const std::string accres = accresOf(shipped);
     ASSERT_FALSE(accres.empty());
-    EXPECT_TRUE(accresOf(*dir.read("DATA")) == accres) << "ACCRES differs";
+    EXPECT_TRUE(accresOf(dir.read("DATA").value_or("")) == accres) << "ACCRES differs";
 
     const long lines = std::count(accres.begin(), accres.end(), '\n');
     const std::string notes = oneLine(testsupport::readSourceFile(folder + "NOTES.md"));
@@ -60,6 +60,19 @@ TEST(GmtoolDeckExamples, EurocodeDeckIsWhatGmtoolWrites) {
   dir.write("problem.toml", testsupport::readSourceFile("examples/groundsim/eurocode-8/problem.toml"));
   ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir.path()).status, 0);
   EXPECT_EQ(dir.read("DATA"), testsupport::readSourceFile("examples/groundsim/eurocode-8/DATA"));
+}
+
+// The complete example of the problem-file reference is a valid problem.
+TEST(GmtoolDeckExamples, TheReferencesCompleteExampleWritesADeck) {
+  const std::string doc = testsupport::readSourceFile("docs/problem-toml.md");
+  const size_t start = doc.find("```toml\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t body = start + 8;
+  ScratchDir dir;
+  dir.write("problem.toml", doc.substr(body, doc.find("```", body) - body));
+  const testsupport::CommandRun run = testsupport::runGmtool({"deck", "problem.toml"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_FALSE(accresOf(dir.read("DATA").value_or("")).empty());
 }
 
 }  // namespace
