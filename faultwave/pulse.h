@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "textio/checked_array.h"
+#include "runtime/checked_array.h"
 
 namespace faultwave {
 
@@ -20,7 +20,7 @@ struct PulseParameters {
 };
 
 struct PulseHistory {
-  textio::Array1<double, kMaxHistorySamples> time, acc, vel, disp;
+  runtime::Array1<double, kMaxHistorySamples> time, acc, vel, disp;
   int32_t count = 0;
 };
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/run_end.h"
 #include "textio/layout.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -77,7 +77,7 @@ void applyRangeFactors(RecordReader& deck, MotionProblem& p, int32_t nmod) {
 }  // namespace
 
 void readProblemHead(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readProblemHead");
+  runtime::RoutineScope scope("readProblemHead");
   deck.beginStatement(kTitleLayout);
   for (int i = 1; i <= p.title.capacity; ++i) deck.transfer(p.title(i));
   deck.endStatement();
@@ -119,14 +119,14 @@ void readProblemHead(RecordReader& deck, MotionProblem& p) {
 }
 
 void readDamping(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readDamping");
+  runtime::RoutineScope scope("readDamping");
   deck.beginStatement(kGeneralLayout);
   for (int i = 1; i <= p.ndamp; ++i) deck.transfer(p.damp(i));
   deck.endStatement();
 }
 
 void readListedGrid(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readListedGrid");
+  runtime::RoutineScope scope("readListedGrid");
   // Two's-complement negation: the most negative count stays negative and
   // lists nothing.
   p.nper = static_cast<int32_t>(0u - static_cast<uint32_t>(p.nper));
@@ -142,7 +142,7 @@ void readListedGrid(RecordReader& deck, MotionProblem& p) {
 }
 
 void readTargetPoints(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readTargetPoints");
+  runtime::RoutineScope scope("readTargetPoints");
   deck.beginStatement(kPairLayout);
   for (int i = 1; i <= p.nresp; ++i) {
     deck.transfer(p.xresp(i));
@@ -152,7 +152,7 @@ void readTargetPoints(RecordReader& deck, MotionProblem& p) {
 }
 
 void readDensityPoints(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readDensityPoints");
+  runtime::RoutineScope scope("readDensityPoints");
   deck.beginStatement(kPairLayout);
   for (int i = 1; i <= p.nsdf; ++i) {
     deck.transfer(p.xsdf(i));

@@ -1,14 +1,14 @@
 #include "groundsim/density.h"
 
 #include "groundsim/target.h"
-#include "textio/math_checked.h"
+#include "runtime/math_checked.h"
 
 namespace groundsim {
 namespace {
 
-using textio::mathExp;
-using textio::mathLog;
-using textio::mathSqrt;
+using runtime::mathExp;
+using runtime::mathLog;
+using runtime::mathSqrt;
 
 constexpr double kPi1 = 3.141590118408203;              // 3.14159 in single precision, widened
 constexpr double kPi2 = 6.283185005187988;              // 6.283185 in single precision, widened
@@ -70,7 +70,7 @@ void copyDensity(MotionProblem& p) {
 
 double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r, double td,
             double zeta, double p) {
-  textio::RoutineScope scope("SVGW");
+  runtime::RoutineScope scope("SVGW");
   double s = 0.0;
   for (int i = 1; i <= n; ++i) {
     const double wi = w(i);
@@ -92,7 +92,7 @@ double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const 
 }
 
 void initialDensity(MotionProblem& p) {
-  textio::RoutineScope scope("initialDensity");
+  runtime::RoutineScope scope("initialDensity");
   if (p.nsdf == 0) {
     p.tstat = (p.duration + p.tlevel) / 2.0;
     const double m0 = SVGW(p.nper, p.wgrid, p.gw0, p.rdes, p.tstat, p.damp(1), kNonExceedance);

@@ -5,7 +5,7 @@
 namespace groundsim {
 
 void writeMotion(const MotionState& s, textio::RecordWriter& accres) {
-  textio::RoutineScope scope("writeMotion");
+  runtime::RoutineScope scope("writeMotion");
   static const textio::RecordLayout sample = textio::parseLayout("(F15.4)");
   s.accg.requireRange(1, s.naccg);
   const double* accg = s.accg.raw();

@@ -1,6 +1,6 @@
 #include "groundsim/random.h"
 
-#include "textio/numeric.h"
+#include "runtime/numeric.h"
 
 namespace groundsim {
 namespace {
@@ -16,17 +16,17 @@ double nextRandom(MotionProblem& p) {
   // The previous value is cut back to six digits before it is advanced; the
   // value returned keeps the full fraction of the single-precision increment.
   double x = p.rnd;
-  const int32_t m = textio::toInt32(textio::roundHalfAway(x * kScale));
+  const int32_t m = runtime::toInt32(runtime::roundHalfAway(x * kScale));
   x = static_cast<double>(m) / kScale;
   x = x * kMultiplier;
   x = x + kIncrement;
-  x = x - textio::truncWhole(x);
+  x = x - runtime::truncWhole(x);
   p.rnd = x;
   return x;
 }
 
 void drawPhases(MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("drawPhases");
+  runtime::RoutineScope scope("drawPhases");
   for (int k = 1; k <= s.nfreq; ++k) {
     const double u = nextRandom(p);
     s.phk(k) = u * kCycle;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "textio/math_checked.h"
-#include "textio/numeric.h"
-#include "textio/work_limit.h"
+#include "runtime/math_checked.h"
+#include "runtime/numeric.h"
+#include "runtime/work_limit.h"
 
 namespace groundsim {
 namespace {
@@ -28,10 +28,10 @@ constexpr uint64_t kComponentWork = 16;
 // samples 2..naccg (sample n belongs to angle (n - 1) * theta + phi).
 // threshold carries the next direct evaluation over to later components.
 void addComponent(double* acc, int naccg, double a, double theta, double phi, int& threshold) {
-  const double st = textio::mathSin(theta);
-  const double ct = textio::mathCos(theta);
-  const double sp = textio::mathSin(phi);
-  const double cp = textio::mathCos(phi);
+  const double st = runtime::mathSin(theta);
+  const double ct = runtime::mathCos(theta);
+  const double sp = runtime::mathSin(phi);
+  const double cp = runtime::mathCos(phi);
   double s = st * cp + ct * sp;
   double c = ct * cp - st * sp;
   if (naccg < 2) return;
@@ -44,8 +44,8 @@ void addComponent(double* acc, int naccg, double a, double theta, double phi, in
     } else {
       threshold += kReevaluationStep;
       const double angle = static_cast<double>(n - 1) * theta + phi;
-      s = textio::mathSin(angle);
-      c = textio::mathCos(angle);
+      s = runtime::mathSin(angle);
+      c = runtime::mathCos(angle);
     }
     acc[n - 1] = a * s + acc[n - 1];
   }
@@ -53,11 +53,11 @@ void addComponent(double* acc, int naccg, double a, double theta, double phi, in
 
 // The envelope value at time t for case icase (slopes set in the first cycle).
 double envelopeAt(const MotionProblem& p, const MotionState& s, double t) {
-  if (p.icase == 3) return (textio::mathExp(-(p.ealpha * t)) - textio::mathExp(-(p.ebeta * t))) * p.ea;
+  if (p.icase == 3) return (runtime::mathExp(-(p.ealpha * t)) - runtime::mathExp(-(p.ebeta * t))) * p.ea;
   if (p.icase == 4) {
-    if (t < p.trise) return textio::powInt(t / p.trise, p.npow);
+    if (t < p.trise) return runtime::powInt(t / p.trise, p.npow);
     if ((t - p.tlevel) - p.trise < 0.0) return 1.0;
-    return textio::mathExp(-(((t - p.tlevel) - p.trise) * p.ealpha));
+    return runtime::mathExp(-(((t - p.tlevel) - p.trise) * p.ealpha));
   }
   if (p.icase < 2) {
     if (t <= kStationaryRise) return s.erise * t;
@@ -126,7 +126,7 @@ bool settleOutsideInterval(const TableStop& stop, double& y, int n, ArrayRef<con
 }  // namespace
 
 void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
-  textio::RoutineScope scope("DUMMY");
+  runtime::RoutineScope scope("DUMMY");
   const TableStop stop = searchForward(x, n, xtab, k);
   if (settleOutsideInterval(stop, y, n, ytab, k)) return;
   const int i = stop.i;
@@ -136,7 +136,7 @@ void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<con
 }
 
 void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
-  textio::RoutineScope scope("DUMMX");
+  runtime::RoutineScope scope("DUMMX");
   const TableStop stop = searchForward(x, n, xtab, k);
   if (settleOutsideInterval(stop, y, n, ytab, k)) return;
   const int i = stop.i;
@@ -147,7 +147,7 @@ void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<con
 }
 
 void buildComponents(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("buildComponents");
+  runtime::RoutineScope scope("buildComponents");
   double w = p.wmin;
   int k = 1;
   s.nfreq = 0;
@@ -168,7 +168,7 @@ void buildComponents(const MotionProblem& p, MotionState& s) {
 }
 
 void componentDensities(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("componentDensities");
+  runtime::RoutineScope scope("componentDensities");
   int k = 1;
   for (int j = 1; j <= s.nfreq; ++j) {
     double g;
@@ -178,31 +178,31 @@ void componentDensities(const MotionProblem& p, MotionState& s) {
 }
 
 void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
-  textio::RoutineScope scope("synthesizeMotion");
+  runtime::RoutineScope scope("synthesizeMotion");
   for (int j = 1; j <= s.nfreq; ++j) s.gk(j) = (s.gk(j) * s.dwk(j)) * 2.0;
   // The root-mean-square frequency itself is not needed, but a ladder without
   // power makes it undefined, and that ends the run here.
-  if (firstCycle) (void)textio::mathSqrt(s.s2 / s.s1);
+  if (firstCycle) (void)runtime::mathSqrt(s.s2 / s.s1);
 
-  s.naccg = textio::toInt32(p.duration / p.dt + kLengthRounding);
+  s.naccg = runtime::toInt32(p.duration / p.dt + kLengthRounding);
   s.accg.requireRange(1, s.naccg);
   // A component costs work of its own besides one step per sample (its
   // density, amplitude and phase), so a record of few samples still counts.
   const uint64_t samples = s.naccg > 0 ? static_cast<uint64_t>(s.naccg) : 0;
-  textio::chargeWork(static_cast<uint64_t>(s.nfreq) * (samples + kComponentWork));
+  runtime::chargeWork(static_cast<uint64_t>(s.nfreq) * (samples + kComponentWork));
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
 
   int threshold = kReevaluationStep;
   for (int j = 1; j <= s.nfreq; ++j) {
-    const double a = textio::mathSqrt(std::fabs(s.gk(j)));
+    const double a = runtime::mathSqrt(std::fabs(s.gk(j)));
     const double theta = p.dt * s.wk(j);
     addComponent(acc, s.naccg, a, theta, s.phk(j), threshold);
   }
 }
 
 void applyEnvelope(MotionProblem& p, MotionState& s, bool firstCycle) {
-  textio::RoutineScope scope("applyEnvelope");
+  runtime::RoutineScope scope("applyEnvelope");
   if (firstCycle) setEnvelopeSlopes(p, s);
   s.accg.requireRange(2, s.naccg);
   double* acc = s.accg.raw();

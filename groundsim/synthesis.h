@@ -5,7 +5,7 @@
 
 namespace groundsim {
 
-using textio::ArrayRef;
+using runtime::ArrayRef;
 
 // Linear interpolation in a table, searching forward from k.
 void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k);

@@ -1,8 +1,8 @@
 #include "groundsim/target.h"
 
-#include "textio/math_checked.h"
-#include "textio/numeric.h"
-#include "textio/run_end.h"
+#include "runtime/math_checked.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -15,7 +15,7 @@ constexpr double kLowerFactor = 0.5;
 // search that runs off the curve is a subscript violation even where the
 // storage behind it is larger.
 double curvePoint(ArrayRef<const double> a, int n, int j) {
-  if (j < 1 || j > n) textio::boundsExceeded();
+  if (j < 1 || j > n) runtime::boundsExceeded();
   return a(j);
 }
 
@@ -23,7 +23,7 @@ double curvePoint(ArrayRef<const double> a, int n, int j) {
 // The logarithms are taken one by one in this order, so that the first bad
 // argument is the one reported.
 double logLogValue(double ui, double xj, double xj1, double yj, double yj1) {
-  using textio::mathLog;
+  using runtime::mathLog;
   const double lnU = mathLog(ui);
   const double lnX = mathLog(xj);
   const double a = lnU - lnX;
@@ -32,19 +32,19 @@ double logLogValue(double ui, double xj, double xj1, double yj, double yj1) {
   const double b = (lnY1 - lnY) * a;
   const double lnX1 = mathLog(xj1);
   const double c = b / (lnX1 - lnX);
-  return textio::mathExp(lnY + c);
+  return runtime::mathExp(lnY + c);
 }
 
 }  // namespace
 
 void PLTX2(double t1, double t2, ArrayRef<double> p, int n) {
-  textio::RoutineScope scope("PLTX2");
+  runtime::RoutineScope scope("PLTX2");
   // For n = 1 the step is undefined but never used.
-  const double d = textio::mathLog10(t2 / t1) / static_cast<double>(n - 1);
+  const double d = runtime::mathLog10(t2 / t1) / static_cast<double>(n - 1);
   p(1) = t1;
   for (int i = 2; i <= n - 1; ++i) {
     const double x = d * static_cast<double>(i - 1);
-    p(i) = textio::pow10(x) * t1;
+    p(i) = runtime::pow10(x) * t1;
   }
   // The last period is the input itself, whatever the power function rounds to.
   p(n) = t2;
@@ -52,10 +52,10 @@ void PLTX2(double t1, double t2, ArrayRef<double> p, int n) {
 
 void POLATE(int n, int m, ArrayRef<const double> x, ArrayRef<const double> y, ArrayRef<const double> u,
             ArrayRef<double> v) {
-  textio::RoutineScope scope("POLATE");
+  runtime::RoutineScope scope("POLATE");
   // The curve must cover the grid; equality at either end passes.
-  if (x(1) - u(1) > 0.0) textio::stopRun(1);
-  if (x(n) - u(m) < 0.0) textio::stopRun(1);
+  if (x(1) - u(1) > 0.0) runtime::stopRun(1);
+  if (x(n) - u(m) < 0.0) runtime::stopRun(1);
   int j = 1;
   for (int i = 1; i <= m; ++i) {
     const double ui = u(i);
@@ -72,12 +72,12 @@ void POLATE(int n, int m, ArrayRef<const double> x, ArrayRef<const double> y, Ar
 }
 
 void buildFrequencyGrid(MotionProblem& p) {
-  textio::RoutineScope scope("buildFrequencyGrid");
+  runtime::RoutineScope scope("buildFrequencyGrid");
   for (int i = 1; i <= p.nper; ++i) p.wgrid(p.nper - i + 1) = kTwoPi / p.tper(i);
 }
 
 void setFrequencyRange(MotionProblem& p) {
-  textio::RoutineScope scope("setFrequencyRange");
+  runtime::RoutineScope scope("setFrequencyRange");
   if (p.tshort == 0.0) p.tshort = p.tfirst;
   if (p.tlong == 0.0) p.tlong = p.tlast;
   const double whigh = kTwoPi / p.tshort;

@@ -5,7 +5,7 @@
 
 namespace groundsim {
 
-using textio::ArrayRef;
+using runtime::ArrayRef;
 
 // Logarithmically spaced periods from t1 to t2 into p(1..n).
 void PLTX2(double t1, double t2, ArrayRef<double> p, int n);

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "connection.h"
+#include "runtime/messages.h"
+#include "textio/connection.h"
 
 namespace textio {
 
@@ -30,7 +31,7 @@ class FreeFormReader {
   bool readToken(std::string_view token, double& value);
   double convertValue(std::string_view token) const;
   void nextLine();
-  [[noreturn]] void fail(int message) const;
+  [[noreturn]] void fail(runtime::Message message) const;
 
   Connection* source_;
   std::string line_;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "connection.h"
-#include "layout.h"
+#include "textio/connection.h"
+#include "textio/layout.h"
 
 namespace textio {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "connection.h"
-#include "layout.h"
+#include "textio/connection.h"
+#include "textio/layout.h"
 
 namespace textio {
 

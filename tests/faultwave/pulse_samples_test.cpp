@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 namespace {
@@ -115,9 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, PulseFailure,
     ::testing::Values(
         // The sample at 29999 dt is still inside, so sample 30001 is needed.
-        FailureCase{"DurationAtLastTestedTime", 1.0, kLastTestedTime, textio::fatalStatus(161), kBounds},
-        FailureCase{"DurationOf150s", 0.02, 3.0, textio::fatalStatus(161), kBounds},
-        FailureCase{"ZeroFrequencyNeverEnds", 0.0, 2.0, textio::fatalStatus(161), kBounds},
+        FailureCase{"DurationAtLastTestedTime", 1.0, kLastTestedTime, testsupport::severeStatus(161),
+                    kBounds},
+        FailureCase{"DurationOf150s", 0.02, 3.0, testsupport::severeStatus(161), kBounds},
+        FailureCase{"ZeroFrequencyNeverEnds", 0.0, 2.0, testsupport::severeStatus(161), kBounds},
         // Infinite envelope frequency times time 0 is a NaN envelope argument.
         FailureCase{"ZeroGamma", 1.0, 0.0, 3, "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n"}),
     [](const auto& info) { return info.param.name; });

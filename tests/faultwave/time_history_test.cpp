@@ -7,8 +7,8 @@
 #include <string>
 
 #include "faultwave/pulse_samples.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 namespace {
@@ -127,7 +127,7 @@ TEST(HistoryLength, BeyondCapacityEndsTheRun) {
   Placed p;
   const auto end = testsupport::runInProcess([&] { place(p, 2.0, 0.0, 150.01); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
   EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (161): Program Exception - array bounds exceeded");
   // Everything up to the capacity was filled before the failure.
   EXPECT_EQ(p.history->time(30000), 29999 * kDt);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "groundsim/target.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "groundsim/driver.h"
+#include "runtime/run_end.h"
+#include "runtime/work_limit.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
-#include "textio/run_end.h"
-#include "textio/work_limit.h"
 
 namespace {
 
@@ -220,15 +220,15 @@ TEST(GroundsimWorkLimit, ManyShortMotionsReachTheLimit) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir.path());
   bool limited = false;
-  textio::setWorkLimit(30'000'000);
+  runtime::setWorkLimit(30'000'000);
   try {
     groundsim::runGroundsim();
-  } catch (const textio::RunEnd&) {
-  } catch (const textio::WorkLimitReached&) {
+  } catch (const runtime::RunEnd&) {
+  } catch (const runtime::WorkLimitReached&) {
     limited = true;
     textio::abandonAllFiles();
   }
-  textio::setWorkLimit(0);
+  runtime::setWorkLimit(0);
   fs::current_path(saved);
   EXPECT_TRUE(limited) << "the run completed within the cap";
   // Abandoned at the cap, "ACCRES" holds whole records of the motions before.

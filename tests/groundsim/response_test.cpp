@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -291,7 +291,7 @@ TEST(SpectFailure, EndsTheRun) {
     int status;
     const char* text;
   };
-  const int bounds = textio::fatalStatus(161);
+  const int bounds = testsupport::severeStatus(161);
   const char* boundsLine = "forrtl: severe (161): Program Exception - array bounds exceeded";
   const std::vector<Case> cases = {
       {"period beyond a million steps", 100, 1, 1, 2.0e4, 0.05, 3, "- sin: DOMAIN error"},

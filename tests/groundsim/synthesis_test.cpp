@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -120,7 +120,7 @@ TEST(Components, LadderThatNeverReachesWmaxEndsAtComponent1501) {
   setTable(*f.p, {1.0, 2.0}, {1.0, 1.0});
   const auto end = testsupport::runInProcess([&] { buildComponents(*f.p, *f.s); });
   EXPECT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
 }
 
 TEST(Components, LaterCyclesTakeNearestNodeOfCorrectedDensity) {
@@ -175,7 +175,7 @@ TEST(Synthesis, RecordBeyondCapacityEndsWhenSample8002IsCleared) {
   f.p->dt = kDt;
   const auto end = testsupport::runInProcess([&] { synthesizeMotion(*f.p, *f.s, false); });
   EXPECT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
 }
 
 TEST(Synthesis, RecurrenceFollowsTheDirectSineAndMeetsItAtEachThousandth) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -63,7 +63,7 @@ TEST(PLTX2, Failures) {
     int status;
   };
   const std::vector<Case> cases = {
-      {0.04, 4.0, 301, kBoundsLine, textio::fatalStatus(161)},
+      {0.04, 4.0, 301, kBoundsLine, testsupport::severeStatus(161)},
       {-0.04, 4.0, 3, "\r\nrun-time error M6201: MATH\r\n- log10: DOMAIN error\r\n", 3},
       {0.04, 0.0, 3, "\r\nrun-time error M6202: MATH\r\n- log10: SING error\r\n", 3},
   };
@@ -165,7 +165,7 @@ TEST(POLATE, SearchOffTheCurveIsABoundsViolation) {
         std::make_unique<Curve>(std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{1.0, 2.0, 3.0}, us);
     auto end = runInProcess([&] { c->polate(); });
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, textio::fatalStatus(161));
+    EXPECT_EQ(end.status, testsupport::severeStatus(161));
     EXPECT_EQ(end.firstStderrLine(), kBoundsLine);
   }
 }

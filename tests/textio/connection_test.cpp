@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/layout.h"
-#include "textio/math_checked.h"
 #include "textio/record_writer.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST_F(ConnectionTest, OpenFailuresByTheSystemsReason) {
   for (const Case& c : cases) {
     auto end = runInProcess([&] { textio::openFile(c.unit, c.name, c.mode); });
     ASSERT_TRUE(end.ended) << c.name;
-    EXPECT_EQ(end.status, textio::fatalStatus(c.n)) << c.name;
+    EXPECT_EQ(end.status, testsupport::severeStatus(c.n)) << c.name;
     EXPECT_EQ(end.stderrText.substr(0, c.stderrStart.size()), c.stderrStart) << c.name;
   }
 }
@@ -139,8 +139,8 @@ TEST_F(ConnectionTest, WriteFailureIsMessage38WithTheSystemsText) {
     const char* before;  // what the end prints before the files are closed
   };
   const std::vector<Case> cases = {
-      {"at the plain stop", 1, [] { textio::stopRun(); }, ""},
-      {"at the stop with a code", 1, [] { textio::stopRun(1); }, "1\r\n"},
+      {"at the plain stop", 1, [] { runtime::stopRun(); }, ""},
+      {"at the stop with a code", 1, [] { runtime::stopRun(1); }, "1\r\n"},
       {"while writing", 5000, [] {}, ""},
   };
   for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(ConnectionTest, WriteFailureIsMessage38WithTheSystemsText) {
       c.end();
     });
     ASSERT_TRUE(end.ended) << c.when;
-    EXPECT_EQ(end.status, textio::fatalStatus(38)) << c.when;
+    EXPECT_EQ(end.status, testsupport::severeStatus(38)) << c.when;
     EXPECT_EQ(end.stderrText.rfind(c.before + expected, 0), 0u) << c.when << ": " << end.stderrText;
   }
 }
@@ -166,11 +166,11 @@ TEST_F(ConnectionTest, CompletedRecordsSurviveEveryEnd) {
     std::function<void()> end;
   };
   const std::vector<Case> cases = {
-      {"plain stop", [] { textio::stopRun(); }},
-      {"stop with a code", [] { textio::stopRun(1); }},
-      {"fatal failure", [] { textio::reportFatal(24, 5, "DATA"); }},
-      {"bounds violation", [] { textio::boundsExceeded(); }},
-      {"math error", [] { textio::mathLog(0.0); }},
+      {"plain stop", [] { runtime::stopRun(); }},
+      {"stop with a code", [] { runtime::stopRun(1); }},
+      {"fatal failure", [] { runtime::reportFatal(runtime::Message::endOfFile, 5, "DATA"); }},
+      {"bounds violation", [] { runtime::boundsExceeded(); }},
+      {"math error", [] { runtime::mathLog(0.0); }},
   };
   for (const Case& c : cases) {
     auto end = runInProcess([&] {

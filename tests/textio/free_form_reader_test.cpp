@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_P(FreeFormStatementTest, FillsFourItems) {
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { values = readStatement(reader, 4); });
   if (c.message != 0) {
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, textio::fatalStatus(c.message));
+    EXPECT_EQ(end.status, testsupport::severeStatus(c.message));
     EXPECT_EQ(end.firstStderrLine(), diagnosticLine(c.message));
     return;
   }
@@ -170,7 +170,7 @@ TEST(FreeFormReader, EmptyStandardInputEndsWithEndOfFileOnConin) {
   ::dup2(saved, 0);
   ::close(saved);
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
   EXPECT_EQ(end.stderrText.substr(0, end.stderrText.find("\r\n") + 2),
             "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\n");
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ TEST_F(RecordReaderTest, EmptyDeckFailsAtTheFirstStatementWithEndOfFile) {
   textio::RecordLayout layout = parseLayout("(20A4)");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { reader.beginStatement(layout); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
   EXPECT_EQ(end.firstStderrLine(),
             "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath());
 }
@@ -190,14 +190,14 @@ TEST_F(RecordReaderTest, DeckEndingInsideAStatementFailsWithEndOfFile) {
   RecordReader reader = openDeck("         1         2\n");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { readReals(reader, "(2G10.0)", 3); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
 }
 
 TEST_F(RecordReaderTest, LetterInAFieldFailsWithConversionError) {
   RecordReader reader = openDeck("    1.0000    2.0O00\n");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { readReals(reader, "(2F10.4)", 2); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
   EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (64): input conversion error, unit 5, file " + deckPath());
 }
 
@@ -210,7 +210,7 @@ TEST_F(RecordReaderTest, WholeNumberWithPointIsNoIntegerField) {
     reader.transfer(value);
   });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace textio {
+namespace runtime {
 
 // x raised to an integer power by square and multiply; 0 ** negative is message 696.
 double powInt(double x, int32_t n);
@@ -16,4 +16,4 @@ double pow10(double x);
 // Cut toward zero; NaN or a value outside the 32-bit range gives -2147483648.
 int32_t toInt32(double x);
 
-}  // namespace textio
+}  // namespace runtime
