@@ -20,9 +20,9 @@ using testsupport::InProcessEnd;
 using testsupport::ScratchDir;
 
 // Values right-justified in fields of the given width, as one record.
-std::string fields(int width, const std::vector<std::string>& values) {
+std::string fields(size_t width, const std::vector<std::string>& values) {
   std::string record;
-  for (const std::string& v : values) record += std::string(width - static_cast<int>(v.size()), ' ') + v;
+  for (const std::string& v : values) record += std::string(width - v.size(), ' ') + v;
   return record + "\n";
 }
 

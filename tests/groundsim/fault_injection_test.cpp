@@ -185,7 +185,7 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
       {"second listed-density record", upTo(9)},
       {"second density point", upTo(15)},
   };
-  for (size_t line : {0, 1, 2, 3, 4, 6, 8, 14})
+  for (size_t line : {0u, 1u, 2u, 3u, 4u, 6u, 8u, 14u})
     cases.push_back({"middle of line " + std::to_string(line + 1),
                      upTo(line) + lines[line].substr(0, lines[line].size() / 2)});
   for (const Case& c : cases) {

@@ -9,9 +9,12 @@
 
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
+#include "tests/support/one_based.h"
 
 namespace groundsim {
 namespace {
+
+using testsupport::oneBased;
 
 constexpr double kFstep = 0.10000000149011612;  // 0.1 in single precision, widened
 constexpr double kDt = 0.01;
@@ -24,8 +27,8 @@ struct Motion {
 void setTable(MotionProblem& p, const std::vector<double>& w, const std::vector<double>& g) {
   p.nper = static_cast<int>(w.size());
   for (int i = 1; i <= p.nper; ++i) {
-    p.wgrid(i) = w[i - 1];
-    p.gwk(i) = g[i - 1];
+    p.wgrid(i) = oneBased(w, i);
+    p.gwk(i) = oneBased(g, i);
   }
 }
 
@@ -208,9 +211,9 @@ std::vector<double> plainRecurrence(double theta, double phase, int naccg) {
   const double sp = std::sin(phase), cp = std::cos(phase);
   double sn = st * cp + ct * sp;
   double cn = ct * cp - st * sp;
-  std::vector<double> out(naccg + 1, 0.0);
+  std::vector<double> out(static_cast<size_t>(naccg) + 1, 0.0);
   out[2] = sn;
-  for (int n = 3; n <= naccg; ++n) {
+  for (size_t n = 3; n < out.size(); ++n) {
     const double next = sn * ct + cn * st;
     cn = cn * ct - sn * st;
     sn = next;
@@ -237,7 +240,7 @@ TEST(Synthesis, OnlyTheFirstComponentIsReevaluated) {
   synthesizeMotion(p, s, false);
   ASSERT_EQ(s.naccg, 3001);
   const std::vector<double> expected = plainRecurrence(kDt * 41.3, 0.7, s.naccg);
-  for (int n = 2; n <= s.naccg; ++n) ASSERT_EQ(s.accg(n), expected[n]) << "sample " << n;
+  for (int n = 2; n <= s.naccg; ++n) ASSERT_EQ(s.accg(n), expected[static_cast<size_t>(n)]) << "sample " << n;
 }
 
 TEST(Synthesis, AmplitudeIsSquareRootOfTwiceDensityTimesBandwidth) {

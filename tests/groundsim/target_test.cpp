@@ -9,9 +9,12 @@
 
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
+#include "tests/support/one_based.h"
 
 namespace groundsim {
 namespace {
+
+using testsupport::oneBased;
 
 using testsupport::runInProcess;
 
@@ -119,11 +122,11 @@ struct Curve {
     n = static_cast<int>(xs.size());
     m = static_cast<int>(us.size());
     for (int i = 1; i <= n; ++i) {
-      x(i) = xs[i - 1];
-      y(i) = ys[i - 1];
+      x(i) = oneBased(xs, i);
+      y(i) = oneBased(ys, i);
     }
     for (int i = 1; i <= m; ++i) {
-      u(i) = us[i - 1];
+      u(i) = oneBased(us, i);
       v(i) = -1.0;  // marks what was not stored
     }
   }

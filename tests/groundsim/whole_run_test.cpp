@@ -98,9 +98,9 @@ TEST_P(WholeRun, IsDeterministic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, WholeRun, ::testing::ValuesIn(kDecks),
-                         [](const ::testing::TestParamInfo<DeckCase>& info) {
+                         [](const ::testing::TestParamInfo<DeckCase>& test) {
                            std::string n;
-                           for (char ch : info.param.name) n += (ch == '-') ? '_' : ch;
+                           for (char ch : test.param.name) n += (ch == '-') ? '_' : ch;
                            return n;
                          });
 

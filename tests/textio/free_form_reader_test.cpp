@@ -36,7 +36,7 @@ class ConsoleInput {
   textio::Connection connection_;
 };
 
-std::vector<double> readStatement(FreeFormReader& reader, int count) {
+std::vector<double> readStatement(FreeFormReader& reader, size_t count) {
   std::vector<double> values(count, kUnchanged);
   reader.beginStatement();
   for (double& v : values) reader.transfer(v);

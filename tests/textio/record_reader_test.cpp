@@ -30,7 +30,7 @@ class RecordReaderTest : public ::testing::Test {
   }
   std::string deckPath() const { return (dir_.path() / "DATA").string(); }
 
-  std::vector<double> readReals(RecordReader& reader, const char* layoutText, int count) {
+  std::vector<double> readReals(RecordReader& reader, const char* layoutText, size_t count) {
     textio::RecordLayout layout = parseLayout(layoutText);
     std::vector<double> values(count, -99.0);
     reader.beginStatement(layout);
@@ -59,7 +59,7 @@ TEST_F(RecordReaderTest, RevertsOverRecordsAndNextStatementStartsOnAFreshRecord)
   RecordReader reader = openDeck(deck);
 
   std::vector<double> first = readReals(reader, "(8G10.0)", 25);
-  for (int i = 0; i < 25; ++i) EXPECT_EQ(first[i], 10 * (i / 8) + i % 8 + 1) << i;
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(first[i], static_cast<double>(10 * (i / 8) + i % 8 + 1)) << i;
   // Items run out at the layout's end: the next statement reads the following record.
   std::vector<double> second = readReals(reader, "(8G10.0)", 8);
   EXPECT_EQ(second, (std::vector<double>{101, 102, 0, 0, 0, 0, 0, 0}));
