@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "runtime/checked_array.h"
 
@@ -9,10 +10,9 @@ namespace faultwave {
 
 constexpr int kMaxHistorySamples = 30000;
 
-// Sample interval of every history: 0.005 s in single precision, widened.
-constexpr double kSampleInterval = 0.004999999888241291;
-// Pi in single precision, widened.
-constexpr double kPi = 3.1415927410125732;
+// Sample interval of every history, s.
+constexpr double kSampleInterval = static_cast<double>(0.005f);
+constexpr double kPi = static_cast<double>(std::numbers::pi_v<float>);
 
 struct PulseParameters {
   double amp = 0.0, fp = 0.0, gamma = 0.0, nu = 0.0;  // first read

@@ -11,9 +11,9 @@ namespace {
 using textio::RecordLayout;
 using textio::RecordReader;
 
-constexpr double kGravity = 981.0;                       // cm/s2 per g
-constexpr double kEndOfOverrides = 50.0;                 // a period above it ends group 9
-constexpr double kPeriodMatch = 0.00019999999494757503;  // 0.0002 in single precision, widened
+constexpr double kGravity = 981.0;                             // cm/s2 per g
+constexpr double kEndOfOverrides = 50.0;                       // a period above it ends group 9
+constexpr double kPeriodMatch = static_cast<double>(0.0002f);  // s
 
 // The layouts of the deck, parsed once at start-up.
 const RecordLayout kTitleLayout = textio::parseLayout("(20A4)");

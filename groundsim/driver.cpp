@@ -4,6 +4,7 @@
 
 #include "groundsim/deck.h"
 #include "groundsim/density.h"
+#include "groundsim/interpolation.h"
 #include "groundsim/matching.h"
 #include "groundsim/target.h"
 #include "runtime/run_end.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kDeckUnit = 5;
 constexpr int kAccresUnit = 7;
-constexpr double kFrequencyStep = 0.10000000149011612;  // 0.1 in single precision, widened
+constexpr double kFrequencyStep = static_cast<double>(0.1f);  // relative step of the component ladder
 
 }  // namespace
 

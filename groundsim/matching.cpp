@@ -1,6 +1,7 @@
 #include "groundsim/matching.h"
 
 #include "groundsim/baseline.h"
+#include "groundsim/envelope.h"
 #include "groundsim/output.h"
 #include "groundsim/random.h"
 #include "groundsim/response.h"

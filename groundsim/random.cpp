@@ -1,5 +1,6 @@
 #include "groundsim/random.h"
 
+#include "groundsim/constants.h"
 #include "runtime/numeric.h"
 
 namespace groundsim {
@@ -7,8 +8,7 @@ namespace {
 
 constexpr double kScale = 1000000.0;  // six decimal digits carried between draws
 constexpr double kMultiplier = 9821.0;
-constexpr double kIncrement = 0.21132700145244598;  // 0.211327 in single precision, widened
-constexpr double kCycle = 6.283199787139893;        // 6.2832 in single precision, widened
+constexpr double kIncrement = static_cast<double>(0.211327f);
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void drawPhases(MotionProblem& p, MotionState& s) {
   runtime::RoutineScope scope("drawPhases");
   for (int k = 1; k <= s.nfreq; ++k) {
     const double u = nextRandom(p);
-    s.phk(k) = u * kCycle;
+    s.phk(k) = u * kTwoPiFourDigits;
   }
 }
 

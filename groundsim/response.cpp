@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "runtime/math_checked.h"
 #include "runtime/numeric.h"
@@ -12,9 +13,9 @@
 namespace groundsim {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;              // 2 pi in single precision, widened
-constexpr double kShortestPeriod = 0.0010000000474974513;  // 0.001 s in single precision, widened
-constexpr double kTolerance = 9.999999747378752e-06;       // 0.00001 in single precision, widened
+constexpr double kTwoPiSingle = static_cast<double>(2.0f * std::numbers::pi_v<float>);
+constexpr double kShortestPeriod = static_cast<double>(0.001f);  // s
+constexpr double kTolerance = static_cast<double>(0.00001f);
 // Ground acceleration after the record: the oscillator vibrates freely.
 constexpr double kNoGround = 0.0;
 
@@ -159,7 +160,7 @@ StepMatrices PCN04(double zeta, double w, double h) {
 OscillatorSteps oscillatorSteps(double period, double dt) {
   OscillatorSteps o;
   o.t = period < kShortestPeriod ? kShortestPeriod : period;
-  o.wn = kTwoPi / o.t;
+  o.wn = kTwoPiSingle / o.t;
   // At least ten sub-steps per period, up to the tolerance.
   o.nsub = runtime::toInt32((dt / (o.t / 10.0) + 1.0) - kTolerance);
   o.h = dt / static_cast<double>(o.nsub);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "groundsim/envelope.h"
+#include "groundsim/interpolation.h"
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/one_based.h"

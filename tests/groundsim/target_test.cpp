@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "groundsim/interpolation.h"
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/one_based.h"
