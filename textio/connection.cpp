@@ -82,10 +82,6 @@ int flushOutput(Connection& file) {
   return 0;
 }
 
-void flushOrFail(Connection& file) {
-  if (int error = flushOutput(file)) reportFatal(Message::writeError, file.unit, file.path, error);
-}
-
 // Reads more input; false at end of file.
 bool fillInput(Connection& file) {
   if (file.inExhausted) return false;
@@ -176,7 +172,11 @@ bool readRecord(Connection& file, std::string& record) {
 void writeRecord(Connection& file, std::string_view record) {
   file.out.append(record);
   file.out.append("\r\n");
-  if (file.out.size() >= kWriteChunk) flushOrFail(file);
+  if (file.out.size() >= kWriteChunk) flushRecords(file);
+}
+
+void flushRecords(Connection& file) {
+  if (int error = flushOutput(file)) reportFatal(Message::writeError, file.unit, file.path, error);
 }
 
 void closeAllFiles() {

@@ -39,8 +39,13 @@ Connection& standardInput();
 // False when no byte remains. A failing read of the system is message 39.
 bool readRecord(Connection& file, std::string& record);
 
-// Appends one record and its CR LF. A failing write of the system is message 38.
+// Appends one record and its CR LF; records are handed to the system in
+// pieces of 64 KiB. A failing write of the system is message 38.
 void writeRecord(Connection& file, std::string_view record);
+// Hands every record appended so far to the system; a failing write is
+// message 38. Called at the end of each write statement, so that a failure is
+// reported by the statement that meets it.
+void flushRecords(Connection& file);
 
 // Flushes and closes every connection; a failing write is message 38.
 void closeAllFiles();

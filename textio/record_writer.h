@@ -1,5 +1,6 @@
 // Writes fixed-column records through a RecordLayout. Every record ends in
 // CR LF; a statement whose items outlast the layout continues by reversion.
+// The records of a statement are handed to the system when it ends.
 #pragma once
 
 #include <string>

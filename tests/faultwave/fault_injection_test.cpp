@@ -58,20 +58,28 @@ std::string writeError(const std::string& osText, const ScratchDir& dir, const s
          std::to_string(kUnits.at(name)) + ", file " + full(dir, name);
 }
 
-// A full disk under one result file fails its first hand-over (at the stop for
-// the pulse files, in the middle of the history for "RESTH.DAT"); the other two
-// files are still completed on the way out.
-TEST(FaultwaveDiskFaults, FullDiskUnderEachResultFile) {
-  for (const char* broken : kFiles) {
+// A full disk under one result file ends the run at the write statement that
+// meets it: the files written before are complete, those after it are empty.
+// With "RESA.DAT" full the time history is never built.
+TEST(FaultwaveDiskFaults, FullDiskEndsTheRunAtTheStatementThatMeetsIt) {
+  const std::map<std::string, std::string> writer = {{"RESU.DAT", "writeFullRecords"},
+                                                     {"RESA.DAT", "writeAccelerationRecords"},
+                                                     {"RESTH.DAT", "writeFullRecords"}};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string broken = kFiles[k];
     ScratchDir dir;
     fs::create_symlink("/dev/full", dir.path() / broken);
     const Outcome o = runIn(dir, kInput);
     EXPECT_EQ(o.run.status, 38) << broken;
     EXPECT_EQ(firstLines(o.run.stderrText, 2), writeError("No space left on device", dir, broken));
-    for (const char* name : kFiles) {
-      if (std::string(name) == broken) continue;
-      EXPECT_TRUE(o.files.at(name) == referenceFiles().at(name))
-          << name << " with " << broken << " on a full disk";
+    // The traceback starts with the routine of the write statement.
+    EXPECT_EQ(firstLines(o.run.stderrText, 4).substr(firstLines(o.run.stderrText, 3).size() + 1),
+              "  " + writer.at(broken))
+        << o.run.stderrText;
+    for (size_t j = 0; j < 3; ++j) {
+      if (j == k) continue;
+      const std::string expected = j < k ? referenceFiles().at(kFiles[j]) : "";
+      EXPECT_TRUE(o.files.at(kFiles[j]) == expected) << kFiles[j] << " with " << broken << " on a full disk";
     }
   }
 }

@@ -134,26 +134,43 @@ TEST_F(ConnectionTest, WriteFailureIsMessage38WithTheSystemsText) {
   const textio::RecordLayout layout = textio::parseLayout("(F15.4)");
   struct Case {
     const char* when;
-    int records;
-    std::function<void()> end;
-    const char* before;  // what the end prints before the files are closed
+    std::function<void(textio::Connection&)> write;
+    const char* before;  // what the run printed before the failing write
   };
+  bool passedTheFailure = false;
   const std::vector<Case> cases = {
-      {"at the plain stop", 1, [] { runtime::stopRun(); }, ""},
-      {"at the stop with a code", 1, [] { runtime::stopRun(1); }, "1\r\n"},
-      {"while writing", 5000, [] {}, ""},
+      // A write statement hands its records over when it ends.
+      {"at the end of a statement",
+       [&](textio::Connection& file) {
+         textio::RecordWriter writer(file);
+         writer.beginStatement(layout);
+         writer.transfer(1.0);
+         writer.endStatement();
+         passedTheFailure = true;
+       },
+       ""},
+      // A long statement hands over a piece whenever 64 KiB are pending.
+      {"inside a long statement",
+       [&](textio::Connection& file) {
+         textio::RecordWriter writer(file);
+         writer.beginStatement(layout);
+         for (int i = 0; i < 5000; ++i) writer.transfer(1.0);
+         passedTheFailure = true;
+       },
+       ""},
+      // Records appended outside a statement are handed over at the stop.
+      {"at the stop with a code",
+       [&](textio::Connection& file) {
+         textio::writeRecord(file, "1.0");
+         runtime::stopRun(1);
+       },
+       "1\r\n"},
   };
   for (const Case& c : cases) {
-    auto end = runInProcess([&] {
-      textio::RecordWriter writer(textio::openFile(7, "full", textio::OpenMode::replace));
-      for (int i = 0; i < c.records; ++i) {
-        writer.beginStatement(layout);
-        writer.transfer(1.0);
-        writer.endStatement();
-      }
-      c.end();
-    });
+    passedTheFailure = false;
+    auto end = runInProcess([&] { c.write(textio::openFile(7, "full", textio::OpenMode::replace)); });
     ASSERT_TRUE(end.ended) << c.when;
+    EXPECT_FALSE(passedTheFailure) << c.when;
     EXPECT_EQ(end.status, testsupport::severeStatus(38)) << c.when;
     EXPECT_EQ(end.stderrText.rfind(c.before + expected, 0), 0u) << c.when << ": " << end.stderrText;
   }
