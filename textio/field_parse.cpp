@@ -54,8 +54,7 @@ bool readSpecialWord(std::string_view text, bool negative, double& value) {
 // value = digits x 10^(scale + exponent).
 struct Mantissa {
   char digits[kSignificantDigits];
-  int count = 0;  // significant digits kept
-  bool anyDigit = false;
+  int count = 0;         // significant digits kept
   bool anyZero = false;  // a digit 0 was seen (for the sign of a zero)
   bool hasPoint = false;
   int64_t afterPoint = 0;  // digits after the point, kept or not
@@ -63,7 +62,6 @@ struct Mantissa {
 };
 
 void addDigit(Mantissa& m, char c) {
-  m.anyDigit = true;
   if (m.hasPoint) ++m.afterPoint;
   if (c == '0') m.anyZero = true;
   if (m.count == 0 && c == '0') return;  // a leading zero carries no value
@@ -143,10 +141,10 @@ RealResult parseReal(std::string_view field, int d) {
   Exponent e;
   bool exponentNegative = false;
   if (i < field.size()) {
-    // An exponent belongs to a number: without a mantissa digit, a letter or a
-    // sign here is a stray character.
+    // The exponent needs no mantissa digit before it: a field whose mantissa
+    // is empty is zero whatever exponent follows (a value shifted by a
+    // column, for example, leaves its exponent in the next field).
     char c = field[i];
-    if (!m.anyDigit) return kInvalid;
     if (isExponentLetter(c)) {
       ++i;
       while (i < field.size() && field[i] == ' ') ++i;
@@ -159,6 +157,7 @@ RealResult parseReal(std::string_view field, int d) {
     if (!readExponentDigits(field, i, e)) return kInvalid;
   }
 
+  // No significant digit: zero, negative only for a minus sign with a digit 0.
   if (m.count == 0) return {ParseStatus::ok, negative && m.anyZero ? -0.0 : 0.0};
   if (e.digits > kExponentDigits) return {ParseStatus::outOfRange, 0.0};
   int64_t exponent = exponentNegative ? -e.value : e.value;
