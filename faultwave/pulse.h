@@ -15,7 +15,7 @@ constexpr double kSampleInterval = static_cast<double>(0.005f);
 constexpr double kPi = static_cast<double>(std::numbers::pi_v<float>);
 
 struct PulseParameters {
-  double amp = 0.0, fp = 0.0, gamma = 0.0, nu = 0.0;  // first read
+  double amp = 0.0, fp = 0.0, gamma = 0.0, nu = 0.0;  // first read; nu in degrees
   double tstart = 0.0, ttotal = 0.0;                  // second read
 };
 
@@ -29,6 +29,7 @@ struct PulseShape {
   double tp = 0.0;                             // prevailing period
   double omega = 0.0;                          // prevailing circular frequency
   double omegag = 0.0;                         // circular frequency of the envelope
+  double nu = 0.0;                             // phase angle in radians
   double phi = 0.0;                            // carrier phase at the start of the pulse
   double cvel = 0.0, cacc = 0.0, cdisp = 0.0;  // scale factors
   double td = 0.0;                             // pulse duration

@@ -5,14 +5,14 @@
 
 namespace faultwave {
 
-PulseShape derivePulseShape(PulseParameters& params) {
+PulseShape derivePulseShape(const PulseParameters& params) {
   runtime::RoutineScope scope("derivePulseShape");
   PulseShape shape;
   shape.tp = 1.0 / params.fp;
-  params.nu = (params.nu * kPi) / 180.0;
+  shape.nu = (params.nu * kPi) / 180.0;
   shape.omega = (kPi * 2.0) / shape.tp;
   shape.omegag = shape.omega / params.gamma;
-  shape.phi = params.nu - (kPi * params.gamma);
+  shape.phi = shape.nu - (kPi * params.gamma);
   shape.cvel = params.amp / 2.0;
   shape.cacc = (params.amp * kPi) / (shape.tp * params.gamma);
   shape.cdisp = (params.amp * shape.tp) / (kPi * 4.0);
@@ -31,7 +31,7 @@ struct Sample {
 // first function that meets it.
 Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t) {
   const double gamma = params.gamma;
-  const double nu = params.nu;
+  const double nu = shape.nu;
   const double s = (shape.omega * t) + shape.phi;
   const double r = shape.omegag * t;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "runtime/checked_array.h"
-#include "textio/record_reader.h"
+#include "textio/text_cell.h"
 
 namespace groundsim {
 

@@ -1,5 +1,7 @@
 #include "groundsim/random.h"
 
+#include <cmath>
+
 #include "groundsim/constants.h"
 #include "runtime/numeric.h"
 
@@ -20,7 +22,7 @@ double nextRandom(MotionProblem& p) {
   x = static_cast<double>(m) / kScale;
   x = x * kMultiplier;
   x = x + kIncrement;
-  x = x - runtime::truncWhole(x);
+  x = x - std::trunc(x);
   p.rnd = x;
   return x;
 }

@@ -26,8 +26,6 @@ double powInt(double x, int32_t n) {
   return r;
 }
 
-double truncWhole(double x) { return std::trunc(x); }
-
 double roundHalfAway(double x) {
   if (x > 0.0) return std::trunc(x + 0.5);
   if (x < 0.0) return std::trunc(x - 0.5);

@@ -7,8 +7,6 @@ namespace runtime {
 
 // x raised to an integer power by square and multiply; 0 ** negative is message 696.
 double powInt(double x, int32_t n);
-// x with its fraction removed, toward zero.
-double truncWhole(double x);
 // Halves away from zero: the sum x +- 0.5 is rounded to double before truncation.
 double roundHalfAway(double x);
 // 10 raised to the real power x (an overflow is math error 6203).

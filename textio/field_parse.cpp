@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "textio/char_class.h"
+
 namespace textio {
 namespace {
 
@@ -16,9 +18,6 @@ constexpr int kExponentDigits = 4;
 constexpr int64_t kOverflowOrder = 309;
 constexpr int64_t kUnderflowOrder = -326;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 bool isLeadingSpace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }

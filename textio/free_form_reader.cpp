@@ -1,6 +1,7 @@
 #include "textio/free_form_reader.h"
 
 #include "runtime/run_end.h"
+#include "textio/char_class.h"
 #include "textio/field_parse.h"
 
 namespace textio {
@@ -14,9 +15,6 @@ constexpr int64_t kRepeatLimit = int64_t{1} << 31;
 constexpr double kTrueValue = -1.0;
 constexpr double kFalseValue = 0.0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 bool endsToken(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == ')'; }
 bool isTrueLetter(char c) { return c == 'T' || c == 't'; }
 bool isFalseLetter(char c) { return c == 'F' || c == 'f'; }

@@ -3,17 +3,15 @@
 // (end of file 24, conversion 64, read error 39, record too long 22) ends the run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "textio/connection.h"
 #include "textio/layout.h"
+#include "textio/text_cell.h"
 
 namespace textio {
-
-using TextCell = std::array<char, 8>;
 
 class RecordReader {
  public:

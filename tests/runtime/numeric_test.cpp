@@ -65,31 +65,29 @@ TEST(PowInt, ZeroToNegativePowerIsMessage696) {
   }
 }
 
-TEST(Rounding, TruncWholeAndRoundHalfAway) {
+TEST(Rounding, RoundHalfAway) {
   struct Case {
-    double x, trunc, round;
+    double x, round;
   };
   const std::vector<Case> cases = {
-      {-2.7, -2.0, -3.0},
-      {2.7, 2.0, 3.0},
-      {0.5, 0.0, 1.0},
-      {-0.5, -0.0, -1.0},
-      {2.5, 2.0, 3.0},
-      {-2.5, -2.0, -3.0},
-      {1.4999999999999998, 1.0, 1.0},
+      {-2.7, -3.0},
+      {2.7, 3.0},
+      {0.5, 1.0},
+      {-0.5, -1.0},
+      {2.5, 3.0},
+      {-2.5, -3.0},
+      {1.4999999999999998, 1.0},
       // x + 0.5 is rounded to double first: 0.99999999999999994 becomes 1.0.
-      {0.49999999999999994, 0.0, 1.0},
-      {-0.49999999999999994, -0.0, -1.0},
+      {0.49999999999999994, 1.0},
+      {-0.49999999999999994, -1.0},
       // 2^52 + 1 plus 0.5 ties to the even 2^52 + 2.
-      {4503599627370497.0, 4503599627370497.0, 4503599627370498.0},
-      {0.0, 0.0, 0.0},
-      {-0.0, -0.0, 0.0},  // a zero rounds to +0.0
-      {1.0e300, 1.0e300, 1.0e300},
+      {4503599627370497.0, 4503599627370498.0},
+      {0.0, 0.0},
+      {-0.0, 0.0},  // a zero rounds to +0.0
+      {1.0e300, 1.0e300},
   };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(sameDouble(runtime::truncWhole(c.x), c.trunc)) << "truncWhole " << c.x;
+  for (const Case& c : cases)
     EXPECT_TRUE(sameDouble(runtime::roundHalfAway(c.x), c.round)) << "roundHalfAway " << c.x;
-  }
 }
 
 TEST(Rounding, ToInt32CutsTowardZeroOrGivesMinimum) {
