@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
@@ -15,6 +16,8 @@
 
 namespace groundsim {
 namespace {
+
+using testsupport::severeLine;
 
 using testsupport::InProcessEnd;
 using testsupport::ScratchDir;
@@ -42,9 +45,7 @@ class Deck : public ::testing::Test {
       body(reader);
     });
   }
-  std::string fatalLine(int n, const char* text) const {
-    return "forrtl: severe (" + std::to_string(n) + "): " + text + ", unit 5, file " + dataPath();
-  }
+  std::string fatalLine(int n, const char* text) const { return severeLine(n, text, 5, dataPath()); }
 };
 
 const std::string kHead =
@@ -141,7 +142,7 @@ TEST_F(Deck, CountAboveCapacity) {
     ASSERT_TRUE(end.ended) << c.what;
     EXPECT_EQ(end.status, testsupport::severeStatus(c.message)) << c.what;
     if (c.message == 161) {
-      EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (161): Program Exception - array bounds exceeded");
+      EXPECT_EQ(end.firstStderrLine(), severeLine(161, "Program Exception - array bounds exceeded"));
       EXPECT_EQ(p->damp(10), 0.10);
     }
   }

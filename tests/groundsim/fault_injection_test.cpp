@@ -10,10 +10,13 @@
 #include "groundsim/driver.h"
 #include "runtime/run_end.h"
 #include "runtime/work_limit.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 namespace fs = std::filesystem;
 using testsupport::Faults;
@@ -113,7 +116,7 @@ TEST(GroundsimOpenFaults, FileThatIsADirectory) {
 TEST(GroundsimOpenFaults, RemovedCurrentDirectory) {
   const ProgramRun run = testsupport::runInRemovedDirectory(GROUNDSIM_EXE);
   EXPECT_EQ(run.status, 29);
-  EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (29): file not found, unit 5, file DATA");
+  EXPECT_EQ(run.firstStderrLine(), severeLine(29, "file not found", 5, "DATA"));
 }
 
 // A deck whose reads fail in the system (here a file whose first byte cannot be read).
@@ -139,8 +142,7 @@ TEST(GroundsimReadFaults, RecordTooLongForMemory) {
   faults.addressSpaceLimit = rlim_t{64} << 20;
   const ProgramRun run = runIn(dir, faults);
   EXPECT_EQ(run.status, 22);
-  EXPECT_EQ(run.firstStderrLine(),
-            "forrtl: severe (22): input record too long, unit 5, file " + full(dir, "DATA"));
+  EXPECT_EQ(run.firstStderrLine(), severeLine(22, "input record too long", 5, full(dir, "DATA")));
   EXPECT_EQ(dir.read("ACCRES"), "");
 }
 
@@ -193,8 +195,7 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
     dir.write("DATA", c.deck);
     const ProgramRun run = runIn(dir);
     EXPECT_EQ(run.status, 24) << c.name;
-    EXPECT_EQ(run.firstStderrLine(),
-              "forrtl: severe (24): end-of-file during read, unit 5, file " + full(dir, "DATA"))
+    EXPECT_EQ(run.firstStderrLine(), severeLine(24, "end-of-file during read", 5, full(dir, "DATA")))
         << c.name;
     EXPECT_EQ(dir.read("ACCRES"), "") << c.name;
   }

@@ -11,12 +11,15 @@
 
 #include "runtime/math_checked.h"
 #include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/layout.h"
 #include "textio/record_writer.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 namespace fs = std::filesystem;
 using testsupport::runInProcess;
@@ -106,17 +109,17 @@ TEST_F(ConnectionTest, OpenFailuresByTheSystemsReason) {
   };
   const std::vector<Case> cases = {
       {7, "nodir/ACCRES", textio::OpenMode::replace, 29,
-       "forrtl: severe (29): file not found, unit 7, file " + full("nodir/ACCRES") + "\r\n"},
+       severeLine(29, "file not found", 7, full("nodir/ACCRES")) + "\r\n"},
       {5, "nodir/DATA", textio::OpenMode::openOrCreate, 29,
-       "forrtl: severe (29): file not found, unit 5, file " + full("nodir/DATA") + "\r\n"},
+       severeLine(29, "file not found", 5, full("nodir/DATA")) + "\r\n"},
       {5, "plain/DATA", textio::OpenMode::openOrCreate, 29,
-       "forrtl: severe (29): file not found, unit 5, file " + full("plain/DATA") + "\r\n"},
+       severeLine(29, "file not found", 5, full("plain/DATA")) + "\r\n"},
       {5, "sub", textio::OpenMode::openOrCreate, 30,
-       isDirectory + "forrtl: severe (30): open failure, unit 5, file " + full("sub") + "\r\n"},
+       isDirectory + severeLine(30, "open failure", 5, full("sub")) + "\r\n"},
       {2, "sub", textio::OpenMode::replace, 30,
-       isDirectory + "forrtl: severe (30): open failure, unit 2, file " + full("sub") + "\r\n"},
+       isDirectory + severeLine(30, "open failure", 2, full("sub")) + "\r\n"},
       {4, longName, textio::OpenMode::replace, 43,
-       "forrtl: severe (43): file name specification error, unit 4, file " + full(longName) + "\r\n"},
+       severeLine(43, "file name specification error", 4, full(longName)) + "\r\n"},
   };
   for (const Case& c : cases) {
     auto end = runInProcess([&] { textio::openFile(c.unit, c.name, c.mode); });

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 using textio::FreeFormReader;
 
@@ -48,7 +51,7 @@ std::string diagnosticLine(int message) {
   const char* text = message == 24   ? "end-of-file during read"
                      : message == 59 ? "list-directed I/O syntax error"
                                      : "input conversion error";
-  return "forrtl: severe (" + std::to_string(message) + "): " + text + ", unit -4, file CONIN$";
+  return severeLine(message, text, -4, "CONIN$");
 }
 
 struct StatementCase {
@@ -172,7 +175,7 @@ TEST(FreeFormReader, EmptyStandardInputEndsWithEndOfFileOnConin) {
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.status, testsupport::severeStatus(24));
   EXPECT_EQ(end.stderrText.substr(0, end.stderrText.find("\r\n") + 2),
-            "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\n");
+            severeLine(24, "end-of-file during read", -4, "CONIN$") + "\r\n");
 }
 
 }  // namespace

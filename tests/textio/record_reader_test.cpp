@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 using textio::parseLayout;
 using textio::RecordReader;
@@ -182,8 +185,7 @@ TEST_F(RecordReaderTest, EmptyDeckFailsAtTheFirstStatementWithEndOfFile) {
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { reader.beginStatement(layout); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.status, testsupport::severeStatus(24));
-  EXPECT_EQ(end.firstStderrLine(),
-            "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath());
+  EXPECT_EQ(end.firstStderrLine(), severeLine(24, "end-of-file during read", 5, deckPath()));
 }
 
 TEST_F(RecordReaderTest, DeckEndingInsideAStatementFailsWithEndOfFile) {
@@ -198,7 +200,7 @@ TEST_F(RecordReaderTest, LetterInAFieldFailsWithConversionError) {
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { readReals(reader, "(2F10.4)", 2); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.status, testsupport::severeStatus(64));
-  EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (64): input conversion error, unit 5, file " + deckPath());
+  EXPECT_EQ(end.firstStderrLine(), severeLine(64, "input conversion error", 5, deckPath()));
 }
 
 TEST_F(RecordReaderTest, WholeNumberWithPointIsNoIntegerField) {
