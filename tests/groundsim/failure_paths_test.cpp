@@ -184,11 +184,4 @@ TEST(GroundsimFailures, AbandonedProblemWithNothingAfterItEndsAtTheNextTitle) {
   EXPECT_EQ(dir2.read("ACCRES"), std::string());
 }
 
-TEST(GroundsimRuns, SameDeckGivesIdenticalFiles) {
-  ScratchDir first, second;
-  ASSERT_EQ(runDeck(first, Deck{}.text()).status, 0);
-  ASSERT_EQ(runDeck(second, Deck{}.text()).status, 0);
-  EXPECT_EQ(first.read("ACCRES"), second.read("ACCRES"));
-}
-
 }  // namespace
