@@ -10,7 +10,7 @@ namespace faultwave {
 PulseShape derivePulseShape(const PulseParameters& params);
 
 // Fills pulse with the samples at 0, dt, 2 dt, ... up to shape.td inclusive.
-// A pulse that does not end within the capacity ends the run (message 161).
+// A pulse that does not end within the capacity ends the run (Message::arrayBounds).
 void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHistory& pulse);
 
 }  // namespace faultwave

@@ -1,6 +1,6 @@
 // Fixed-capacity arrays indexed from 1, as every array of both programs is.
 //
-// An index outside 1..N ends the run with message 161 before the access
+// An index outside 1..N ends the run with Message::arrayBounds before the access
 // happens. Hot loops check their whole index range once with requireRange and
 // then work on raw(), which is 0-based.
 #pragma once

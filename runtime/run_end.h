@@ -22,7 +22,7 @@ constexpr int fatalStatus(Message m) {
   return static_cast<int>(0xC0000000u + static_cast<unsigned>(number(m)));
 }
 
-// Plain stop: close every file (a failing close is message 38), print nothing, status 0.
+// Plain stop: close every file (a failing close is Message::writeError), print nothing, status 0.
 [[noreturn]] void stopRun();
 // Stop with a code: the code on standard error as a record, files closed, status = code.
 [[noreturn]] void stopRun(int code);
@@ -37,7 +37,7 @@ constexpr int fatalStatus(Message m) {
 // Error of an elementary math function, named as the diagnostic shows it.
 [[noreturn]] void reportMathError(MathError e, std::string_view function);
 
-// Message 161: an array index outside its declared range.
+// Message::arrayBounds: an array index outside its declared range.
 [[noreturn]] void boundsExceeded();
 
 // Where diagnostics go: standard error, unless a caller that runs a program

@@ -1,7 +1,8 @@
 // Reads free-form (list-directed) real values from standard input: values
 // separated by blanks, tabs, commas or line ends, with nulls, r*c repeats and
-// a slash that ends the statement. Failures: end of input 24, malformed
-// token 59, conversion 64, all on unit -4 (CONIN$).
+// a slash that ends the statement. Failures: end of input (endOfFile), a
+// malformed token (listSyntaxError), conversion (conversionError), all on
+// unit -4 (CONIN$).
 #pragma once
 
 #include <cstdint>

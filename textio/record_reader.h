@@ -1,6 +1,6 @@
 // Reads fixed-column records through a RecordLayout: a statement is
 // beginStatement, one transfer per item in order, endStatement. Every failure
-// (end of file 24, conversion 64, read error 39, record too long 22) ends the run.
+// (endOfFile, conversionError, readError, recordTooLong) ends the run.
 #pragma once
 
 #include <cstdint>
