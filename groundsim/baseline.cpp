@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/run_end.h"
+
 namespace groundsim {
 
 // The velocity v (rectangle rule) is fitted at the mid-times tau by

@@ -2,6 +2,7 @@
 
 #include "groundsim/interpolation.h"
 #include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {

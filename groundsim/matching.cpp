@@ -7,6 +7,7 @@
 #include "groundsim/response.h"
 #include "groundsim/synthesis.h"
 #include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {

@@ -1,5 +1,6 @@
 #include "groundsim/output.h"
 
+#include "runtime/run_end.h"
 #include "textio/layout.h"
 
 namespace groundsim {

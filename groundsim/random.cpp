@@ -4,6 +4,7 @@
 
 #include "groundsim/constants.h"
 #include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {

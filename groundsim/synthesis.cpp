@@ -5,6 +5,7 @@
 #include "groundsim/interpolation.h"
 #include "runtime/math_checked.h"
 #include "runtime/numeric.h"
+#include "runtime/run_end.h"
 #include "runtime/work_limit.h"
 
 namespace groundsim {
