@@ -11,7 +11,7 @@
 namespace groundsim {
 namespace {
 
-constexpr double kCycle = 6.283199787139893;  // 6.2832 in single precision, widened
+constexpr double kTwoPiFourDigits = 6.283199787139893;  // 6.2832 in single precision, widened
 
 struct SequenceCase {
   std::string name;
@@ -78,10 +78,10 @@ TEST(DrawPhases, ConsecutiveMotionsContinueTheSequence) {
   s->nfreq = 2;
   drawPhases(*p, *s);
   EXPECT_EQ(s->phk(1), 1.3278097705429204);
-  EXPECT_EQ(s->phk(2), 0.6537940014522974 * kCycle);
+  EXPECT_EQ(s->phk(2), 0.6537940014522974 * kTwoPiFourDigits);
   drawPhases(*p, *s);
-  EXPECT_EQ(s->phk(1), 0.12220100145259494 * kCycle);
-  EXPECT_EQ(s->phk(2), 0.3473480014524739 * kCycle);
+  EXPECT_EQ(s->phk(1), 0.12220100145259494 * kTwoPiFourDigits);
+  EXPECT_EQ(s->phk(2), 0.3473480014524739 * kTwoPiFourDigits);
   EXPECT_EQ(p->rnd, 0.3473480014524739);
 }
 

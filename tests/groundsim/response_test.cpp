@@ -16,7 +16,7 @@
 namespace groundsim {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;  // 2 pi in single precision, widened
+constexpr double kTwoPiSingle = 6.2831854820251465;  // 2 pi in single precision, widened
 
 struct SpectRun {
   ResponseSpectrum rcal;
@@ -65,7 +65,7 @@ std::vector<double> logPeriods(double first, double last, int n) {
 // with zeros for the whole tail, sample intervals 1 .. naccg + ntail - 1.
 double plainSpectrumValue(const std::vector<double>& record, double dt, double period, double zeta) {
   double t = period < 0.0010000000474974513 ? 0.0010000000474974513 : period;
-  double wn = kTwoPi / t;
+  double wn = kTwoPiSingle / t;
   int nsub = static_cast<int>(std::trunc((dt / (t / 10.0) + 1.0) - 9.999999747378752e-06));
   double h = dt / nsub;
   StepMatrices c = PCN04(zeta, wn, h);
@@ -109,7 +109,7 @@ TEST(SpectSteps, WorkedPeriods) {
     EXPECT_EQ(o.nsub, c.nsub);
     EXPECT_DOUBLE_EQ(o.h, c.h);
     EXPECT_EQ(o.ntail, c.ntail);
-    EXPECT_EQ(o.wn, kTwoPi / std::max(c.period, 0.0010000000474974513));
+    EXPECT_EQ(o.wn, kTwoPiSingle / std::max(c.period, 0.0010000000474974513));
   }
   EXPECT_EQ(oscillatorSteps(0.0, 0.01).wn, 6283.185183589864);
   EXPECT_EQ(oscillatorSteps(-3.0, 0.01).t, 0.0010000000474974513);

@@ -18,7 +18,7 @@ using testsupport::oneBased;
 
 using testsupport::runInProcess;
 
-constexpr double kTwoPi = 6.283199787139893;  // 6.2832 in single precision, widened
+constexpr double kTwoPiFourDigits = 6.283199787139893;  // 6.2832 in single precision, widened
 const std::string kBoundsLine = "forrtl: severe (161): Program Exception - array bounds exceeded";
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -86,9 +86,9 @@ TEST(FrequencyGrid, ReversesThePeriodGrid) {
   p->tper(2) = 0.5;
   p->tper(3) = 2.0;
   buildFrequencyGrid(*p);
-  EXPECT_EQ(p->wgrid(1), kTwoPi / 2.0);
-  EXPECT_EQ(p->wgrid(2), kTwoPi / 0.5);
-  EXPECT_EQ(p->wgrid(3), kTwoPi / 0.1);
+  EXPECT_EQ(p->wgrid(1), kTwoPiFourDigits / 2.0);
+  EXPECT_EQ(p->wgrid(2), kTwoPiFourDigits / 0.5);
+  EXPECT_EQ(p->wgrid(3), kTwoPiFourDigits / 0.1);
   EXPECT_EQ(p->wgrid(4), 0.0);
 }
 
@@ -100,15 +100,15 @@ TEST(FrequencyRange, ZeroLimitsTakeTheGridEnds) {
   EXPECT_EQ(p->tshort, 0.05);
   EXPECT_EQ(p->tlong, 4.0);
   EXPECT_EQ(p->wmax, 251.32799335813516);
-  EXPECT_EQ(p->wmin, 0.5 * (kTwoPi / 4.0));
+  EXPECT_EQ(p->wmin, 0.5 * (kTwoPiFourDigits / 4.0));
 
   p->tshort = 0.1;
   p->tlong = 5.0;
   setFrequencyRange(*p);
   EXPECT_EQ(p->tshort, 0.1);
   EXPECT_EQ(p->tlong, 5.0);
-  EXPECT_EQ(p->wmax, 2.0000000149011612 * (kTwoPi / 0.1));
-  EXPECT_EQ(p->wmin, 0.5 * (kTwoPi / 5.0));
+  EXPECT_EQ(p->wmax, 2.0000000149011612 * (kTwoPiFourDigits / 0.1));
+  EXPECT_EQ(p->wmin, 0.5 * (kTwoPiFourDigits / 5.0));
 }
 
 }  // namespace
