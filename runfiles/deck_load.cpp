@@ -9,9 +9,9 @@
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
 #include "runfiles/input_error.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/record_reader.h"
-#include "runtime/run_end.h"
 
 namespace runfiles {
 namespace {
