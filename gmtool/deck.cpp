@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "gmtool/commands.h"
+#include "gmtool/deck_verify.h"
 #include "problem/deck_plan.h"
-#include "problem/deck_verify.h"
 #include "problem/deck_writer.h"
 #include "problem/problem_checks.h"
 #include "problem/problem_file.h"
@@ -52,7 +52,7 @@ std::string deckFromProblem(const std::filesystem::path& problemFile) {
     const problem::ProblemFile p = problem::parseProblem(text);
     problem::checkProblem(p);
     const std::string deck = problem::writeDeck(problem::planDeck(p));
-    problem::verifyDeck(deck, p);
+    verifyDeck(deck, p);
     return deck;
   } catch (const problem::ProblemError& error) {
     throw CommandError(located(problemFile, error));

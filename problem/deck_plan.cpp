@@ -8,22 +8,22 @@
 #include "problem/design_target.h"
 #include "problem/field_text.h"
 #include "problem/problem_checks.h"
-#include "runfiles/deck_target.h"
 
 namespace problem {
 namespace {
 
 constexpr RealField kPointField{10, 4};  // F10.4 of group 11 and record 4
 constexpr double kPercent = 100.0;
+// cm/s2 per g: the factor by which groundsim turns the deck's pga into cm/s2,
+// and the one its target in cm/s is meant with.
+constexpr double kDeckGravity = 981.0;
 
 DeckNumber given(const Real& r) { return {r.value, r.origin, false}; }
 DeckNumber given(const std::optional<Real>& r) { return r ? given(*r) : DeckNumber{}; }
 DeckNumber computed(double value, Origin origin) { return {value, std::move(origin), true}; }
 
 // Pseudo-velocity, cm/s, of a pseudo-acceleration in g at period t, s.
-double pseudoVelocity(double psaG, double t) {
-  return psaG * runfiles::kDeckGravity * t / (2.0 * std::numbers::pi);
-}
+double pseudoVelocity(double psaG, double t) { return psaG * kDeckGravity * t / (2.0 * std::numbers::pi); }
 
 using Spectrum = std::function<double(double)>;  // period s -> pseudo-acceleration g
 

@@ -1,4 +1,4 @@
-#include "problem/deck_verify.h"
+#include "gmtool/deck_verify.h"
 
 #include <stdlib.h>
 
@@ -13,7 +13,11 @@
 #include "problem/problem_file.h"
 #include "runfiles/input_error.h"
 
-namespace problem {
+namespace gmtool {
+
+using problem::Origin;
+using problem::ProblemError;
+using problem::ProblemFile;
 namespace {
 
 // A private directory under the system's temporary folder, removed with its contents.
@@ -38,7 +42,7 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
-Origin longestPeriodOrigin(const GridSection& grid) {
+Origin longestPeriodOrigin(const problem::GridSection& grid) {
   return grid.listed ? grid.periods.back().origin : grid.last.origin;
 }
 
@@ -46,8 +50,8 @@ std::string derivedDensityHint(const ProblemFile& p) {
   const double level = p.envelope.level ? p.envelope.level->value : 0.0;
   const double stationary = (p.motion.duration.value + level) / 2.0;
   return "the density derived from the target is undefined at the longest period " +
-         shown(gridSpan(p.grid).longest) +
-         " s: the motion's stationary part, (duration + level) / 2 = " + shown(stationary) +
+         problem::shown(problem::gridSpan(p.grid).longest) +
+         " s: the motion's stationary part, (duration + level) / 2 = " + problem::shown(stationary) +
          " s, must hold a few of its cycles; lengthen motion.duration or envelope.level, "
          "or end the grid at a shorter period";
 }
@@ -69,7 +73,7 @@ runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& probl
     std::string message = error.what();
     const std::string prefix = data.string() + ": ";
     if (message.starts_with(prefix)) message.erase(0, prefix.size());
-    if (problem.density.source != DensitySource::derived)
+    if (problem.density.source != problem::DensitySource::derived)
       throw ProblemError({"deck", 0, 0}, "the deck written from this file would not complete: " + message);
     throw ProblemError(longestPeriodOrigin(problem.grid), derivedDensityHint(problem) + " (" + message + ")");
   }
@@ -80,4 +84,4 @@ runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& probl
   return loaded;
 }
 
-}  // namespace problem
+}  // namespace gmtool

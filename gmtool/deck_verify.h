@@ -7,12 +7,12 @@
 #include "problem/problem_file.h"
 #include "runfiles/deck_load.h"
 
-namespace problem {
+namespace gmtool {
 
 // Throws ProblemError quoting how groundsim would end, or when it would write
 // anything other than the problem's motions. With a density derived from the
 // target, the likely cause is named: a longest period that the motion's
 // stationary part is too short for.
-runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& problem);
+runfiles::LoadedDeck verifyDeck(std::string_view bytes, const problem::ProblemFile& problem);
 
-}  // namespace problem
+}  // namespace gmtool
