@@ -44,12 +44,17 @@ class RecordLength {
 // The longest duration that fits, as the shortest text that still gives its
 // sample count and fits; nullopt when not even two samples fit.
 std::optional<std::string> longestFittingDuration(const RecordLength& check, double dt) {
-  int low = 1, high = groundsim::kMaxSamples;  // samples of a fitting and of a too-long record
   if (!check.fits(dt)) return std::nullopt;
-  low = 2;
+  // Invariant: a record of `low` samples fits, one of `high` does not (the
+  // full capacity never does, for it leaves no room after the record).
+  int low = 2, high = groundsim::kMaxSamples;
   while (high - low > 1) {
     const int mid = (low + high) / 2;
-    (check.fits((mid - 1) * dt) ? low : high) = mid;
+    if (check.fits((mid - 1) * dt)) {
+      low = mid;
+    } else {
+      high = mid;
+    }
   }
   const double duration = (low - 1) * dt;
   char buffer[32];

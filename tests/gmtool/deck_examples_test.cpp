@@ -2,8 +2,8 @@
 // deck that gives the same "ACCRES" bytes as the shipped one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/support/command_run.h"
@@ -22,7 +22,19 @@ std::string accresOf(const std::string& deck) {
   return dir.read("ACCRES").value_or("");
 }
 
-std::string oneLine(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
+// Line breaks and runs of blanks as single blanks, so that a wrapped phrase is found.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!blank) {
+      out += c;
+    } else if (out.empty() || out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> exampleNames() {
   std::vector<std::string> names;

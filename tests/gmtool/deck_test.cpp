@@ -229,6 +229,14 @@ TEST(GmtoolDeck, RefusesAnExistingOutputUnlessForced) {
   EXPECT_EQ(forced.files, (std::vector<std::string>{"DATA", "problem.toml"}));
 }
 
+TEST(GmtoolDeck, LeavesNothingWhenTheOutputCannotBeWritten) {
+  ScratchDir dir;
+  const Written w = deckIn(dir, problemText({}), {"-o", "missing/DATA"});
+  EXPECT_EQ(w.run.status, 2);
+  EXPECT_NE(w.run.stderrText.find("No such file or directory"), std::string::npos) << w.run.stderrText;
+  EXPECT_EQ(w.files, std::vector<std::string>{"problem.toml"});
+}
+
 TEST(GmtoolDeck, WritesToStandardOutputWithADash) {
   ScratchDir dir;
   const Written w = deckIn(dir, problemText({}), {"-o", "-"});
