@@ -22,7 +22,11 @@ constexpr size_t kMaxProblemBytes = 16 << 20;
 
 std::string readProblemText(const std::filesystem::path& file) {
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) throw CommandError(file.string() + ": is a directory");
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (std::filesystem::is_directory(status)) throw CommandError(file.string() + ": is a directory");
+  // Opening a pipe waits for a writer that may never come.
+  if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status))
+    throw CommandError(file.string() + ": not a regular file");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw CommandError(file.string() + ": " + std::strerror(errno));
   std::string text;

@@ -1,6 +1,7 @@
 // gmtool deck: problem files in, decks that groundsim completes out; every
 // invalid file refused with the key at fault.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -207,11 +208,20 @@ TEST(GmtoolDeck, ReportsMalformedTomlWithLineAndColumn) {
   EXPECT_FALSE(w.deck);
 }
 
-TEST(GmtoolDeck, ReportsAnUnreadableProblemFileWithTheSystemsReason) {
+TEST(GmtoolDeck, ReportsAnUnreadableProblemFileWithoutWaitingOnIt) {
   ScratchDir dir;
-  const testsupport::CommandRun run = runGmtool({"deck", "absent.toml"}, dir.path());
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.stderrText, "gmtool deck: absent.toml: No such file or directory\n");
+  std::filesystem::create_directory(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"absent.toml", "gmtool deck: absent.toml: No such file or directory\n"},
+      {"folder", "gmtool deck: folder: is a directory\n"},
+      {"pipe", "gmtool deck: pipe: not a regular file\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    const testsupport::CommandRun run = runGmtool({"deck", file}, dir.path());
+    EXPECT_EQ(run.status, 2) << file;
+    EXPECT_EQ(run.stderrText, message);
+  }
 }
 
 TEST(GmtoolDeck, RefusesAnExistingOutputUnlessForced) {
