@@ -33,9 +33,12 @@ std::vector<std::array<DeckNumber, 2>> designPoints(const Spectrum& psa, const s
                                                     const GridSpan& span, const Origin& origin) {
   std::vector<std::array<DeckNumber, 2>> points;
   for (double t : designPeriods(span.shortest, span.longest, corners, groundsim::kMaxTargetPoints)) {
-    const double written = readBack(*roundedText(t, kPointField), kPointField);
+    const std::optional<std::string> text = roundedText(t, kPointField);
+    const double written = text ? readBack(*text, kPointField) : 0.0;
     if (!(written > 0.0))
-      throw ProblemError(origin, "grid periods this short cannot be written in the target's columns");
+      throw ProblemError(origin,
+                         "a target period of " + shown(t) +
+                             " s cannot be written in the target's columns (record 11, columns 1-10)");
     if (!points.empty() && points.back()[0].value == written) continue;
     points.push_back({computed(written, origin), computed(pseudoVelocity(psa(written), written), origin)});
   }
