@@ -91,4 +91,23 @@ TEST(GmtoolDeckDesign, WritesTheSpectrumAtEveryCornerAndCoversTheGrid) {
   }
 }
 
+// Points given as pseudo-acceleration reach the deck as pseudo-velocity.
+TEST(GmtoolDeckDesign, WritesPseudoAccelerationPointsAsPseudoVelocity) {
+  const DesignCase c{"psa points",
+                     "[grid]\nfirst = 0.04\nlast = 4.0\ncount = 20\n",
+                     "[target]\nquantity = \"psa\"\npoints = [[0.03, 0.3], [0.5, 0.75], [5.0, 0.05]]\n",
+                     0.0,
+                     {}};
+  ScratchDir dir;
+  std::string text = problemFile(c);
+  text.insert(text.find("seed"), "pga = 0.3\n");
+  dir.write("problem.toml", text);
+  ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir.path()).status, 0);
+  const runfiles::LoadedDeck deck = runfiles::loadDeck(dir.path() / "DATA");
+  const groundsim::MotionProblem& p = *deck.problem;
+  ASSERT_EQ(p.nresp, 3);
+  const double expected[] = {psv(0.3, 0.03), psv(0.75, 0.5), psv(0.05, 5.0)};
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(p.yresp(i), expected[i - 1], 1e-6 * expected[i - 1]) << i;
+}
+
 }  // namespace
