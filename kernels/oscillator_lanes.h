@@ -1,0 +1,159 @@
+// Oscillators integrated side by side, one per lane, over one ground motion.
+//
+// The recurrence is a chain of dependent operations, so one oscillator alone
+// leaves the processor waiting; independent lanes fill those waits. Every lane
+// evaluates exactly the expressions of a lone oscillator, in the same order,
+// so its result does not depend on its neighbours, on the lane count or on
+// the instruction set the unit is compiled for. The arithmetic is plain
+// double: the units that include this header are compiled without
+// contraction into fused multiply-adds.
+//
+// Each instruction-set unit instantiates these templates with a tag type of
+// its own unnamed namespace, so every instantiation has internal linkage and
+// never merges with one compiled for another instruction set.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/oscillator.h"
+
+namespace kernels {
+
+// Ground acceleration after the record: the oscillator vibrates freely.
+inline constexpr double kNoGround = 0.0;
+
+template <class IsaTag, size_t N, bool kTrackStep>
+class OscillatorLanes {
+ public:
+  // Lane j starts at rest with the matrices m.
+  void load(size_t j, const StepMatrices& m) {
+    a11[j] = m.a11, a12[j] = m.a12, a21[j] = m.a21, a22[j] = m.a22;
+    b11[j] = m.b11, b12[j] = m.b12, b21[j] = m.b21, b22[j] = m.b22;
+    x[j] = 0.0, v[j] = 0.0, peak[j] = 0.0, at[j] = 0.0;
+  }
+
+  Peak peakOf(size_t j) const { return {peak[j], kTrackStep ? static_cast<int64_t>(at[j]) : 0}; }
+
+  // Advances the lanes over sample intervals first..last (from 1; interval m
+  // runs from sample m to sample m + 1).
+  //
+  // The intervals are split where the ground acceleration changes character
+  // (record, the interval falling to zero, the zero tail) so that no sample is
+  // looked up or compared inside the sub-step loops. Every part evaluates the
+  // same expressions, so the result does not depend on the split.
+  void advance(int32_t nsub, const Ground& ground, int64_t first, int64_t last) {
+    const double* g = ground.g;
+    const int64_t n = ground.n;
+    // Intervals inside the record: both ends are samples.
+    const int64_t recordLast = last < n - 1 ? last : n - 1;
+    for (int64_t m = first; m <= recordLast; ++m) interval(nsub, g[m - 1], g[m], stepsBefore(m, nsub));
+
+    // The interval from the last sample down to zero.
+    if (n >= 1 && n >= first && n <= last) interval(nsub, g[n - 1], kNoGround, stepsBefore(n, nsub));
+
+    // Free vibration. Both ends are zero, so da = +0.0 and every sub-step sees
+    // a0 = a1 = +0.0 exactly: the intervals flatten into one run of sub-steps.
+    int64_t tailFirst = first > n + 1 ? first : n + 1;
+    if (tailFirst < 1) tailFirst = 1;
+    if (last >= tailFirst && nsub > 0) {
+      const int64_t steps = (last - tailFirst + 1) * nsub;
+      const double base = stepsBefore(tailFirst, nsub);
+      for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+    }
+  }
+
+ private:
+  // Sub-steps taken before interval m; exact in double far beyond any record.
+  static double stepsBefore(int64_t m, int32_t nsub) { return static_cast<double>((m - 1) * nsub); }
+
+  // One sample interval in which the ground acceleration runs linearly from g0 to g1.
+  void interval(int32_t nsub, double g0, double g1, double base) {
+    const double da = (g1 - g0) / static_cast<double>(nsub);
+    for (int32_t k = 1; k <= nsub; ++k) {
+      const double a0 = static_cast<double>(k - 1) * da + g0;
+      const double a1 = static_cast<double>(k) * da + g0;
+      subStep(a0, a1, base + static_cast<double>(k));
+    }
+  }
+
+  void subStep(double a0, double a1, [[maybe_unused]] double step) {
+    // Kept a loop, not unrolled into scalars, so that the compiler processes
+    // the lanes as vectors; each vector element rounds exactly as a scalar.
+#pragma GCC unroll 1
+    for (size_t j = 0; j < N; ++j) {
+      const double xn = ((a11[j] * x[j] + a12[j] * v[j]) - b11[j] * a0) - b12[j] * a1;
+      const double vn = ((a21[j] * x[j] + a22[j] * v[j]) - b21[j] * a0) - b22[j] * a1;
+      // The peak keeps its sign; a tie keeps the earlier one.
+      const bool higher = std::fabs(xn) > std::fabs(peak[j]);
+      peak[j] = higher ? xn : peak[j];
+      if constexpr (kTrackStep) at[j] = higher ? step : at[j];
+      x[j] = xn;
+      v[j] = vn;
+    }
+  }
+
+  alignas(64) double a11[N], a12[N], a21[N], a22[N];
+  alignas(64) double b11[N], b12[N], b21[N], b22[N];
+  alignas(64) double x[N], v[N], peak[N], at[N];
+};
+
+// Peaks of count <= N oscillators that share one sub-step count. All lanes
+// run together until the shortest time loop ends; each oscillator's peak is
+// taken when its own loop ends, while the others run on. Lanes beyond count
+// repeat the first oscillator and are never read.
+template <class IsaTag, size_t N, bool kTrackStep>
+void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
+                  Peak* peaks) {
+  // Members by the end of their time loops (insertion sort: count <= N).
+  size_t byEnd[N];
+  for (size_t j = 0; j < count; ++j) {
+    size_t i = j;
+    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
+      byEnd[i] = byEnd[i - 1];
+    byEnd[i] = j;
+  }
+  OscillatorLanes<IsaTag, N, kTrackStep> lanes;
+  for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]].m);
+  const int32_t nsub = osc[members[0]].nsub;
+  int64_t done = 0;
+  for (size_t r = 0; r < count; ++r) {
+    const size_t j = byEnd[r];
+    const int64_t end = osc[members[j]].intervals;
+    if (end > done) {
+      lanes.advance(nsub, ground, done + 1, end);
+      done = end;
+    }
+    peaks[members[j]] = lanes.peakOf(j);
+  }
+}
+
+// Peaks of osc[0..count) into peaks[0..count). Oscillators are taken in
+// order, up to kWide at a time while they share a sub-step count; a group of
+// at most kNarrow runs on fewer lanes. Callers that want full groups order
+// the oscillators by sub-step count and time-loop length first.
+template <class IsaTag, size_t kWide, size_t kNarrow>
+void peakResponses(const Ground& ground, const Oscillator* osc, size_t count, Peak* peaks,
+                   PeakDetail detail) {
+  const bool track = detail == PeakDetail::valueAndStep;
+  for (size_t first = 0; first < count;) {
+    size_t members[kWide];
+    size_t n = 0;
+    for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
+    if (n <= kNarrow) {
+      if (track)
+        runLaneGroup<IsaTag, kNarrow, true>(ground, osc, members, n, peaks);
+      else
+        runLaneGroup<IsaTag, kNarrow, false>(ground, osc, members, n, peaks);
+    } else {
+      if (track)
+        runLaneGroup<IsaTag, kWide, true>(ground, osc, members, n, peaks);
+      else
+        runLaneGroup<IsaTag, kWide, false>(ground, osc, members, n, peaks);
+    }
+    first += n;
+  }
+}
+
+}  // namespace kernels
