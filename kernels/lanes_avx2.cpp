@@ -8,14 +8,18 @@ namespace kernels {
 namespace {
 
 struct Avx2Tag {};
+// Doubles per vector.
+constexpr size_t kDoubles = 4;
 // Lanes in flight: four vectors, enough to hide the recurrence's latency.
-constexpr int kWide = 16;
+constexpr size_t kWide = 16;
+// Samples whose sums are formed together: independent chains of additions.
+constexpr size_t kSummed = 32;
 // Groups this small run on fewer lanes.
-constexpr int kNarrow = 4;
+constexpr size_t kNarrow = 4;
 
 }  // namespace
 
 extern const KernelSet kAvx2Kernels = {Isa::avx2, "avx2", &peakResponses<Avx2Tag, kWide, kNarrow>,
-                                       &addSinusoids<Avx2Tag, kWide, kNarrow>};
+                                       &addSinusoids<Avx2Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

@@ -8,14 +8,18 @@ namespace kernels {
 namespace {
 
 struct Avx512Tag {};
+// Doubles per vector.
+constexpr size_t kDoubles = 8;
 // Lanes in flight: four vectors, enough to hide the recurrence's latency.
-constexpr int kWide = 32;
+constexpr size_t kWide = 32;
+// Samples whose sums are formed together: independent chains of additions.
+constexpr size_t kSummed = 32;
 // Groups this small run on fewer lanes.
-constexpr int kNarrow = 8;
+constexpr size_t kNarrow = 8;
 
 }  // namespace
 
 extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kWide, kNarrow>,
-                                         &addSinusoids<Avx512Tag, kWide, kNarrow>};
+                                         &addSinusoids<Avx512Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

@@ -8,14 +8,18 @@ namespace kernels {
 namespace {
 
 struct Sse2Tag {};
+// Doubles per vector.
+constexpr size_t kDoubles = 2;
 // Lanes in flight: four vectors, enough to hide the recurrence's latency.
-constexpr int kWide = 8;
+constexpr size_t kWide = 8;
+// Samples whose sums are formed together: independent chains of additions.
+constexpr size_t kSummed = 8;
 // Groups this small run on fewer lanes.
-constexpr int kNarrow = 4;
+constexpr size_t kNarrow = 4;
 
 }  // namespace
 
 extern const KernelSet kSse2Kernels = {Isa::sse2, "sse2", &peakResponses<Sse2Tag, kWide, kNarrow>,
-                                       &addSinusoids<Sse2Tag, kWide, kNarrow>};
+                                       &addSinusoids<Sse2Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

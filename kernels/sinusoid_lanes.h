@@ -14,73 +14,92 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/oscillator.h"
 
 namespace kernels {
 
-template <class IsaTag, size_t N>
-class SinusoidLanes {
- public:
-  // Samples whose products are held at a time.
-  static constexpr size_t kBlock = 32;
-
-  void load(size_t j, const Sinusoid& w) { a[j] = w.a, s[j] = w.s, c[j] = w.c, st[j] = w.st, ct[j] = w.ct; }
-
-  void step() {
-#pragma GCC unroll 1
-    for (size_t j = 0; j < N; ++j) {
-      const double sNew = s[j] * ct[j] + c[j] * st[j];
-      c[j] = c[j] * ct[j] - s[j] * st[j];
-      s[j] = sNew;
-    }
-  }
-
-  // The products of the current angles as column i of the block.
-  void hold(size_t i) {
-#pragma GCC unroll 1
-    for (size_t j = 0; j < N; ++j) block[j][i] = a[j] * s[j];
-  }
-
-  // Adds the first count lanes' columns 0..len to out[0..len), lane by lane.
-  void addTo(double* out, size_t len, size_t count) const {
-    for (size_t j = 0; j < count; ++j)
-      for (size_t i = 0; i < len; ++i) out[i] = block[j][i] + out[i];
-  }
-
- private:
-  alignas(64) double a[N], s[N], c[N], st[N], ct[N];
-  alignas(64) double block[N][kBlock];
+// The compiler's generic vector of W doubles.
+template <size_t W>
+struct DoubleVector {
+  typedef double type __attribute__((vector_size(sizeof(double) * W)));
 };
 
-// Adds count <= N sinusoids to out[0..n): sample 0 receives a s of the
-// start angle, sample i the value after i steps.
-template <class IsaTag, size_t N>
-void addSinusoidGroup(double* out, size_t n, const Sinusoid* w, size_t count) {
-  using Lanes = SinusoidLanes<IsaTag, N>;
-  Lanes lanes;
-  // Idle lanes repeat the first sinusoid; their products are never added.
-  for (size_t j = 0; j < N; ++j) lanes.load(j, w[j < count ? j : 0]);
-  for (size_t start = 0; start < n; start += Lanes::kBlock) {
-    const size_t len = n - start < Lanes::kBlock ? n - start : Lanes::kBlock;
-    for (size_t i = 0; i < len; ++i) {
-      if (start + i > 0) lanes.step();
-      lanes.hold(i);
+// Samples whose products are held at a time.
+inline constexpr size_t kHeldSamples = 32;
+
+// Adds the products of the first count lanes held in rows[0..M) to
+// out[0..M), lane by lane, so that each sample takes its terms in lane order.
+// The M samples' sums are M / W vectors, each an independent chain.
+template <class IsaTag, size_t W, size_t N, size_t M>
+void addHeld(double* out, const double (*rows)[N], size_t count) {
+  using V = typename DoubleVector<W>::type;
+  constexpr size_t C = M / W;
+  V t[C];
+  std::memcpy(t, out, sizeof t);
+  for (size_t j = 0; j < count; ++j) {
+#pragma GCC unroll 8
+    for (size_t v = 0; v < C; ++v) {
+      V term;
+#pragma GCC unroll 8
+      for (size_t u = 0; u < W; ++u) term[u] = rows[v * W + u][j];
+      t[v] = term + t[v];
     }
-    lanes.addTo(out + start, len, count);
+  }
+  std::memcpy(out, t, sizeof t);
+}
+
+// Adds count <= W K sinusoids to out[0..n): sample 0 receives a s of the
+// start angle, sample i the value after i steps. K vectors of W doubles each
+// hold the sinusoids; the vectors are the compiler's generic vector types,
+// whose operations act on each element exactly as the scalar operation would.
+template <class IsaTag, size_t W, size_t K, size_t S>
+void addSinusoidGroup(double* out, size_t n, const Sinusoid* w, size_t count) {
+  using V = typename DoubleVector<W>::type;
+  constexpr size_t N = W * K;
+  V a[K], s[K], c[K], st[K], ct[K];
+  // Idle lanes repeat the first sinusoid; their products are never added.
+  for (size_t j = 0; j < N; ++j) {
+    const Sinusoid& x = w[j < count ? j : 0];
+    const size_t k = j / W, e = j % W;
+    a[k][e] = x.a, s[k][e] = x.s, c[k][e] = x.c, st[k][e] = x.st, ct[k][e] = x.ct;
+  }
+  alignas(64) double held[kHeldSamples][N];
+  for (size_t start = 0; start < n; start += kHeldSamples) {
+    const size_t len = n - start < kHeldSamples ? n - start : kHeldSamples;
+    for (size_t i = 0; i < len; ++i) {
+      if (start + i > 0) {
+#pragma GCC unroll 8
+        for (size_t k = 0; k < K; ++k) {
+          const V sNew = s[k] * ct[k] + c[k] * st[k];
+          c[k] = c[k] * ct[k] - s[k] * st[k];
+          s[k] = sNew;
+        }
+      }
+#pragma GCC unroll 8
+      for (size_t k = 0; k < K; ++k) {
+        const V p = a[k] * s[k];
+        std::memcpy(&held[i][k * W], &p, sizeof p);
+      }
+    }
+    size_t i = 0;
+    for (; i + S <= len; i += S) addHeld<IsaTag, W, N, S>(out + start + i, held + i, count);
+    for (; i < len; ++i) addHeld<IsaTag, 1, N, 1>(out + start + i, held + i, count);
   }
 }
 
-// Adds w[0..count) to out[0..n) in that order, up to kWide at a time; a last
-// group of at most kNarrow runs on fewer lanes.
-template <class IsaTag, size_t kWide, size_t kNarrow>
+// Adds w[0..count) to out[0..n) in that order, W K at a time; a last group
+// of at most W runs on one vector.
+template <class IsaTag, size_t W, size_t K, size_t S>
 void addSinusoids(double* out, size_t n, const Sinusoid* w, size_t count) {
+  constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count; first += kWide) {
     const size_t left = count - first;
-    if (left <= kNarrow)
-      addSinusoidGroup<IsaTag, kNarrow>(out, n, w + first, left);
+    if (left <= W)
+      addSinusoidGroup<IsaTag, W, 1, S>(out, n, w + first, left);
     else
-      addSinusoidGroup<IsaTag, kWide>(out, n, w + first, left < kWide ? left : kWide);
+      addSinusoidGroup<IsaTag, W, K, S>(out, n, w + first, left < kWide ? left : kWide);
   }
 }
 
