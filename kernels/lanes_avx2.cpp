@@ -19,7 +19,8 @@ constexpr size_t kNarrow = 4;
 
 }  // namespace
 
-extern const KernelSet kAvx2Kernels = {Isa::avx2, "avx2", &peakResponses<Avx2Tag, kWide, kNarrow>,
-                                       &addSinusoids<Avx2Tag, kDoubles, kWide / kDoubles, kSummed>};
+extern const KernelSet kAvx2Kernels = {
+    Isa::avx2, "avx2", &peakResponses<Avx2Tag, kDoubles, kWide / kDoubles, kNarrow / kDoubles>,
+    &addSinusoids<Avx2Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

@@ -19,7 +19,8 @@ constexpr size_t kNarrow = 8;
 
 }  // namespace
 
-extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kWide, kNarrow>,
-                                         &addSinusoids<Avx512Tag, kDoubles, kWide / kDoubles, kSummed>};
+extern const KernelSet kAvx512Kernels = {
+    Isa::avx512, "avx512", &peakResponses<Avx512Tag, kDoubles, kWide / kDoubles, kNarrow / kDoubles>,
+    &addSinusoids<Avx512Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

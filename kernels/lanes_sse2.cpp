@@ -19,7 +19,8 @@ constexpr size_t kNarrow = 4;
 
 }  // namespace
 
-extern const KernelSet kSse2Kernels = {Isa::sse2, "sse2", &peakResponses<Sse2Tag, kWide, kNarrow>,
-                                       &addSinusoids<Sse2Tag, kDoubles, kWide / kDoubles, kSummed>};
+extern const KernelSet kSse2Kernels = {
+    Isa::sse2, "sse2", &peakResponses<Sse2Tag, kDoubles, kWide / kDoubles, kNarrow / kDoubles>,
+    &addSinusoids<Sse2Tag, kDoubles, kWide / kDoubles, kSummed>};
 
 }  // namespace kernels

@@ -13,28 +13,37 @@
 // never merges with one compiled for another instruction set.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "kernels/oscillator.h"
+#include "kernels/vectors.h"
 
 namespace kernels {
 
 // Ground acceleration after the record: the oscillator vibrates freely.
 inline constexpr double kNoGround = 0.0;
 
-template <class IsaTag, size_t N, bool kTrackStep>
+// K vectors of W doubles each: N = W K oscillators in flight. The vectors
+// are the compiler's generic vector types, whose operations act on each
+// element exactly as the scalar operation would.
+template <class IsaTag, size_t W, size_t K, bool kTrackStep>
 class OscillatorLanes {
  public:
+  static constexpr size_t N = W * K;
+
   // Lane j starts at rest with the matrices m.
   void load(size_t j, const StepMatrices& m) {
-    a11[j] = m.a11, a12[j] = m.a12, a21[j] = m.a21, a22[j] = m.a22;
-    b11[j] = m.b11, b12[j] = m.b12, b21[j] = m.b21, b22[j] = m.b22;
-    x[j] = 0.0, v[j] = 0.0, peak[j] = 0.0, at[j] = 0.0;
+    const size_t k = j / W, e = j % W;
+    a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
+    b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
+    x[k][e] = 0.0, v[k][e] = 0.0, peak[k][e] = 0.0, at[k][e] = 0.0;
   }
 
-  Peak peakOf(size_t j) const { return {peak[j], kTrackStep ? static_cast<int64_t>(at[j]) : 0}; }
+  Peak peakOf(size_t j) const {
+    const size_t k = j / W, e = j % W;
+    return {peak[k][e], kTrackStep ? static_cast<int64_t>(at[k][e]) : 0};
+  }
 
   // Advances the lanes over sample intervals first..last (from 1; interval m
   // runs from sample m to sample m + 1).
@@ -65,8 +74,14 @@ class OscillatorLanes {
   }
 
  private:
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+
   // Sub-steps taken before interval m; exact in double far beyond any record.
   static double stepsBefore(int64_t m, int32_t nsub) { return static_cast<double>((m - 1) * nsub); }
+
+  // |x| element by element: the sign bit cleared, as fabs does.
+  static V magnitude(V y) { return reinterpret_cast<V>(reinterpret_cast<Bits>(y) & kMagnitudeBits); }
 
   // One sample interval in which the ground acceleration runs linearly from g0 to g1.
   void interval(int32_t nsub, double g0, double g1, double base) {
@@ -79,33 +94,34 @@ class OscillatorLanes {
   }
 
   void subStep(double a0, double a1, [[maybe_unused]] double step) {
-    // Kept a loop, not unrolled into scalars, so that the compiler processes
-    // the lanes as vectors; each vector element rounds exactly as a scalar.
-#pragma GCC unroll 1
-    for (size_t j = 0; j < N; ++j) {
-      const double xn = ((a11[j] * x[j] + a12[j] * v[j]) - b11[j] * a0) - b12[j] * a1;
-      const double vn = ((a21[j] * x[j] + a22[j] * v[j]) - b21[j] * a0) - b22[j] * a1;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < K; ++k) {
+      const V xn = ((a11[k] * x[k] + a12[k] * v[k]) - b11[k] * a0) - b12[k] * a1;
+      const V vn = ((a21[k] * x[k] + a22[k] * v[k]) - b21[k] * a0) - b22[k] * a1;
       // The peak keeps its sign; a tie keeps the earlier one.
-      const bool higher = std::fabs(xn) > std::fabs(peak[j]);
-      peak[j] = higher ? xn : peak[j];
-      if constexpr (kTrackStep) at[j] = higher ? step : at[j];
-      x[j] = xn;
-      v[j] = vn;
+      const auto higher = magnitude(xn) > magnitude(peak[k]);
+      peak[k] = higher ? xn : peak[k];
+      if constexpr (kTrackStep) at[k] = higher ? V{} + step : at[k];
+      x[k] = xn;
+      v[k] = vn;
     }
   }
 
-  alignas(64) double a11[N], a12[N], a21[N], a22[N];
-  alignas(64) double b11[N], b12[N], b21[N], b22[N];
-  alignas(64) double x[N], v[N], peak[N], at[N];
+  static constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
+
+  V a11[K], a12[K], a21[K], a22[K];
+  V b11[K], b12[K], b21[K], b22[K];
+  V x[K], v[K], peak[K], at[K];
 };
 
 // Peaks of count <= N oscillators that share one sub-step count. All lanes
 // run together until the shortest time loop ends; each oscillator's peak is
 // taken when its own loop ends, while the others run on. Lanes beyond count
 // repeat the first oscillator and are never read.
-template <class IsaTag, size_t N, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, bool kTrackStep>
 void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                   Peak* peaks) {
+  constexpr size_t N = W * K;
   // Members by the end of their time loops (insertion sort: count <= N).
   size_t byEnd[N];
   for (size_t j = 0; j < count; ++j) {
@@ -114,7 +130,7 @@ void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* mem
       byEnd[i] = byEnd[i - 1];
     byEnd[i] = j;
   }
-  OscillatorLanes<IsaTag, N, kTrackStep> lanes;
+  OscillatorLanes<IsaTag, W, K, kTrackStep> lanes;
   for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]].m);
   const int32_t nsub = osc[members[0]].nsub;
   int64_t done = 0;
@@ -130,27 +146,28 @@ void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* mem
 }
 
 // Peaks of osc[0..count) into peaks[0..count). Oscillators are taken in
-// order, up to kWide at a time while they share a sub-step count; a group of
-// at most kNarrow runs on fewer lanes. Callers that want full groups order
-// the oscillators by sub-step count and time-loop length first.
-template <class IsaTag, size_t kWide, size_t kNarrow>
+// order, W K at a time while they share a sub-step count; a group of at most
+// W KNarrow runs on fewer vectors. Callers that want full groups order the
+// oscillators by sub-step count and time-loop length first.
+template <class IsaTag, size_t W, size_t K, size_t KNarrow>
 void peakResponses(const Ground& ground, const Oscillator* osc, size_t count, Peak* peaks,
                    PeakDetail detail) {
+  constexpr size_t kWide = W * K;
   const bool track = detail == PeakDetail::valueAndStep;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    if (n <= kNarrow) {
+    if (n <= W * KNarrow) {
       if (track)
-        runLaneGroup<IsaTag, kNarrow, true>(ground, osc, members, n, peaks);
+        runLaneGroup<IsaTag, W, KNarrow, true>(ground, osc, members, n, peaks);
       else
-        runLaneGroup<IsaTag, kNarrow, false>(ground, osc, members, n, peaks);
+        runLaneGroup<IsaTag, W, KNarrow, false>(ground, osc, members, n, peaks);
     } else {
       if (track)
-        runLaneGroup<IsaTag, kWide, true>(ground, osc, members, n, peaks);
+        runLaneGroup<IsaTag, W, K, true>(ground, osc, members, n, peaks);
       else
-        runLaneGroup<IsaTag, kWide, false>(ground, osc, members, n, peaks);
+        runLaneGroup<IsaTag, W, K, false>(ground, osc, members, n, peaks);
     }
     first += n;
   }

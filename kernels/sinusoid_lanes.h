@@ -17,14 +17,9 @@
 #include <cstring>
 
 #include "kernels/oscillator.h"
+#include "kernels/vectors.h"
 
 namespace kernels {
-
-// The compiler's generic vector of W doubles.
-template <size_t W>
-struct DoubleVector {
-  typedef double type __attribute__((vector_size(sizeof(double) * W)));
-};
 
 // Samples whose products are held at a time.
 inline constexpr size_t kHeldSamples = 32;
