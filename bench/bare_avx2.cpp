@@ -6,6 +6,6 @@ namespace {
 struct Avx2Tag {};
 }  // namespace
 
-extern const BareKernel kBareAvx2 = &bareRecurrence<Avx2Tag>;
+extern const BareKernel kBareAvx2 = &bareRecurrence<Avx2Tag, 4>;
 
 }  // namespace bench

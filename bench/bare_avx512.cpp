@@ -6,6 +6,6 @@ namespace {
 struct Avx512Tag {};
 }  // namespace
 
-extern const BareKernel kBareAvx512 = &bareRecurrence<Avx512Tag>;
+extern const BareKernel kBareAvx512 = &bareRecurrence<Avx512Tag, 8>;
 
 }  // namespace bench

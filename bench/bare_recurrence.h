@@ -1,11 +1,15 @@
 // The limit the oscillator kernels are measured against: the recurrence and
 // the signed peak over 16 interleaved oscillators, one step per sample, with
-// no sub-steps, no tail and no grouping. Instantiated per instruction set
-// with a tag of the unit's unnamed namespace, like the kernels.
+// no sub-steps, no tail and no grouping. The state is held in the compiler's
+// generic vectors of the widest width the unit is built for, so that it can
+// stay in registers. Instantiated per instruction set with a tag of the
+// unit's unnamed namespace, like the kernels.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
+
+#include "kernels/vectors.h"
 
 namespace bench {
 
@@ -17,19 +21,34 @@ struct BareLanes {
   alignas(64) double x[kBareLanes], v[kBareLanes], peak[kBareLanes];
 };
 
-// Steps every lane over the intervals of g[0..n).
-template <class IsaTag>
+// Steps every lane over the intervals of g[0..n), W doubles per vector.
+template <class IsaTag, size_t W>
 void bareRecurrence(BareLanes& s, const double* g, size_t n) {
+  using V = typename kernels::DoubleVector<W>::type;
+  using Bits = typename kernels::BitsVector<W>::type;
+  constexpr size_t K = kBareLanes / W;
+  constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
+  auto magnitude = [](V y) { return reinterpret_cast<V>(reinterpret_cast<Bits>(y) & kMagnitudeBits); };
+  V a11[K], a12[K], a21[K], a22[K], b11[K], b12[K], b21[K], b22[K], x[K], v[K], peak[K];
+  for (size_t j = 0; j < kBareLanes; ++j) {
+    const size_t k = j / W, e = j % W;
+    a11[k][e] = s.a11[j], a12[k][e] = s.a12[j], a21[k][e] = s.a21[j], a22[k][e] = s.a22[j];
+    b11[k][e] = s.b11[j], b12[k][e] = s.b12[j], b21[k][e] = s.b21[j], b22[k][e] = s.b22[j];
+    x[k][e] = s.x[j], v[k][e] = s.v[j], peak[k][e] = s.peak[j];
+  }
   for (size_t i = 1; i < n; ++i) {
     const double a0 = g[i - 1], a1 = g[i];
-    for (size_t j = 0; j < kBareLanes; ++j) {
-      const double xn = ((s.a11[j] * s.x[j] + s.a12[j] * s.v[j]) - s.b11[j] * a0) - s.b12[j] * a1;
-      const double vn = ((s.a21[j] * s.x[j] + s.a22[j] * s.v[j]) - s.b21[j] * a0) - s.b22[j] * a1;
-      s.peak[j] = std::fabs(xn) > std::fabs(s.peak[j]) ? xn : s.peak[j];
-      s.x[j] = xn;
-      s.v[j] = vn;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < K; ++k) {
+      const V xn = ((a11[k] * x[k] + a12[k] * v[k]) - b11[k] * a0) - b12[k] * a1;
+      const V vn = ((a21[k] * x[k] + a22[k] * v[k]) - b21[k] * a0) - b22[k] * a1;
+      peak[k] = magnitude(xn) > magnitude(peak[k]) ? xn : peak[k];
+      x[k] = xn;
+      v[k] = vn;
     }
   }
+  for (size_t j = 0; j < kBareLanes; ++j)
+    s.x[j] = x[j / W][j % W], s.v[j] = v[j / W][j % W], s.peak[j] = peak[j / W][j % W];
 }
 
 using BareKernel = void (*)(BareLanes&, const double*, size_t);

@@ -57,7 +57,13 @@ class OscillatorLanes {
     const int64_t n = ground.n;
     // Intervals inside the record: both ends are samples.
     const int64_t recordLast = last < n - 1 ? last : n - 1;
-    for (int64_t m = first; m <= recordLast; ++m) interval(nsub, g[m - 1], g[m], stepsBefore(m, nsub));
+    // One sub-step per interval is the common case; with the count known the
+    // sub-step loop disappears (same expressions, k = 1).
+    if (nsub == 1) {
+      for (int64_t m = first; m <= recordLast; ++m) interval(1, g[m - 1], g[m], stepsBefore(m, 1));
+    } else {
+      for (int64_t m = first; m <= recordLast; ++m) interval(nsub, g[m - 1], g[m], stepsBefore(m, nsub));
+    }
 
     // The interval from the last sample down to zero.
     if (n >= 1 && n >= first && n <= last) interval(nsub, g[n - 1], kNoGround, stepsBefore(n, nsub));
@@ -85,11 +91,17 @@ class OscillatorLanes {
 
   // One sample interval in which the ground acceleration runs linearly from g0 to g1.
   void interval(int32_t nsub, double g0, double g1, double base) {
+    // Sub-step k runs from a0 = (k - 1) da + g0 to a1 = k da + g0. The a0 of
+    // one sub-step is the same expression as the a1 before it, so it is
+    // carried over; k counts in double, exactly.
     const double da = (g1 - g0) / static_cast<double>(nsub);
-    for (int32_t k = 1; k <= nsub; ++k) {
-      const double a0 = static_cast<double>(k - 1) * da + g0;
-      const double a1 = static_cast<double>(k) * da + g0;
-      subStep(a0, a1, base + static_cast<double>(k));
+    double a0 = 0.0 * da + g0;
+    double k = 0.0;
+    for (int32_t i = 1; i <= nsub; ++i) {
+      k += 1.0;
+      const double a1 = k * da + g0;
+      subStep(a0, a1, base + k);
+      a0 = a1;
     }
   }
 
@@ -145,30 +157,34 @@ void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* mem
   }
 }
 
+// A group of count oscillators on the fewest vectors of W lanes that hold
+// it, at most K.
+template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+void runOnFewestVectors(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
+                        Peak* peaks) {
+  if constexpr (K > 1) {
+    if (count <= W * (K - 1))
+      return runOnFewestVectors<IsaTag, W, K - 1, kTrackStep>(ground, osc, members, count, peaks);
+  }
+  runLaneGroup<IsaTag, W, K, kTrackStep>(ground, osc, members, count, peaks);
+}
+
 // Peaks of osc[0..count) into peaks[0..count). Oscillators are taken in
-// order, W K at a time while they share a sub-step count; a group of at most
-// W KNarrow runs on fewer vectors. Callers that want full groups order the
+// order, up to W K at a time while they share a sub-step count, each group
+// on as few vectors as hold it. Callers that want full groups order the
 // oscillators by sub-step count and time-loop length first.
-template <class IsaTag, size_t W, size_t K, size_t KNarrow>
+template <class IsaTag, size_t W, size_t K>
 void peakResponses(const Ground& ground, const Oscillator* osc, size_t count, Peak* peaks,
                    PeakDetail detail) {
   constexpr size_t kWide = W * K;
-  const bool track = detail == PeakDetail::valueAndStep;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    if (n <= W * KNarrow) {
-      if (track)
-        runLaneGroup<IsaTag, W, KNarrow, true>(ground, osc, members, n, peaks);
-      else
-        runLaneGroup<IsaTag, W, KNarrow, false>(ground, osc, members, n, peaks);
-    } else {
-      if (track)
-        runLaneGroup<IsaTag, W, K, true>(ground, osc, members, n, peaks);
-      else
-        runLaneGroup<IsaTag, W, K, false>(ground, osc, members, n, peaks);
-    }
+    if (detail == PeakDetail::valueAndStep)
+      runOnFewestVectors<IsaTag, W, K, true>(ground, osc, members, n, peaks);
+    else
+      runOnFewestVectors<IsaTag, W, K, false>(ground, osc, members, n, peaks);
     first += n;
   }
 }

@@ -84,17 +84,23 @@ void addSinusoidGroup(double* out, size_t n, const Sinusoid* w, size_t count) {
   }
 }
 
-// Adds w[0..count) to out[0..n) in that order, W K at a time; a last group
-// of at most W runs on one vector.
+// A group of count sinusoids on the fewest vectors of W lanes that hold it,
+// at most K.
+template <class IsaTag, size_t W, size_t K, size_t S>
+void addOnFewestVectors(double* out, size_t n, const Sinusoid* w, size_t count) {
+  if constexpr (K > 1) {
+    if (count <= W * (K - 1)) return addOnFewestVectors<IsaTag, W, K - 1, S>(out, n, w, count);
+  }
+  addSinusoidGroup<IsaTag, W, K, S>(out, n, w, count);
+}
+
+// Adds w[0..count) to out[0..n) in that order, up to W K at a time.
 template <class IsaTag, size_t W, size_t K, size_t S>
 void addSinusoids(double* out, size_t n, const Sinusoid* w, size_t count) {
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count; first += kWide) {
     const size_t left = count - first;
-    if (left <= W)
-      addSinusoidGroup<IsaTag, W, 1, S>(out, n, w + first, left);
-    else
-      addSinusoidGroup<IsaTag, W, K, S>(out, n, w + first, left < kWide ? left : kWide);
+    addOnFewestVectors<IsaTag, W, K, S>(out, n, w + first, left < kWide ? left : kWide);
   }
 }
 
