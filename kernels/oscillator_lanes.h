@@ -55,15 +55,14 @@ class OscillatorLanes {
   void advance(int32_t nsub, const Ground& ground, int64_t first, int64_t last) {
     const double* g = ground.g;
     const int64_t n = ground.n;
-    // Intervals inside the record: both ends are samples.
+    // Intervals inside the record: both ends are samples. One sub-step per
+    // interval is the common case; with the count known the sub-step loop
+    // disappears (same expressions, k = 1).
     const int64_t recordLast = last < n - 1 ? last : n - 1;
-    // One sub-step per interval is the common case; with the count known the
-    // sub-step loop disappears (same expressions, k = 1).
-    if (nsub == 1) {
-      for (int64_t m = first; m <= recordLast; ++m) interval(1, g[m - 1], g[m], stepsBefore(m, 1));
-    } else {
-      for (int64_t m = first; m <= recordLast; ++m) interval(nsub, g[m - 1], g[m], stepsBefore(m, nsub));
-    }
+    if (nsub == 1)
+      recordIntervals(1, g, first, recordLast);
+    else
+      recordIntervals(nsub, g, first, recordLast);
 
     // The interval from the last sample down to zero.
     if (n >= 1 && n >= first && n <= last) interval(nsub, g[n - 1], kNoGround, stepsBefore(n, nsub));
@@ -89,11 +88,47 @@ class OscillatorLanes {
   // |x| element by element: the sign bit cleared, as fabs does.
   static V magnitude(V y) { return reinterpret_cast<V>(reinterpret_cast<Bits>(y) & kMagnitudeBits); }
 
-  // One sample interval in which the ground acceleration runs linearly from g0 to g1.
+  // Sub-steps whose ground values are prepared at a time.
+  static constexpr int64_t kPrepared = 64;
+
+  // Record intervals m0..m1. The ground values of their sub-steps are
+  // prepared for several intervals at a time, apart from the lanes, then
+  // stepped through; an interval of more sub-steps than fit runs alone.
+  void recordIntervals(int32_t nsub, const double* g, int64_t m0, int64_t m1) {
+    const int64_t perRun = nsub <= kPrepared ? kPrepared / nsub : 0;
+    if (perRun == 0) {
+      for (int64_t m = m0; m <= m1; ++m) interval(nsub, g[m - 1], g[m], stepsBefore(m, nsub));
+      return;
+    }
+    double a0[kPrepared], a1[kPrepared];
+    for (int64_t m = m0; m <= m1; m += perRun) {
+      const int64_t count = m1 - m + 1 < perRun ? m1 - m + 1 : perRun;
+      for (int64_t i = 0; i < count; ++i)
+        subStepGround(nsub, g[m - 1 + i], g[m + i], a0 + i * nsub, a1 + i * nsub);
+      const double base = stepsBefore(m, nsub);
+      for (int64_t j = 0; j < count * nsub; ++j) subStep(a0[j], a1[j], base + static_cast<double>(j + 1));
+    }
+  }
+
+  // The ground acceleration at both ends of each sub-step of an interval that
+  // runs linearly from g0 to g1: sub-step k runs from (k - 1) da + g0 to
+  // k da + g0. The start of one sub-step is the same expression as the end of
+  // the one before, so it is carried over; k counts in double, exactly.
+  static void subStepGround(int32_t nsub, double g0, double g1, double* a0, double* a1) {
+    const double da = (g1 - g0) / static_cast<double>(nsub);
+    double start = 0.0 * da + g0;
+    double k = 0.0;
+    for (int32_t i = 0; i < nsub; ++i) {
+      k += 1.0;
+      a0[i] = start;
+      a1[i] = k * da + g0;
+      start = a1[i];
+    }
+  }
+
+  // One sample interval in which the ground acceleration runs linearly from
+  // g0 to g1, its sub-steps' ground computed as they are taken.
   void interval(int32_t nsub, double g0, double g1, double base) {
-    // Sub-step k runs from a0 = (k - 1) da + g0 to a1 = k da + g0. The a0 of
-    // one sub-step is the same expression as the a1 before it, so it is
-    // carried over; k counts in double, exactly.
     const double da = (g1 - g0) / static_cast<double>(nsub);
     double a0 = 0.0 * da + g0;
     double k = 0.0;
