@@ -53,6 +53,7 @@ class OscillatorLanes {
   // looked up or compared inside the sub-step loops. Every part evaluates the
   // same expressions, so the result does not depend on the split.
   void advance(int32_t nsub, const Ground& ground, int64_t first, int64_t last) {
+    if (nsub < 1) return;  // no sub-steps: the lanes stay at rest
     const double* g = ground.g;
     const int64_t n = ground.n;
     // Intervals inside the record: both ends are samples. One sub-step per
@@ -71,7 +72,7 @@ class OscillatorLanes {
     // a0 = a1 = +0.0 exactly: the intervals flatten into one run of sub-steps.
     int64_t tailFirst = first > n + 1 ? first : n + 1;
     if (tailFirst < 1) tailFirst = 1;
-    if (last >= tailFirst && nsub > 0) {
+    if (last >= tailFirst) {
       const int64_t steps = (last - tailFirst + 1) * nsub;
       const double base = stepsBefore(tailFirst, nsub);
       for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));

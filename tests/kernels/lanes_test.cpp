@@ -147,6 +147,9 @@ TEST_P(EachKernelSet, PeaksOfRandomRecordsMatchPlainLoop) {
       o.intervals = std::max<int64_t>(end, 1);
       osc.push_back(o);
     }
+    Oscillator still = osc.front();  // no sub-steps at all: never leaves rest
+    still.nsub = 0;
+    osc.push_back(still);
     expectSamePeaks(*GetParam(), g, osc);
   }
 }
