@@ -136,7 +136,8 @@ void expectPlainSpectrum(int naccg, const std::vector<double>& periods, const st
   run->run();
   for (int k = 1; k <= run->ndc; ++k) {
     for (int l = 1; l <= run->nper; ++l) {
-      double expected = plainSpectrumValue(record, 0.01, periods[l - 1], damps[k - 1]);
+      double expected = plainSpectrumValue(record, 0.01, periods[static_cast<size_t>(l - 1)],
+                                           damps[static_cast<size_t>(k - 1)]);
       EXPECT_EQ(std::bit_cast<uint64_t>(run->rcal(k, l)), std::bit_cast<uint64_t>(expected))
           << "k=" << k << " l=" << l << " got " << run->rcal(k, l) << " expected " << expected;
     }

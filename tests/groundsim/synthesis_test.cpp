@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -246,7 +247,7 @@ TEST(Synthesis, OnlyTheFirstComponentIsReevaluated) {
 // The sum read plainly: one component at a time into every sample, the first
 // one evaluated directly at samples 1000, 2000, ...
 std::vector<double> plainSum(const MotionState& s, double dt) {
-  std::vector<double> acc(s.naccg + 1, 0.0);
+  std::vector<double> acc(static_cast<size_t>(std::max(s.naccg, 0)) + 1, 0.0);  // acc[n] is sample n
   int threshold = 1000;
   for (int j = 1; j <= s.nfreq; ++j) {
     const double a = std::sqrt(std::fabs(s.gk(j))), theta = dt * s.wk(j), phi = s.phk(j);
@@ -263,7 +264,8 @@ std::vector<double> plainSum(const MotionState& s, double dt) {
         sn = std::sin(static_cast<double>(n - 1) * theta + phi);
         cn = std::cos(static_cast<double>(n - 1) * theta + phi);
       }
-      acc[n] = a * sn + acc[n];
+      const auto i = static_cast<size_t>(n);
+      acc[i] = a * sn + acc[i];
     }
   }
   return acc;
@@ -290,7 +292,8 @@ TEST(Synthesis, EveryKernelSetGivesThePlainSumBitForBit) {
       }
       synthesizeMotion(*f.p, *f.s, false);
       const std::vector<double> expected = plainSum(*f.s, kDt);  // gk holds the squared amplitudes now
-      for (int n = 1; n <= f.s->naccg; ++n) ASSERT_EQ(f.s->accg(n), expected[n]) << "sample " << n;
+      for (int n = 1; n <= f.s->naccg; ++n)
+        ASSERT_EQ(f.s->accg(n), expected[static_cast<size_t>(n)]) << "sample " << n;
     }
   }
 }
