@@ -54,7 +54,7 @@ TEST(Report, TablesOfTheShippedExamples) {
       const Rows spectra = csvRows(spectraText);
       const Rows motions = csvRows(motionsText);
       const size_t periods =
-          dense ? static_cast<size_t>(std::ceil(100.0 * std::log10(c.last / c.first))) + 1 : c.gridPeriods;
+          dense ? static_cast<size_t>(std::ceil(100.0 * std::log10(c.last / c.first))) + 1 : static_cast<size_t>(c.gridPeriods);
       ASSERT_EQ(spectra.size(), periods + 1);
       ASSERT_EQ(motions.size(), static_cast<size_t>(c.motions) + 1);
       EXPECT_NEAR(number(spectra[1][0]), c.first, 1e-9);
@@ -186,7 +186,7 @@ TEST(Report, ChecksAndRequire) {
     ASSERT_EQ(s["checks"].size(), 3u);
     EXPECT_EQ(s["checks"][0]["check"], "suite_mean");
     EXPECT_EQ(s["checks"][0]["outcome"], meanPasses ? "pass" : "fail");
-    for (int m = 0; m < 2; ++m) EXPECT_EQ(s["checks"][1 + m]["outcome"], motionPasses[m] ? "pass" : "fail");
+    for (size_t m = 0; m < 2; ++m) EXPECT_EQ(s["checks"][1 + m]["outcome"], motionPasses[m] ? "pass" : "fail");
     const bool passed = meanPasses && motionPasses[0] && motionPasses[1];
     EXPECT_EQ(s["passed"], passed);
     EXPECT_EQ(run.status, passed ? 0 : 1);
