@@ -31,7 +31,7 @@ h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
 th { background: #eee; }
-td.text, th.text, table.checks th { text-align: left; }
+td.text, th.text, table.checks th, table.motions td:last-child { text-align: left; }
 .pass { color: #0a6b19; font-weight: bold; }
 .fail { color: #b00020; font-weight: bold; }
 .skipped { color: #666; font-weight: bold; }

@@ -53,8 +53,8 @@ TEST(Report, TablesOfTheShippedExamples) {
                 "ln_ratio");
       const Rows spectra = csvRows(spectraText);
       const Rows motions = csvRows(motionsText);
-      const size_t periods =
-          dense ? static_cast<size_t>(std::ceil(100.0 * std::log10(c.last / c.first))) + 1 : static_cast<size_t>(c.gridPeriods);
+      const size_t periods = dense ? static_cast<size_t>(std::ceil(100.0 * std::log10(c.last / c.first))) + 1
+                                   : static_cast<size_t>(c.gridPeriods);
       ASSERT_EQ(spectra.size(), periods + 1);
       ASSERT_EQ(motions.size(), static_cast<size_t>(c.motions) + 1);
       EXPECT_NEAR(number(spectra[1][0]), c.first, 1e-9);
@@ -186,7 +186,8 @@ TEST(Report, ChecksAndRequire) {
     ASSERT_EQ(s["checks"].size(), 3u);
     EXPECT_EQ(s["checks"][0]["check"], "suite_mean");
     EXPECT_EQ(s["checks"][0]["outcome"], meanPasses ? "pass" : "fail");
-    for (size_t m = 0; m < 2; ++m) EXPECT_EQ(s["checks"][1 + m]["outcome"], motionPasses[m] ? "pass" : "fail");
+    for (size_t m = 0; m < 2; ++m)
+      EXPECT_EQ(s["checks"][1 + m]["outcome"], motionPasses[m] ? "pass" : "fail");
     const bool passed = meanPasses && motionPasses[0] && motionPasses[1];
     EXPECT_EQ(s["passed"], passed);
     EXPECT_EQ(run.status, passed ? 0 : 1);
@@ -208,6 +209,20 @@ TEST(Report, WithoutTargetPointsTheRatioChecksAreSkipped) {
   const auto text = runGmtool({"report"}, dir->path());
   EXPECT_NE(text.stdoutText.find("skipped: the deck has no target points"), std::string::npos)
       << text.stdoutText;
+}
+
+// The deck's title is text of the user's: shown on the page, never markup.
+TEST(Report, TitleIsEscapedOnThePage) {
+  const auto dir = reporttest::runExample("design-spectrum");
+  const std::string data = *dir->read("DATA");
+  std::string title = "<script>alert(1)</script> & \"q\"";
+  title.resize(80, ' ');
+  dir->write("DATA", title + data.substr(data.find('\n')));
+  ASSERT_EQ(runGmtool({"report"}, dir->path()).status, 0);
+  const std::string page = *dir->read("report/report.html");
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("<h1>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot;</h1>"),
+            std::string::npos);
 }
 
 TEST(Report, HelpGivesEveryOptionAndItsDefault) {
