@@ -1,6 +1,7 @@
 #include "gmtool/report.h"
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -96,8 +97,7 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   command
       ->add_option("--mean-min", request->options.rules.meanMin,
                    "The suite mean must not fall below this fraction of the target in the band")
-      ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->capture_default_str();
   command
       ->add_option("--tolerance", *tolerance,
                    "Each motion must stay within LO:HI percent of the target in the band")
@@ -110,6 +110,9 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
       const auto [lo, hi] = parseRange(*band, "--band");
       request->options.rules.band = runfiles::Band{lo, hi};
     }
+    const double meanMin = request->options.rules.meanMin;
+    if (!(meanMin > 0.0) || !std::isfinite(meanMin))
+      throw CommandError("--mean-min: must be a positive number");
     const auto [lo, hi] = parseRange(*tolerance, "--tolerance");
     if (!(lo > -100.0 && lo <= 0.0 && hi >= 0.0))
       throw CommandError("--tolerance: LO must lie in (-100, 0] and HI be 0 or more");

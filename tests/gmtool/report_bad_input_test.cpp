@@ -112,6 +112,11 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
        "--band: the band leaves the grid's range"},
       {"band reversed", ex.data, ex.accres, {"--band", "2:1"}, "--band: the band must satisfy 0 < LO <= HI"},
       {"band not numbers", ex.data, ex.accres, {"--band", "a:1"}, "--band: \"a:1\" is not LO:HI"},
+      {"mean floor not positive",
+       ex.data,
+       ex.accres,
+       {"--mean-min", "-1"},
+       "--mean-min: must be a positive number"},
       {"tolerance inverted", ex.data, ex.accres, {"--tolerance", "10:30"}, "--tolerance: LO must lie in"},
   };
   for (const Case& c : cases) {
