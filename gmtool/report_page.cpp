@@ -1,5 +1,6 @@
 #include "gmtool/report_page.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gmtool/html_text.h"
@@ -23,6 +24,13 @@ constexpr const char* kLimitColour = "#555555";
 constexpr const char* kMeanLimitColour = "#b2182b";
 
 constexpr int kDigits = 4;
+
+// Motions the page details one by one (series, time histories, table rows,
+// checks); a larger suite is summed up beyond them, and is whole in the CSV
+// files and the JSON. Keeps the page readable and its size bounded.
+constexpr size_t kPageMotions = 50;
+
+size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
 
 constexpr const char* kStyle = R"(
 body { font-family: sans-serif; color: #111; max-width: 1000px; margin: 1.5em auto; padding: 0 1em; }
@@ -86,15 +94,25 @@ std::string checksSection(const ReportData& r) {
     s += std::string("<p class=\"verdict ") + (r.passed ? "pass\">All checks pass" : "fail\">A check fails") +
          "</p>\n";
   s += "<table class=\"checks\">\n" + row({"result", "rule", "finding"}, "th");
+  size_t hiddenFailures = 0;
   for (const runfiles::Check& c : r.checks) {
+    if (static_cast<size_t>(c.motion) > shownMotions(r)) {
+      hiddenFailures += c.outcome == runfiles::Outcome::fail;
+      continue;
+    }
     std::string name = outcomeName(c.outcome);
     s += "<tr><td class=\"text " + name + "\">" + name + "</td><td class=\"text\">" +
          escapeHtml(checkRule(c, r)) + "</td><td class=\"text\">" + escapeHtml(checkFinding(c)) +
          "</td></tr>\n";
   }
-  s += "</table>\n<h3>Flags</h3>\n<ul class=\"flags\">\n";
+  s += "</table>\n";
+  if (r.motions.size() > shownMotions(r))
+    s += "<p class=\"note\">Motions " + std::to_string(shownMotions(r) + 1) + "&ndash;" +
+         std::to_string(r.motions.size()) + ": " + std::to_string(hiddenFailures) +
+         " fail their check (see motions.csv or --json).</p>\n";
+  s += "<h3>Flags</h3>\n<ul class=\"flags\">\n";
   bool any = false;
-  for (size_t m = 0; m < r.motions.size(); ++m) {
+  for (size_t m = 0; m < shownMotions(r); ++m) {
     const runfiles::MotionReport& mr = r.motions[m];
     const std::string motion = "motion " + std::to_string(m + 1);
     if (mr.lonePeak)
@@ -138,7 +156,8 @@ std::string spectraPlot(const ReportData& r) {
   p.id = "spectra";
   p.cssClass = "plot";
   p.title = "Pseudo-acceleration spectra, " + significant(r.deck.damping * 100.0) + " % damping";
-  std::vector<std::span<const double>> ys(s.motions.begin(), s.motions.end());
+  std::vector<std::span<const double>> ys(s.motions.begin(),
+                                          s.motions.begin() + static_cast<std::ptrdiff_t>(shownMotions(r)));
   ys.push_back(s.mean);
   if (!s.target.empty()) {
     svg::Area tolerance = toleranceArea(r);
@@ -149,7 +168,7 @@ std::string spectraPlot(const ReportData& r) {
   p.x = svg::fitAxis(svg::Scale::log, "period (s)", {s.periods});
   p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
   p.rules = bandEdges(r);
-  for (size_t m = 0; m < s.motions.size(); ++m)
+  for (size_t m = 0; m < shownMotions(r); ++m)
     p.series.push_back({"series motion", motionAttribute(m), "motion " + std::to_string(m + 1),
                         motionColour(m), 1.0, false, s.periods, s.motions[m]});
   if (!s.target.empty()) {
@@ -173,7 +192,7 @@ std::string ratioPlot(const ReportData& r) {
   p.height = 360.0;
   const std::vector<double> limits = {low, high, rules.meanMin, 1.0};
   std::vector<std::span<const double>> ys = {limits, r.meanRatios};
-  for (const runfiles::MotionReport& m : r.motions) ys.push_back(m.ratios);
+  for (size_t m = 0; m < shownMotions(r); ++m) ys.push_back(r.motions[m].ratios);
   p.x = svg::fitAxis(svg::Scale::log, "period (s)", {r.spectra.periods});
   p.y = svg::fitAxis(svg::Scale::linear, "ratio", ys);
   p.rules = {{true, 1.0, "limit unity", "", kTargetColour, false},
@@ -181,7 +200,7 @@ std::string ratioPlot(const ReportData& r) {
              {true, high, "limit tolerance", "", kLimitColour, true},
              {true, rules.meanMin, "limit mean-min", "mean limit", kMeanLimitColour, true}};
   for (const svg::Rule& edge : bandEdges(r)) p.rules.push_back(edge);
-  for (size_t m = 0; m < r.motions.size(); ++m)
+  for (size_t m = 0; m < shownMotions(r); ++m)
     p.series.push_back({"series motion", motionAttribute(m), "motion " + std::to_string(m + 1),
                         motionColour(m), 1.0, false, r.spectra.periods, r.motions[m].ratios});
   p.series.push_back(
@@ -194,7 +213,7 @@ std::string motionsTable(const ReportData& r) {
   s += row({"motion", "PGA (g)", "PGV (cm/s)", "PGD (cm)", "Arias (m/s)", "D5&ndash;95 (s)", "v end (cm/s)",
             "d end (cm)", "ratio min", "ratio max", "rms ln ratio", "flags"},
            "th");
-  for (size_t m = 0; m < r.motions.size(); ++m) {
+  for (size_t m = 0; m < shownMotions(r); ++m) {
     const runfiles::MotionReport& mr = r.motions[m];
     const analysis::RecordMeasures& x = mr.measures;
     std::vector<std::string> cells = {std::to_string(m + 1)};
@@ -228,7 +247,7 @@ std::string historyPlot(const ReportData& r, size_t m, const char* kind, const s
 
 std::string historiesSection(const ReportData& r) {
   std::string s = "<h2 id=\"histories\">Time histories</h2>\n";
-  for (size_t m = 0; m < r.motions.size(); ++m) {
+  for (size_t m = 0; m < shownMotions(r); ++m) {
     const runfiles::MotionReport& mr = r.motions[m];
     s += "<section class=\"motion\" id=\"motion-" + std::to_string(m + 1) + "\">\n";
     s += historyPlot(r, m, "acc", "acceleration (cm/s\xc2\xb2)", mr.acceleration);
@@ -247,6 +266,11 @@ std::string reportPage(const ReportData& r) {
   s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   s += "<title>Report: " + escapeHtml(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   s += "<h1>" + escapeHtml(title) + "</h1>\n" + deckTable(r);
+  if (r.motions.size() > shownMotions(r))
+    s += "<p class=\"note\">This page details motions 1&ndash;" + std::to_string(shownMotions(r)) + " of " +
+         std::to_string(r.motions.size()) +
+         "; the suite mean and the checks cover all of them, and spectra.csv " +
+         "and motions.csv hold every motion.</p>\n";
   s += checksSection(r);
   s += "<h2 id=\"spectra-heading\">Spectra</h2>\n" + spectraPlot(r);
   if (r.spectra.target.empty())

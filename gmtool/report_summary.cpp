@@ -1,5 +1,6 @@
 #include "gmtool/report_summary.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gmtool/number_text.h"
@@ -13,6 +14,9 @@ using runfiles::ReportData;
 
 // Significant digits of the ratios and measures in sentences and the table.
 constexpr int kShortDigits = 4;
+// Motions the printed table lists one by one; the rest are summed up (the
+// files and the JSON hold them all).
+constexpr size_t kListedMotions = 50;
 
 std::string bandText(const runfiles::Band& band) {
   return significant(band.lo, kShortDigits) + "-" + significant(band.hi, kShortDigits) + " s";
@@ -136,7 +140,8 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
           std::to_string(report.spectra.periods.size()) + " periods, band " + bandText(report.band) + "\n\n";
   text += row(
       {"motion", "pga_g", "pgv_cm_s", "pgd_cm", "v_end_cm_s", "ratio_min", "ratio_max", "rms_ln", "flags"});
-  for (size_t m = 0; m < report.motions.size(); ++m) {
+  const size_t listed = std::min(report.motions.size(), kListedMotions);
+  for (size_t m = 0; m < listed; ++m) {
     const runfiles::MotionReport& r = report.motions[m];
     text +=
         row({std::to_string(m + 1), fixedPoint(r.pgaG, 4), significant(r.measures.pgv, kShortDigits),
@@ -148,12 +153,23 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
     text += row({"mean", "", "", "", "", ratioCell(report.meanRatio, &runfiles::RatioStats::min),
                  ratioCell(report.meanRatio, &runfiles::RatioStats::max),
                  ratioCell(report.meanRatio, &runfiles::RatioStats::rmsLn)});
+  if (listed < report.motions.size())
+    text += "(motions " + std::to_string(listed + 1) + "-" + std::to_string(report.motions.size()) +
+            " in motions.csv)\n";
   text += "\n";
+  size_t unlistedFailures = 0;
   for (const Check& c : report.checks) {
+    if (static_cast<size_t>(c.motion) > listed) {
+      unlistedFailures += c.outcome == Outcome::fail;
+      continue;
+    }
     std::string name = outcomeName(c.outcome);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     text += padLeft(name, 7) + "  " + checkRule(c, report) + " (" + checkFinding(c) + ")\n";
   }
+  if (listed < report.motions.size())
+    text += "   " + std::to_string(unlistedFailures) + " of motions " + std::to_string(listed + 1) + "-" +
+            std::to_string(report.motions.size()) + " fail their check\n";
   text += "\nreport: " + (out / "report.html").string() + "\n";
   return text;
 }

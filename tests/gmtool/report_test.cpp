@@ -211,6 +211,42 @@ TEST(Report, WithoutTargetPointsTheRatioChecksAreSkipped) {
       << text.stdoutText;
 }
 
+// A suite beyond the page's fifty detailed motions: the files and the JSON
+// hold every motion, the page and the printed table the first fifty.
+TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
+  constexpr int kMotions = 60, kSamples = 2001;
+  testsupport::ScratchDir dir;
+  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  const std::string counts = "    1    5    2   50   20    0";
+  data.replace(data.find(counts), counts.size(), "    1    5   60   50   20    0");
+  dir.write("DATA", data);
+  std::vector<runfiles::Motion> motions;
+  for (int m = 0; m < kMotions; ++m) {
+    runfiles::Motion a(kSamples);
+    for (size_t i = 0; i < a.size(); ++i)
+      a[i] = 100.0 * std::sin(0.05 * static_cast<double>(i) * (1 + m % 7));
+    motions.push_back(std::move(a));
+  }
+  dir.write("ACCRES", runfiles::formatAccres(motions));
+  const auto run = runGmtool({"report"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(csvRows(*dir.read("report/motions.csv")).size(), kMotions + 1u);
+  EXPECT_EQ(csvRows(*dir.read("report/spectra.csv"))[0].size(), kMotions + 3u);
+  const std::string page = *dir.read("report/report.html");
+  const auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<section class=\"motion\""), 50u);
+  EXPECT_EQ(count("data-motion=\"50\""), 5u);  // spectra, ratios, three histories
+  EXPECT_EQ(count("data-motion=\"51\""), 0u);
+  EXPECT_NE(page.find("details motions 1&ndash;50 of 60"), std::string::npos);
+  EXPECT_NE(run.stdoutText.find("(motions 51-60 in motions.csv)"), std::string::npos) << run.stdoutText;
+  const auto json = runGmtool({"report", "--json"}, dir.path());
+  EXPECT_EQ(nlohmann::json::parse(json.stdoutText)["motions"].size(), static_cast<size_t>(kMotions));
+}
+
 // The deck's title is text of the user's: shown on the page, never markup.
 TEST(Report, TitleIsEscapedOnThePage) {
   const auto dir = reporttest::runExample("design-spectrum");
