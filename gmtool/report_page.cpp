@@ -127,10 +127,16 @@ std::string checksSection(const ReportData& r) {
     any = any || mr.lonePeak || mr.endVelocity;
   }
   if (!any) s += "<li>none</li>\n";
+  size_t hiddenFlags = 0;
+  for (size_t m = shownMotions(r); m < r.motions.size(); ++m)
+    hiddenFlags += r.motions[m].lonePeak || r.motions[m].endVelocity;
+  if (hiddenFlags > 0)
+    s += "<li>" + std::to_string(hiddenFlags) + " of motions " + std::to_string(shownMotions(r) + 1) +
+         "&ndash;" + std::to_string(r.motions.size()) + " flagged (see --json)</li>\n";
   return s + "</ul>\n";
 }
 
-// The target scaled by `factor` over the band's periods.
+// The band of the per-motion tolerance around the target, over the checked periods.
 svg::Area toleranceArea(const ReportData& r) {
   svg::Area a{"tolerance", "motion tolerance", kLimitColour, {}, {}, {}};
   const runfiles::AcceptanceRules& rules = r.options.rules;
