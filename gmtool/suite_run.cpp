@@ -1,0 +1,201 @@
+#include "gmtool/suite_run.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <deque>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "gmtool/command.h"
+#include "gmtool/process_pool.h"
+#include "gmtool/suite_progress.h"
+#include "runfiles/file_bytes.h"
+
+namespace gmtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kTick = std::chrono::milliseconds(100);
+constexpr auto kStopGrace = std::chrono::milliseconds(2000);  // then SIGKILL
+constexpr size_t kMessageLimit = 200;                         // characters of a first line shown
+
+enum class Stage : size_t { simulate = 0, report = 1 };
+
+size_t tagOf(size_t run, Stage stage) { return run * 2 + static_cast<size_t>(stage); }
+size_t runOf(size_t tag) { return tag / 2; }
+Stage stageOf(size_t tag) { return static_cast<Stage>(tag % 2); }
+
+// A file for a report's JSON, outside every run directory; removed with it.
+class TemporaryFile {
+ public:
+  TemporaryFile() {
+    std::string pattern = (fs::temp_directory_path() / "gmtool-suite-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw CommandError("cannot create a temporary file in " + fs::temp_directory_path().string());
+    close(fd);
+    path_ = pattern;
+  }
+  ~TemporaryFile() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string firstLine(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') != std::string::npos) break;
+  }
+  if (line.size() > kMessageLimit) line = line.substr(0, kMessageLimit) + "...";
+  return line;
+}
+
+std::string motionsWritten(const SuiteDeck& deck) {
+  if (!deck.deckReadable || deck.samplesPerMotion <= 0) return "-";
+  const size_t written = accresLines(deck.canonical) / static_cast<size_t>(deck.samplesPerMotion);
+  return std::to_string(written) + "/" + std::to_string(deck.motions);
+}
+
+void recordSimulation(DeckRun& run, const SuiteDeck& deck, const ChildEnd& end) {
+  run.seconds = end.seconds;
+  if (!end.startError.empty()) {
+    run.status = "cannot start";
+    run.message = end.startError;
+    return;
+  }
+  run.complete = true;
+  run.succeeded = end.status == 0;
+  run.status = end.signal != 0 ? "signal " + std::to_string(end.signal) : std::to_string(end.status);
+  run.message = firstLine(deck.canonical / kRunLogName);
+  run.motions = motionsWritten(deck);
+}
+
+std::optional<double> meanRatioMin(const fs::path& reportJson) {
+  std::string text;
+  try {
+    text = runfiles::readFileBytes(reportJson);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  const nlohmann::json summary = nlohmann::json::parse(text, nullptr, false);
+  if (!summary.is_object()) return std::nullopt;
+  const auto value = summary.find("mean_ratio_min");
+  if (value == summary.end() || !value->is_number()) return std::nullopt;
+  return value->get<double>();
+}
+
+ChildCommand simulation(const SuiteDeck& deck, const SuiteOptions& options) {
+  return {{options.groundsim.string()}, deck.canonical, deck.canonical / kRunLogName, {}};
+}
+
+ChildCommand report(const SuiteDeck& deck, const SuiteOptions& options, const fs::path& json) {
+  return {{options.gmtool.string(), "report", deck.canonical.string(), "--json"},
+          deck.canonical,
+          json,
+          "/dev/null"};
+}
+
+}  // namespace
+
+SuiteOutcome runSuite(const SuitePlan& plan, const SuiteOptions& options, std::ostream& progress) {
+  SuiteOutcome outcome;
+  for (const SuiteDeck& deck : plan.decks) {
+    DeckRun run;
+    run.dir = deck.dir;
+    outcome.runs.push_back(run);
+  }
+  std::deque<size_t> queue;  // tags, reports first so a directory's results are finished soon
+  for (size_t i = 0; i < plan.decks.size(); ++i) queue.push_back(tagOf(i, Stage::simulate));
+  std::vector<std::unique_ptr<TemporaryFile>> reportJson(plan.decks.size());
+
+  SuiteProgress bar(progress, plan.decks.size(), options.terminal);
+  ProcessPool pool(options.jobs);
+  while (!queue.empty() || !pool.empty()) {
+    while (!pool.full() && !queue.empty()) {
+      const size_t tag = queue.front(), i = runOf(tag);
+      queue.pop_front();
+      if (stageOf(tag) == Stage::simulate) {
+        pool.start(tag, simulation(plan.decks[i], options));
+      } else {
+        reportJson[i] = std::make_unique<TemporaryFile>();
+        pool.start(tag, report(plan.decks[i], options, reportJson[i]->path()));
+      }
+    }
+    for (const ChildEnd& end : pool.wait(kTick)) {
+      const size_t i = runOf(end.tag);
+      DeckRun& run = outcome.runs[i];
+      if (stageOf(end.tag) == Stage::simulate) {
+        recordSimulation(run, plan.decks[i], end);
+        if (run.succeeded && options.report) {
+          queue.push_front(tagOf(i, Stage::report));
+          continue;
+        }
+      } else {
+        run.meanRatioMin = end.status == 0 ? meanRatioMin(reportJson[i]->path()) : std::nullopt;
+        reportJson[i].reset();
+      }
+      bar.ended(run);
+    }
+    bar.tick();
+    if (pool.interruption() != 0) {
+      outcome.interruption = pool.interruption();
+      for (const ChildEnd& end : pool.stopAll(outcome.interruption, kStopGrace))
+        if (stageOf(end.tag) == Stage::simulate) outcome.runs[runOf(end.tag)].status = "stopped";
+      break;
+    }
+  }
+  bar.finish();
+  return outcome;
+}
+
+std::string formatSuiteTable(const SuiteOutcome& outcome, bool withReport) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> header{"directory", "status", "motions", "time_s"};
+  if (withReport) header.push_back("mean_ratio_min");
+  header.push_back("message");
+  rows.push_back(header);
+  for (const DeckRun& run : outcome.runs) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, run.seconds, std::chars_format::fixed, 2);
+    std::vector<std::string> row{run.dir.string(), run.status, run.motions, std::string(buffer, end.ptr)};
+    if (withReport) {
+      std::string ratio = "-";
+      if (run.meanRatioMin) {
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, *run.meanRatioMin, std::chars_format::fixed, 3);
+        ratio.assign(buffer, written.ptr);
+      }
+      row.push_back(ratio);
+    }
+    row.push_back(run.message);
+    rows.push_back(row);
+  }
+  std::vector<size_t> widths(header.size(), 0);
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  std::ostringstream table;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    table << line << '\n';
+  }
+  return table.str();
+}
+
+}  // namespace gmtool
