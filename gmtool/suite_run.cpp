@@ -1,5 +1,6 @@
 #include "gmtool/suite_run.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -82,6 +83,13 @@ void recordSimulation(DeckRun& run, const SuiteDeck& deck, const ChildEnd& end) 
   run.motions = motionsWritten(deck);
 }
 
+// A run the suite ended: what it wrote so far stays, but it is not a result.
+void markStopped(DeckRun& run) {
+  run.status = "stopped";
+  run.complete = false;
+  run.succeeded = false;
+}
+
 std::optional<double> meanRatioMin(const fs::path& reportJson) {
   std::string text;
   try {
@@ -151,8 +159,12 @@ SuiteOutcome runSuite(const SuitePlan& plan, const SuiteOptions& options, std::o
     bar.tick();
     if (pool.interruption() != 0) {
       outcome.interruption = pool.interruption();
-      for (const ChildEnd& end : pool.stopAll(outcome.interruption, kStopGrace))
-        if (stageOf(end.tag) == Stage::simulate) outcome.runs[runOf(end.tag)].status = "stopped";
+      for (const ChildEnd& end : pool.stopAll(outcome.interruption, kStopGrace)) {
+        if (stageOf(end.tag) != Stage::simulate) continue;
+        const size_t i = runOf(end.tag);
+        recordSimulation(outcome.runs[i], plan.decks[i], end);
+        if (end.signal == outcome.interruption || end.signal == SIGKILL) markStopped(outcome.runs[i]);
+      }
       break;
     }
   }
