@@ -65,6 +65,9 @@ int runSuiteCommand(const SuiteArguments& arguments, const fs::path& self, std::
 void addSuiteCommand(CLI::App& app, Dispatcher& dispatch) {
   CLI::App* command = app.add_subcommand(
       "suite", "Run groundsim in each directory that holds a DATA, several at a time, and tabulate the runs");
+  command->footer(std::string("Each run's standard output and error are kept in DIR/") + kRunLogName +
+                  ". Exit status: 0 every run ended with 0, 1 a run did not, 2 usage error, " +
+                  std::to_string(kInterrupted) + " interrupted (the incomplete directories are named).");
   auto arguments = std::make_shared<SuiteArguments>();
   command->add_option("DIR", arguments->dirs, "Directories, each run in place (its ACCRES is written there)")
       ->required();
