@@ -78,6 +78,7 @@ std::vector<fs::path> exportRecords(const ExportOptions& options) {
     files.emplace_back(name + "." + options.format, formatRecord(records[i], options.format));
     files.emplace_back(name + ".json", runfiles::formatCompanionJson(records[i], options.format));
   }
+  if (files.empty()) return {};
   const fs::path out = options.out.value_or(options.dir / "export");
   std::error_code error;
   fs::create_directories(out, error);
