@@ -178,7 +178,9 @@ TEST(Suite, ReportColumnIsANumberOrMissing) {
   ASSERT_EQ(rows.size(), 2u) << run.stdoutText;
   for (const auto& [dir, row] : rows) {
     EXPECT_EQ(row.status, "0");
-    if (row.ratio != "-") EXPECT_NO_THROW(std::stod(row.ratio)) << row.ratio;
+    if (row.ratio != "-") {
+      EXPECT_NO_THROW(std::stod(row.ratio)) << row.ratio;
+    }
   }
 }
 
