@@ -93,11 +93,11 @@ ProcessPool::ProcessPool(size_t capacity) : capacity_(std::max<size_t>(capacity,
 
 ProcessPool::~ProcessPool() {
   if (!running_.empty()) stopAll(SIGKILL, std::chrono::milliseconds(0));
-  sigset_t childOnly;
-  sigemptyset(&childOnly);
-  sigaddset(&childOnly, SIGCHLD);
+  // Signals still pending are taken here, not on unblocking: an interrupt
+  // that arrives while the children are being stopped must not end the
+  // process before it reports what was stopped.
   const timespec now{0, 0};
-  while (sigtimedwait(&childOnly, nullptr, &now) > 0) {
+  while (sigtimedwait(&taken_, nullptr, &now) > 0) {
   }
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
@@ -125,7 +125,8 @@ void ProcessPool::start(size_t tag, const ChildCommand& command) {
   if (error != 0) {
     ChildEnd end;
     end.tag = tag;
-    end.startError = command.argv.front() + ": " + std::strerror(error);
+    end.startError =
+        "cannot start " + command.argv.front() + " in " + command.dir.string() + ": " + std::strerror(error);
     failedStarts_.push_back(end);
     return;
   }
