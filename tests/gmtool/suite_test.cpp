@@ -184,6 +184,22 @@ TEST(Suite, ReportColumnIsANumberOrMissing) {
   }
 }
 
+// Stand-ins for groundsim show where each run starts and what it reads: pwd
+// prints its directory, cat copies its input (none, or it would wait).
+TEST(Suite, EachRunStartsInItsOwnDirectoryWithNoInput) {
+  ScratchDir root;
+  writeDecks(root.path());
+  const auto pwd =
+      testsupport::runGmtool({"suite", "--groundsim", "/bin/pwd", "case-seven", "listed-grid"}, root.path());
+  const std::map<std::string, Row> rows = tableRows(pwd.stdoutText);
+  ASSERT_EQ(rows.size(), 2u) << pwd.stdoutText << pwd.stderrText;
+  for (const auto& [dir, row] : rows) EXPECT_EQ(row.message, fs::canonical(root.path() / dir).string());
+  const auto cat =
+      testsupport::runGmtool({"suite", "--groundsim", "/bin/cat", "case-seven"}, root.path(), "input");
+  EXPECT_EQ(cat.status, 0) << cat.stderrText;
+  EXPECT_EQ(readFile(root.path() / "case-seven" / "groundsim.log"), "");
+}
+
 TEST(Suite, RefusesWhatItCannotRun) {
   ScratchDir root;
   writeDecks(root.path());
