@@ -61,6 +61,13 @@ std::string upper(std::string text) {
   return text;
 }
 
+// A header line stays one line whatever a path or a title holds.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 std::string formatSample(double value) {
@@ -74,9 +81,9 @@ std::string formatSample(double value) {
 
 std::string formatAt2(const ExportRecord& record) {
   std::string text;
-  text += record.source + '\n';
-  text += record.description + '\n';
-  text += "ACCELERATION TIME HISTORY IN UNITS OF " + upper(record.units) + '\n';
+  text += oneLine(record.source) + '\n';
+  text += oneLine(record.description) + '\n';
+  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upper(record.units)) + '\n';
   text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
           ", DT= " + at2Step(record.dt) + " SEC\n";
   for (size_t i = 0; i < record.values.size(); ++i) {

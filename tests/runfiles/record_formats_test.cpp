@@ -39,7 +39,9 @@ TEST(At2Format, CountAndStepLine) {
       {2.0, 1234567, "NPTS=1234567, DT= 2.00000 SEC"},
   };
   for (const auto& c : cases) {
-    const std::string text = runfiles::formatAt2(sampleRecord(std::vector<double>(c.samples, 0.0), c.dt));
+    runfiles::ExportRecord record = sampleRecord(std::vector<double>(c.samples, 0.0), c.dt);
+    record.source = "source\nline";  // a folder's name may hold a line end
+    const std::string text = runfiles::formatAt2(record);
     const std::vector<std::string> lines = linesOf(text);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "source line");
