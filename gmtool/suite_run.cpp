@@ -7,6 +7,7 @@
 #include <charconv>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -115,61 +116,92 @@ ChildCommand report(const SuiteDeck& deck, const SuiteOptions& options, const fs
           "/dev/null"};
 }
 
+// One suite's runs: a queue of stages, the pool that runs them, the rows.
+class SuiteRunner {
+ public:
+  SuiteRunner(const SuitePlan& plan, const SuiteOptions& options, std::ostream& progress)
+      : plan_(plan),
+        options_(options),
+        reportJson_(plan.decks.size()),
+        bar_(progress, plan.decks.size(), options.terminal),
+        pool_(options.jobs) {
+    for (size_t i = 0; i < plan.decks.size(); ++i) {
+      DeckRun run;
+      run.dir = plan.decks[i].dir;
+      outcome_.runs.push_back(run);
+      queue_.push_back(tagOf(i, Stage::simulate));
+    }
+  }
+
+  SuiteOutcome run() {
+    while (!queue_.empty() || !pool_.empty()) {
+      fillPool();
+      for (const ChildEnd& end : pool_.wait(kTick)) collect(end);
+      bar_.tick();
+      if (pool_.interruption() != 0) {
+        stop(pool_.interruption());
+        break;
+      }
+    }
+    bar_.finish();
+    return outcome_;
+  }
+
+ private:
+  void fillPool() {
+    while (!pool_.full() && !queue_.empty()) {
+      const size_t tag = queue_.front(), i = runOf(tag);
+      queue_.pop_front();
+      if (stageOf(tag) == Stage::simulate) {
+        pool_.start(tag, simulation(plan_.decks[i], options_));
+      } else {
+        reportJson_[i] = std::make_unique<TemporaryFile>();
+        pool_.start(tag, report(plan_.decks[i], options_, reportJson_[i]->path()));
+      }
+    }
+  }
+
+  void collect(const ChildEnd& end) {
+    const size_t i = runOf(end.tag);
+    DeckRun& run = outcome_.runs[i];
+    if (stageOf(end.tag) == Stage::simulate) {
+      recordSimulation(run, plan_.decks[i], end);
+      if (run.succeeded && options_.report) {
+        queue_.push_front(tagOf(i, Stage::report));  // first, so that each directory is finished soon
+        return;
+      }
+    } else {
+      run.meanRatioMin = meanRatioMin(reportJson_[i]->path());
+      reportJson_[i].reset();
+    }
+    bar_.ended(run);
+  }
+
+  // Runs that end on their own meanwhile keep their result; a report stopped
+  // leaves its run complete.
+  void stop(int signal) {
+    outcome_.interruption = signal;
+    for (const ChildEnd& end : pool_.stopAll(signal, kStopGrace)) {
+      if (stageOf(end.tag) != Stage::simulate) continue;
+      const size_t i = runOf(end.tag);
+      recordSimulation(outcome_.runs[i], plan_.decks[i], end);
+      if (end.signal == signal || end.signal == SIGKILL) markStopped(outcome_.runs[i]);
+    }
+  }
+
+  const SuitePlan& plan_;
+  const SuiteOptions& options_;
+  SuiteOutcome outcome_;
+  std::deque<size_t> queue_;  // tags of the stages still to start
+  std::vector<std::unique_ptr<TemporaryFile>> reportJson_;
+  SuiteProgress bar_;
+  ProcessPool pool_;
+};
+
 }  // namespace
 
 SuiteOutcome runSuite(const SuitePlan& plan, const SuiteOptions& options, std::ostream& progress) {
-  SuiteOutcome outcome;
-  for (const SuiteDeck& deck : plan.decks) {
-    DeckRun run;
-    run.dir = deck.dir;
-    outcome.runs.push_back(run);
-  }
-  std::deque<size_t> queue;  // tags, reports first so a directory's results are finished soon
-  for (size_t i = 0; i < plan.decks.size(); ++i) queue.push_back(tagOf(i, Stage::simulate));
-  std::vector<std::unique_ptr<TemporaryFile>> reportJson(plan.decks.size());
-
-  SuiteProgress bar(progress, plan.decks.size(), options.terminal);
-  ProcessPool pool(options.jobs);
-  while (!queue.empty() || !pool.empty()) {
-    while (!pool.full() && !queue.empty()) {
-      const size_t tag = queue.front(), i = runOf(tag);
-      queue.pop_front();
-      if (stageOf(tag) == Stage::simulate) {
-        pool.start(tag, simulation(plan.decks[i], options));
-      } else {
-        reportJson[i] = std::make_unique<TemporaryFile>();
-        pool.start(tag, report(plan.decks[i], options, reportJson[i]->path()));
-      }
-    }
-    for (const ChildEnd& end : pool.wait(kTick)) {
-      const size_t i = runOf(end.tag);
-      DeckRun& run = outcome.runs[i];
-      if (stageOf(end.tag) == Stage::simulate) {
-        recordSimulation(run, plan.decks[i], end);
-        if (run.succeeded && options.report) {
-          queue.push_front(tagOf(i, Stage::report));
-          continue;
-        }
-      } else {
-        run.meanRatioMin = end.status == 0 ? meanRatioMin(reportJson[i]->path()) : std::nullopt;
-        reportJson[i].reset();
-      }
-      bar.ended(run);
-    }
-    bar.tick();
-    if (pool.interruption() != 0) {
-      outcome.interruption = pool.interruption();
-      for (const ChildEnd& end : pool.stopAll(outcome.interruption, kStopGrace)) {
-        if (stageOf(end.tag) != Stage::simulate) continue;
-        const size_t i = runOf(end.tag);
-        recordSimulation(outcome.runs[i], plan.decks[i], end);
-        if (end.signal == outcome.interruption || end.signal == SIGKILL) markStopped(outcome.runs[i]);
-      }
-      break;
-    }
-  }
-  bar.finish();
-  return outcome;
+  return SuiteRunner(plan, options, progress).run();
 }
 
 std::string formatSuiteTable(const SuiteOutcome& outcome, bool withReport) {
