@@ -2,6 +2,7 @@
 // in-process), starting the process, waiting, and the table. The decks ask
 // for no motions, so groundsim's own work is only reading and preparing them.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,20 @@ namespace fs = std::filesystem;
 
 constexpr int kDecks = 100;
 
+// A folder removed when the program ends.
+struct ScratchRoot {
+  fs::path path = fs::temp_directory_path() / ("gm-suite-bench-" + std::to_string(getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 // kDecks directories holding the deck without motions, made once.
 const std::vector<fs::path>& deckDirs() {
+  static const ScratchRoot scratch;
   static const std::vector<fs::path> dirs = [] {
-    const fs::path root = fs::temp_directory_path() / "gm-suite-bench";
-    fs::remove_all(root);
+    const fs::path& root = scratch.path;
     std::ifstream source(BENCH_DECK);
     std::stringstream deck;
     deck << source.rdbuf();
