@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/command_run.h"
@@ -34,14 +33,14 @@ At2Record readAt2(const fs::path& file) {
   std::getline(in, line);
   std::getline(in, record.unitsLine);
   std::getline(in, line);
-  std::smatch match;
-  const std::regex counts(R"(NPTS=\s*(\d+),\s*DT=\s*([0-9.]+)\s*SEC)");
-  if (!std::regex_search(line, match, counts)) {
+  // Readers look for the keywords and take the number after each.
+  const size_t npts = line.find("NPTS="), dt = line.find("DT=");
+  if (npts == std::string::npos || dt == std::string::npos || line.find("SEC", dt) == std::string::npos) {
     ADD_FAILURE() << "no NPTS/DT line: " << line;
     return record;
   }
-  record.npts = std::stoul(match[1]);
-  record.dt = std::stod(match[2]);
+  record.npts = std::strtoul(line.c_str() + npts + 5, nullptr, 10);
+  record.dt = std::strtod(line.c_str() + dt + 3, nullptr);
   for (double value; in >> value;) record.values.push_back(value);
   return record;
 }
