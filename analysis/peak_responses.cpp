@@ -29,9 +29,9 @@ constexpr double kMaxExtraTailPeriods = 100.0;
 // envelope falls below that after Td / 2 + h / 2 + ln(1 / cos(wd h / 2)) /
 // sigma, less than the length returned. With wd h <= 2 pi / 20 the last term
 // is at most 0.002 period / damping: 0.04 periods at 5 % damping. Undamped
-// (or nearly) no such bound exists, and the search ends after the extra
-// periods' limit; at least two periods sample every phase of the vibration
-// as finely as the record does.
+// (or nearly) no such bound exists and the extra periods' limit ends the
+// search; the two periods before it sample every phase of the vibration as
+// finely as the record does.
 int64_t tailSubSteps(double period, double damping, double h) {
   const double w = 2.0 * std::numbers::pi / period;
   const double wd = w * std::sqrt(1.0 - damping * damping);
@@ -60,9 +60,9 @@ kernels::StepMatrices laneMatrices(const StepCoefficients& c) {
 // after its last sample, so the tail starts there.
 kernels::Oscillator timeLoop(int64_t samples, double dt, double period, double damping) {
   const int nsub = subStepsPerSample(dt, period);
-  const StepCoefficients c = stepCoefficients(period, damping, dt / static_cast<double>(nsub));
-  const int64_t tail = tailSubSteps(period, damping, dt / static_cast<double>(nsub));
-  const int64_t tailIntervals = (tail + nsub - 1) / nsub;
+  const double h = dt / static_cast<double>(nsub);
+  const StepCoefficients c = stepCoefficients(period, damping, h);
+  const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
   return {laneMatrices(c), nsub, samples - 1 + tailIntervals};
 }
 
