@@ -30,7 +30,8 @@ std::vector<double> removeDrift(std::span<const double> acc, double dt) {
 
   std::vector<std::vector<double>> basis(kTerms, std::vector<double>(n));
   for (size_t j = 0; j < kTerms; ++j)
-    for (size_t i = 0; i < n; ++i) basis[j][i] = std::pow(static_cast<double>(i) * dt / span, static_cast<double>(j));
+    for (size_t i = 0; i < n; ++i)
+      basis[j][i] = std::pow(static_cast<double>(i) * dt / span, static_cast<double>(j));
 
   const std::vector<double> vel = integrateTrapezoid(acc, dt);
   const std::vector<double> disp = integrateTrapezoid(vel, dt);

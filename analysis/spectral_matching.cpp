@@ -51,8 +51,8 @@ Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoi
 // The wavelet of point j placed at its peak, kept within the record so that
 // it acts on it (a peak in the free vibration after the record is moved to
 // the record's end).
-std::vector<SampledWavelet> placeWavelets(std::span<const MatchPoint> points, const Peaks& peaks,
-                                          double dt, size_t samples) {
+std::vector<SampledWavelet> placeWavelets(std::span<const MatchPoint> points, const Peaks& peaks, double dt,
+                                          size_t samples) {
   const double end = static_cast<double>(samples - 1) * dt;
   std::vector<SampledWavelet> w;
   w.reserve(points.size());
@@ -81,8 +81,7 @@ System responseMatrix(std::span<const MatchPoint> points, const Peaks& peaks,
     const PeakSensitivity w =
         peakSensitivity(samples, dt, points[i].period, points[i].damping, peaks.at[i].time);
     const double row = peaks.at[i].sign / points[i].target;
-    for (size_t j = 0; j < n; ++j)
-      s.c(i, j) = row * responseAtPeak(w, wavelets[j].first, wavelets[j].values);
+    for (size_t j = 0; j < n; ++j) s.c(i, j) = row * responseAtPeak(w, wavelets[j].first, wavelets[j].values);
   }
   for (size_t j = 0; j < n; ++j) {
     const double own = s.c(j, j);
@@ -94,7 +93,7 @@ System responseMatrix(std::span<const MatchPoint> points, const Peaks& peaks,
 
 // The sum of wavelets that closes the misfit of the linearised system.
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
-                                 const Peaks& peaks) {
+                                const Peaks& peaks) {
   const size_t n = acc.size();
   const std::vector<SampledWavelet> wavelets = placeWavelets(points, peaks, dt, n);
   const System system = responseMatrix(points, peaks, wavelets, dt, n);
@@ -123,7 +122,8 @@ void requireValid(std::span<const double> seed, double dt, std::span<const Match
   if (seed.size() < 2) throw std::invalid_argument("a record needs at least 2 samples");
   if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
   if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
-  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0)) throw std::invalid_argument("relaxation must lie in (0, 1]");
+  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
+    throw std::invalid_argument("relaxation must lie in (0, 1]");
   for (const MatchPoint& p : points)
     if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
       throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
@@ -153,7 +153,8 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
       factor *= 0.5;
       std::vector<double> shorter = applyStep(acc, step, factor, dt);
       Peaks shorterPeaks = findPeaks(shorter, dt, points);
-      if (shorterPeaks.worst < nextPeaks.worst) next = std::move(shorter), nextPeaks = std::move(shorterPeaks);
+      if (shorterPeaks.worst < nextPeaks.worst)
+        next = std::move(shorter), nextPeaks = std::move(shorterPeaks);
     }
     acc = std::move(next);
     peaks = std::move(nextPeaks);
