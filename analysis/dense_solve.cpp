@@ -9,15 +9,12 @@ namespace {
 // Below this reciprocal condition number the plain solve amplifies the
 // misfit's noise more than it closes the misfit.
 constexpr double kMinReciprocalCondition = 1e-6;
-// Weight of the damping term; the system is scaled so that each wavelet
-// closes its own misfit with a unit amplitude (C_jj = 1).
-constexpr double kDamping = 0.05;
 
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
 }  // namespace
 
-Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r) {
+Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, double mu) {
   if (r.size() != c.n) throw std::invalid_argument("right-hand side does not match the matrix");
   const auto n = static_cast<Eigen::Index>(c.n);
   const Eigen::Map<const RowMatrix> m(c.a.data(), n, n);
@@ -30,7 +27,7 @@ Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r) {
     x = lu.solve(rhs);
   } else {
     Eigen::MatrixXd normal = m.transpose() * m;
-    for (Eigen::Index i = 0; i < n; ++i) normal(i, i) += kDamping * kDamping;
+    for (Eigen::Index i = 0; i < n; ++i) normal(i, i) += mu * mu;
     x = normal.llt().solve(m.transpose() * rhs);
     out.damped = true;
   }

@@ -29,10 +29,10 @@ struct Solution {
 // x with C x = r, by LU with partial pivoting when C is well conditioned
 // (reciprocal condition estimate at least kMinReciprocalCondition).
 // Otherwise the damped least squares (Levenberg 1944; Marquardt 1963)
-//   min |C x - r|^2 + mu^2 |x|^2,  mu = kDamping (for C scaled to a unit diagonal),
+//   min |C x - r|^2 + mu^2 |x|^2   (mu > 0, for C scaled to a unit diagonal),
 // solved from its normal equations by Cholesky: neighbouring wavelets that
 // do nearly the same work then share it instead of cancelling with large
 // amplitudes of opposite sign.
-Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r);
+Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, double mu);
 
 }  // namespace analysis

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "analysis/baseline.h"
+#include "analysis/competing_peak.h"
 #include "analysis/dense_solve.h"
 #include "analysis/oscillator.h"
 #include "analysis/peak_sensitivity.h"
@@ -32,6 +33,10 @@ namespace {
 // A step that does not lower the worst misfit is retried once at half its
 // length: peaks that jump to another time make the linearisation overshoot.
 constexpr int kHalvings = 1;
+// Damping of the least-squares solve (dense_solve.h) for the unit-diagonal
+// system: suppresses the combinations of neighbouring wavelets whose effect
+// is below 2 % of a single wavelet's, which only cancel each other.
+constexpr double kMu = 0.02;
 
 struct Peaks {
   std::vector<OscillatorPeak> at;
@@ -48,40 +53,84 @@ Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoi
   return p;
 }
 
-// The wavelet of point j placed at its peak, kept within the record so that
-// it acts on it (a peak in the free vibration after the record is moved to
-// the record's end).
-std::vector<SampledWavelet> placeWavelets(std::span<const MatchPoint> points, const Peaks& peaks, double dt,
-                                          size_t samples) {
+// One peak to bring to its target: the largest of an oscillator, or one
+// that would take its place once the largest is lowered.
+struct Constraint {
+  double period, damping, target;
+  double time;  // s; within the record or after it
+  int sign;
+  double sd;
+};
+
+// The largest peak of every point, and for a point above its target the
+// competing peak if it too lies above the target by more than half the
+// tolerance.
+std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
+                                      std::span<const MatchPoint> points, const Peaks& peaks,
+                                      double tolerance) {
+  std::vector<Constraint> c;
+  c.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    c.push_back({m.period, m.damping, m.target, peaks.at[i].time, peaks.at[i].sign, peaks.at[i].sd});
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    if (peaks.at[i].sd <= m.target) continue;
+    const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
+    if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
+      c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
+  }
+  return c;
+}
+
+// The wavelet of each constraint placed at its peak, kept within the record
+// so that it acts on it (a peak in the free vibration after the record is
+// moved to the record's end).
+std::vector<SampledWavelet> placeWavelets(const std::vector<Constraint>& cs, double dt, size_t samples) {
   const double end = static_cast<double>(samples - 1) * dt;
   std::vector<SampledWavelet> w;
-  w.reserve(points.size());
-  for (size_t j = 0; j < points.size(); ++j) {
-    const double t = std::min(peaks.at[j].time, end);
-    w.push_back(sampleWavelet(makeWavelet(points[j].period, points[j].damping, t), dt, samples));
-  }
+  w.reserve(cs.size());
+  for (const Constraint& c : cs)
+    w.push_back(sampleWavelet(makeWavelet(c.period, c.damping, std::min(c.time, end)), dt, samples));
   return w;
 }
 
-// The linear system in relative terms: C_ij is the change of |peak| of
-// oscillator i, as a share of its target, per unit of wavelet j, the
-// wavelet's polarity chosen so that it raises its own peak and its unit such
-// that it raises it by the whole target (C_jj = 1). Rows and columns then
-// share one scale whatever the periods, which the damped solve relies on.
+// The linear system in relative terms: C_ij is the change of peak i, as a
+// share of its target, per unit of wavelet j, the wavelet's polarity chosen
+// so that it raises its own peak and its unit such that it raises it by the
+// whole target (C_jj = 1). Rows and columns then share one scale whatever
+// the periods, which the damped solve relies on.
 struct System {
   SquareMatrix c;
-  std::vector<double> unit;  // amplitude of wavelet j (cm/s2 or the unit of acc) per unit of b_j
+  std::vector<double> unit;  // amplitude of wavelet j (unit of acc) per unit of b_j
 };
 
-System responseMatrix(std::span<const MatchPoint> points, const Peaks& peaks,
-                      const std::vector<SampledWavelet>& wavelets, double dt, size_t samples) {
-  const size_t n = points.size();
+// Wavelet j as the record receives it: the record is brought to rest after
+// every step, and that correction is linear (baseline.h), so the response to
+// wavelet j is that to its samples less that to its own drift polynomial.
+System responseMatrix(const std::vector<Constraint>& cs, const std::vector<SampledWavelet>& wavelets,
+                      const DriftRemoval& drift, double dt, size_t samples) {
+  const size_t n = cs.size();
+  std::vector<DriftRemoval::Coefficients> poly(n);
+  std::vector<double> full(samples);
+  for (size_t j = 0; j < n; ++j) {
+    std::fill(full.begin(), full.end(), 0.0);
+    std::copy(wavelets[j].values.begin(), wavelets[j].values.end(),
+              full.begin() + static_cast<std::ptrdiff_t>(wavelets[j].first));
+    poly[j] = drift.coefficients(full);
+  }
   System s{SquareMatrix(n), std::vector<double>(n, 0.0)};
   for (size_t i = 0; i < n; ++i) {
-    const PeakSensitivity w =
-        peakSensitivity(samples, dt, points[i].period, points[i].damping, peaks.at[i].time);
-    const double row = peaks.at[i].sign / points[i].target;
-    for (size_t j = 0; j < n; ++j) s.c(i, j) = row * responseAtPeak(w, wavelets[j].first, wavelets[j].values);
+    const PeakSensitivity w = peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
+    DriftRemoval::Coefficients termResponse;
+    for (size_t k = 0; k < DriftRemoval::kTerms; ++k) termResponse[k] = responseAtPeak(w, 0, drift.term(k));
+    const double row = cs[i].sign / cs[i].target;
+    for (size_t j = 0; j < n; ++j) {
+      double r = responseAtPeak(w, wavelets[j].first, wavelets[j].values);
+      for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= poly[j][k] * termResponse[k];
+      s.c(i, j) = row * r;
+    }
   }
   for (size_t j = 0; j < n; ++j) {
     const double own = s.c(j, j);
@@ -93,16 +142,17 @@ System responseMatrix(std::span<const MatchPoint> points, const Peaks& peaks,
 
 // The sum of wavelets that closes the misfit of the linearised system.
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
-                                const Peaks& peaks) {
+                                const Peaks& peaks, const DriftRemoval& drift, double tolerance, double mu) {
   const size_t n = acc.size();
-  const std::vector<SampledWavelet> wavelets = placeWavelets(points, peaks, dt, n);
-  const System system = responseMatrix(points, peaks, wavelets, dt, n);
-  std::vector<double> misfit(points.size());
-  for (size_t i = 0; i < points.size(); ++i) misfit[i] = 1.0 - peaks.at[i].sd / points[i].target;
-  const Solution b = solveAmplitudes(system.c, misfit);
+  const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, tolerance);
+  const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
+  const System system = responseMatrix(cs, wavelets, drift, dt, n);
+  std::vector<double> misfit(cs.size());
+  for (size_t i = 0; i < cs.size(); ++i) misfit[i] = 1.0 - cs[i].sd / cs[i].target;
+  const Solution b = solveAmplitudes(system.c, misfit, mu);
 
   std::vector<double> step(n, 0.0);
-  for (size_t j = 0; j < points.size(); ++j) {
+  for (size_t j = 0; j < cs.size(); ++j) {
     const double amp = b.x[j] * system.unit[j];
     const SampledWavelet& w = wavelets[j];
     for (size_t k = 0; k < w.values.size(); ++k) step[w.first + k] += amp * w.values[k];
@@ -111,15 +161,15 @@ std::vector<double> waveletStep(std::span<const double> acc, double dt, std::spa
 }
 
 std::vector<double> applyStep(std::span<const double> acc, const std::vector<double>& step, double factor,
-                              double dt) {
+                              const DriftRemoval& drift) {
   std::vector<double> next(acc.begin(), acc.end());
   for (size_t k = 0; k < next.size(); ++k) next[k] += factor * step[k];
-  return removeDrift(next, dt);
+  return drift.apply(next);
 }
 
 void requireValid(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                   const MatchSettings& s) {
-  if (seed.size() < 2) throw std::invalid_argument("a record needs at least 2 samples");
+  if (seed.size() < 3) throw std::invalid_argument("a record needs at least 3 samples");
   if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
   if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
   if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
@@ -138,20 +188,21 @@ double worstDeviation(std::span<const double> acc, double dt, std::span<const Ma
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings) {
   requireValid(seed, dt, points, settings);
-  std::vector<double> acc = removeDrift(seed, dt);
+  const DriftRemoval drift(seed.size(), dt);
+  std::vector<double> acc = drift.apply(seed);
   Peaks peaks = findPeaks(acc, dt, points);
   for (const OscillatorPeak& p : peaks.at)
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
 
   MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
   for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
-    const std::vector<double> step = waveletStep(acc, dt, points, peaks);
+    const std::vector<double> step = waveletStep(acc, dt, points, peaks, drift, settings.tolerance, kMu);
     double factor = settings.relaxation;
-    std::vector<double> next = applyStep(acc, step, factor, dt);
+    std::vector<double> next = applyStep(acc, step, factor, drift);
     Peaks nextPeaks = findPeaks(next, dt, points);
     for (int h = 0; h < kHalvings && nextPeaks.worst >= peaks.worst; ++h) {
       factor *= 0.5;
-      std::vector<double> shorter = applyStep(acc, step, factor, dt);
+      std::vector<double> shorter = applyStep(acc, step, factor, drift);
       Peaks shorterPeaks = findPeaks(shorter, dt, points);
       if (shorterPeaks.worst < nextPeaks.worst)
         next = std::move(shorter), nextPeaks = std::move(shorterPeaks);
