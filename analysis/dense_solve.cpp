@@ -6,9 +6,10 @@
 namespace analysis {
 namespace {
 
-// Below this reciprocal condition number the plain solve amplifies the
-// misfit's noise more than it closes the misfit.
-constexpr double kMinReciprocalCondition = 1e-6;
+// Below this reciprocal condition number (of the unit-diagonal system) the
+// plain solve trades wavelets of opposite sign that the linearisation cannot
+// follow; a small test record already falls below it at 20 periods per decade.
+constexpr double kMinReciprocalCondition = 1e-2;
 
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
