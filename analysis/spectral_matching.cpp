@@ -1,19 +1,29 @@
 // The iteration of Al Atik, L. and Abrahamson, N. (2010), "An improved method
 // for nonstationary spectral matching", Earthquake Spectra 26(3), 601-617,
 // which extends Lilhanand, K. and Tseng, W. S. (1988) and Abrahamson, N.
-// (1992). Each adjustment:
+// (1992). Each adjustment, in the paper's terms:
 //   1. finds the peak response R_i of every oscillator i, its time t_i and
-//      its sign P_i, and the misfit dR_i = (Q_i - R_i) P_i to the target Q_i;
+//      its polarity P_i, and the misfit dR_i = (Q_i - R_i) P_i to the target Q_i;
 //   2. places wavelet j (wavelet.h) at t_j, so that it acts on oscillator j
 //      where its peak is;
-//   3. forms C_ij, the response of oscillator i at t_i to a unit wavelet j;
-//   4. solves C b = dR (dense_solve.h) and adds relaxation * sum_j b_j f_j(t).
+//   3. forms C_ij, the response of oscillator i at t_i to a unit wavelet j
+//      (peak_sensitivity.h: exact for the recurrence the spectrum uses);
+//   4. solves C b = dR (dense_solve.h: damped least squares where C is
+//      ill-conditioned) and adds relaxation * sum_j b_j f_j(t).
 // Because peaks move as the record changes, the step is repeated; the best
 // state (smallest worst misfit) is kept, not the last.
 //
+// Beyond the paper, three things keep the linearisation close to what the
+// next step sees: the drift removal after each step is part of C (it is a
+// linear projection, baseline.h); an oscillator above its target whose next
+// peak is too high gets a second row for that peak (competing_peak.h), so
+// lowering one does not let the other take its place; and, when a peak
+// ground acceleration is given, samples more than kPgaMargin above it get a
+// row of their own with a short wavelet centred on them.
+//
 // Invariants: every state the iteration evaluates, the seed's included, has
-// been brought to rest by removeDrift, so the state returned ends at rest
-// whichever it is; the result depends only on the inputs, never on timing.
+// been brought to rest by the drift removal, so the state returned ends at
+// rest whichever it is; the result depends only on the inputs, never on timing.
 #include "analysis/spectral_matching.h"
 
 #include <algorithm>
@@ -37,6 +47,10 @@ constexpr int kHalvings = 1;
 // system: suppresses the combinations of neighbouring wavelets whose effect
 // is below 2 % of a single wavelet's, which only cancel each other.
 constexpr double kMu = 0.02;
+// Peaks of the ground acceleration are held within this share above the
+// peak asked for, and at most this many are adjusted per step.
+constexpr double kPgaMargin = 0.03;
+constexpr size_t kMaxGroundPeaks = 20;
 
 struct Peaks {
   std::vector<OscillatorPeak> at;
@@ -59,15 +73,33 @@ struct Constraint {
   double period, damping, target;
   double time;  // s; within the record or after it
   int sign;
-  double sd;
+  double sd;            // |peak| now
+  bool ground = false;  // a peak of the ground acceleration itself, at sample time / dt
 };
+
+// Local peaks of |acc| above the limit, largest first, at most kMaxGroundPeaks.
+std::vector<Constraint> groundPeaks(std::span<const double> acc, double dt, double pga, double limit,
+                                    const MatchPoint& shortest) {
+  std::vector<Constraint> c;
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double a = std::fabs(acc[i]);
+    if (a <= limit || (i > 0 && std::fabs(acc[i - 1]) > a) ||
+        (i + 1 < acc.size() && std::fabs(acc[i + 1]) >= a))
+      continue;
+    c.push_back({shortest.period, shortest.damping, pga, static_cast<double>(i) * dt, acc[i] < 0.0 ? -1 : 1,
+                 a, true});
+  }
+  std::sort(c.begin(), c.end(), [](const Constraint& x, const Constraint& y) { return x.sd > y.sd; });
+  if (c.size() > kMaxGroundPeaks) c.resize(kMaxGroundPeaks);
+  return c;
+}
 
 // The largest peak of every point, and for a point above its target the
 // competing peak if it too lies above the target by more than half the
 // tolerance.
 std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       std::span<const MatchPoint> points, const Peaks& peaks,
-                                      double tolerance) {
+                                      double tolerance, double pga) {
   std::vector<Constraint> c;
   c.reserve(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
@@ -81,6 +113,12 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
     if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
       c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
   }
+  if (pga > 0.0) {
+    const auto shortest =
+        std::min_element(points.begin(), points.end(),
+                         [](const MatchPoint& x, const MatchPoint& y) { return x.period < y.period; });
+    for (const Constraint& g : groundPeaks(acc, dt, pga, pga * (1.0 + kPgaMargin), *shortest)) c.push_back(g);
+  }
   return c;
 }
 
@@ -91,8 +129,11 @@ std::vector<SampledWavelet> placeWavelets(const std::vector<Constraint>& cs, dou
   const double end = static_cast<double>(samples - 1) * dt;
   std::vector<SampledWavelet> w;
   w.reserve(cs.size());
-  for (const Constraint& c : cs)
-    w.push_back(sampleWavelet(makeWavelet(c.period, c.damping, std::min(c.time, end)), dt, samples));
+  for (const Constraint& c : cs) {
+    Wavelet shape = makeWavelet(c.period, c.damping, std::min(c.time, end));
+    if (c.ground) shape.peakTime = c.time + shape.shift;  // its crest on the sample itself
+    w.push_back(sampleWavelet(shape, dt, samples));
+  }
   return w;
 }
 
@@ -105,6 +146,14 @@ struct System {
   SquareMatrix c;
   std::vector<double> unit;  // amplitude of wavelet j (unit of acc) per unit of b_j
 };
+
+// The ground acceleration at a sample depends on that sample alone.
+PeakSensitivity sampleSensitivity(double time, double dt) {
+  PeakSensitivity s;
+  s.weight.assign(static_cast<size_t>(std::llround(time / dt)) + 1, 0.0);
+  s.weight.back() = 1.0;
+  return s;
+}
 
 // Wavelet j as the record receives it: the record is brought to rest after
 // every step, and that correction is linear (baseline.h), so the response to
@@ -122,7 +171,9 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
   }
   System s{SquareMatrix(n), std::vector<double>(n, 0.0)};
   for (size_t i = 0; i < n; ++i) {
-    const PeakSensitivity w = peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
+    const PeakSensitivity w = cs[i].ground
+                                  ? sampleSensitivity(cs[i].time, dt)
+                                  : peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
     DriftRemoval::Coefficients termResponse;
     for (size_t k = 0; k < DriftRemoval::kTerms; ++k) termResponse[k] = responseAtPeak(w, 0, drift.term(k));
     const double row = cs[i].sign / cs[i].target;
@@ -142,9 +193,11 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
 
 // The sum of wavelets that closes the misfit of the linearised system.
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
-                                const Peaks& peaks, const DriftRemoval& drift, double tolerance, double mu) {
+                                const Peaks& peaks, const DriftRemoval& drift, const MatchSettings& settings,
+                                double mu) {
   const size_t n = acc.size();
-  const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, tolerance);
+  const std::vector<Constraint> cs =
+      constraintsOf(acc, dt, points, peaks, settings.tolerance, settings.peakGroundAcceleration);
   const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
   const System system = responseMatrix(cs, wavelets, drift, dt, n);
   std::vector<double> misfit(cs.size());
@@ -196,7 +249,7 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
 
   MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
   for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
-    const std::vector<double> step = waveletStep(acc, dt, points, peaks, drift, settings.tolerance, kMu);
+    const std::vector<double> step = waveletStep(acc, dt, points, peaks, drift, settings, kMu);
     double factor = settings.relaxation;
     std::vector<double> next = applyStep(acc, step, factor, drift);
     Peaks nextPeaks = findPeaks(next, dt, points);

@@ -19,6 +19,9 @@ struct MatchSettings {
   double tolerance = 0.05;  // |sd / target - 1| allowed at every point
   int maxIterations = 30;   // adjustments at most
   double relaxation = 1.0;  // share of the solved amplitudes added per adjustment, in (0, 1]
+  // > 0: peaks of |acc| more than 3 % above it are brought back to it as
+  // the spectrum is matched, so the record keeps its peak acceleration.
+  double peakGroundAcceleration = 0.0;
 };
 
 struct MatchResult {

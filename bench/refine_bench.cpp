@@ -57,7 +57,7 @@ void BM_RefineOneMotion(benchmark::State& state) {
   }
   analysis::MatchResult r;
   for (auto _ : state) {
-    r = analysis::matchSpectrum(seed, p.dt, points, {kTolerance, kMaxIterations, 1.0});
+    r = analysis::matchSpectrum(seed, p.dt, points, {kTolerance, kMaxIterations, 1.0, p.pga});
     benchmark::DoNotOptimize(r.acc.data());
   }
   state.counters["iterations"] = r.iterations;

@@ -206,7 +206,8 @@ RefineReport refineRun(const RefineOptions& o) {
   std::vector<analysis::MatchResult> results(job.seeds.size());
   forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
     try {
-      results[m] = analysis::matchSpectrum(job.seeds[m], dt, job.points, {tolerance, o.maxIterations, 1.0});
+      results[m] = analysis::matchSpectrum(job.seeds[m], dt, job.points,
+                                           {tolerance, o.maxIterations, 1.0, job.deck.problem->pga});
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }

@@ -15,7 +15,7 @@ constexpr double kDt = 0.01;
 
 // A 20 s record of three sines under a trapezoid envelope, plus a constant
 // offset and a slow ramp that make it drift.
-std::vector<double> driftingRecord() {
+std::vector<double> driftingRecord(double offset = 0.8, double ramp = 0.05) {
   std::vector<double> acc(2001);
   for (size_t i = 0; i < acc.size(); ++i) {
     const double t = static_cast<double>(i) * kDt;
@@ -23,7 +23,7 @@ std::vector<double> driftingRecord() {
     acc[i] = e * (100.0 * std::sin(2.0 * std::numbers::pi * 2.0 * t) +
                   60.0 * std::sin(2.0 * std::numbers::pi * 0.7 * t + 1.0) +
                   30.0 * std::sin(2.0 * std::numbers::pi * 0.3 * t + 2.0)) +
-             0.8 + 0.05 * t;
+             offset + ramp * t;
   }
   return acc;
 }
@@ -40,10 +40,13 @@ TEST(RemoveDrift, EndsAtRestAndLeavesTheSpectrumInTheBand) {
   EXPECT_LT(std::fabs(after.dEnd), 1e-9 * before.pgd);
 
   const std::vector<double> periods = analysis::logSpacedPeriods(0.04, 4.0, 20);
-  const auto s0 = analysis::responseSpectrum(acc, kDt, periods, 0.05);
+  // What the correction leaves is close to the record without its offset
+  // and ramp.
+  const auto s0 = analysis::responseSpectrum(driftingRecord(0.0, 0.0), kDt, periods, 0.05);
   const auto s1 = analysis::responseSpectrum(fixed, kDt, periods, 0.05);
   for (size_t i = 0; i < periods.size(); ++i)
-    EXPECT_NEAR(s1[i].psa / s0[i].psa, 1.0, 0.03) << periods[i] << " s";
+    // Up to 2 s (a tenth of the record) within 2 %; at 4 s, within 4 %.
+    EXPECT_NEAR(s1[i].psa / s0[i].psa, 1.0, periods[i] <= 2.0 ? 0.02 : 0.04) << periods[i] << " s";
 }
 
 // A projection: what is already at rest keeps its values, and the change to

@@ -76,16 +76,15 @@ class RefineAcceptance : public ::testing::Test {
 
 // Goals, and the figures reached where a goal is not yet met: each check
 // names both, so a regression and an improvement both show.
-constexpr double kToleranceGoal = 0.05;  // every period within +-5 %
-constexpr double kToleranceReached = 0.07;
+constexpr double kToleranceGoal = 0.05;         // every period within +-5 %
+constexpr double kToleranceReached = 0.065;     // 6.1 % on the case-4 deck's first motion
 constexpr double kFinalVelocityGoal = 0.01;     // cm/s
 constexpr double kFinalDisplacementGoal = 0.1;  // cm
 constexpr double kPgaGoal = 0.10;               // of the deck's pga
-constexpr double kPgaReached = 0.30;
-constexpr double kAriasGoal = 0.15;  // of the seed's
-constexpr double kAriasReached = 0.30;
-constexpr double kDurationGoal = 1.0;  // s from the seed's 5-95 % duration
-constexpr double kDurationReached = 3.0;
+constexpr double kAriasGoal = 0.15;             // of the seed's
+constexpr double kAriasReached = 0.30;          // 27 % on the case-4 deck
+constexpr double kDurationGoal = 1.0;           // s from the seed's 5-95 % duration
+constexpr double kDurationReached = 2.5;        // 2.2 s on the case-4 deck
 
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
@@ -114,7 +113,7 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
       const double pga = std::fabs(a.pga / p.pga - 1.0);
       const double arias = std::fabs(a.arias / b.arias - 1.0);
       const double duration = std::fabs(a.d5_95 - b.d5_95);
-      EXPECT_LE(pga, kPgaReached) << what << ": PGA " << a.pga << " against " << p.pga << " (goal 10 %)";
+      EXPECT_LE(pga, kPgaGoal) << what << ": PGA " << a.pga << " against " << p.pga << " (goal 10 %)";
       EXPECT_LE(arias, kAriasReached)
           << what << ": Arias " << a.arias << " against " << b.arias << " (goal 15 %)";
       EXPECT_LE(duration, kDurationReached)
