@@ -25,28 +25,35 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
   const double td = period / std::sqrt(1.0 - damping * damping);
   const int64_t steps = recordSteps + static_cast<int64_t>(std::ceil(kTailPeriods * td / h));
   const double end = static_cast<double>(acc.size() - 1) * dt;
-  auto timeOf = [&](int64_t m) {
-    if (m <= recordSteps) return static_cast<double>(m / nsub) * dt + static_cast<double>(m % nsub) * h;
-    return end + static_cast<double>(m - recordSteps) * h;
-  };
-  auto inputAt = [&](int64_t m) {  // ground acceleration at sub-boundary m
-    if (m >= recordSteps) return m == recordSteps ? acc.back() : 0.0;
-    const size_t i = static_cast<size_t>(m / nsub);
-    const double s = static_cast<double>(m % nsub) / nsub;
-    return acc[i] + (acc[i + 1] - acc[i]) * s;
-  };
+  const double lobe = 0.25 * period;
 
-  OscillatorState s;
-  double before = 0.0, at = 0.0;  // x at sub-steps m - 2 and m - 1
-  for (int64_t m = 1; m <= steps; ++m) {
-    s = advance(c, s, inputAt(m - 1), inputAt(m));
-    // Sub-step m - 1 is a local maximum of |x|, away from the main peak's lobe.
+  // x at the last two sub-steps, and the sub-step count; sub-step m - 1 is a
+  // local maximum of |x| when |x| rose to it and falls after it.
+  double before = 0.0, at = 0.0;
+  int64_t m = 0;
+  auto see = [&](double x, double atTime) {
+    ++m;
     const double a = std::fabs(at);
-    if (m > 1 && a >= std::fabs(before) && a > std::fabs(s.x) && a > best.sd &&
-        std::fabs(timeOf(m - 1) - mainTime) > 0.25 * period)
-      best = {true, a, timeOf(m - 1), at < 0.0 ? -1 : 1};
+    if (m > 1 && a >= std::fabs(before) && a > std::fabs(x) && a > best.sd &&
+        std::fabs(atTime - mainTime) > lobe)
+      best = {true, a, atTime, at < 0.0 ? -1 : 1};
     before = at;
-    at = s.x;
+    at = x;
+  };
+  OscillatorState s;
+  for (size_t i = 0; i + 1 < acc.size(); ++i) {
+    const double da = (acc[i + 1] - acc[i]) / nsub;
+    double a0 = acc[i];
+    for (int k = 0; k < nsub; ++k) {
+      const double a1 = k + 1 == nsub ? acc[i + 1] : acc[i] + (k + 1) * da;
+      s = advance(c, s, a0, a1);
+      see(s.x, static_cast<double>(i) * dt + k * h);  // the time of the sub-step before
+      a0 = a1;
+    }
+  }
+  for (int64_t j = 1; m < steps; ++j) {
+    s = advance(c, s, 0.0, 0.0);  // zero after the record, as peakResponse has it
+    see(s.x, end + static_cast<double>(j - 1) * h);
   }
   return best;
 }

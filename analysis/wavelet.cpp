@@ -15,6 +15,8 @@ constexpr double kTaperScale = 1.178;
 constexpr double kTaperPower = -0.93;
 // Support half-width in tapers: exp(-4^2) = 1.1e-7 of the peak.
 constexpr double kSupportTapers = 4.0;
+// Samples between exact evaluations of the recurrences of sampleWavelet.
+constexpr size_t kRestart = 64;
 
 // The Gaussian, cosine and sine of the wavelet at t.
 struct Phase {
@@ -63,6 +65,11 @@ double waveletDisplacement(const Wavelet& w, double t) {
 
 double waveletHalfWidth(const Wavelet& w) { return kSupportTapers * w.taper; }
 
+// The samples by recurrences between exact restarts every kRestart samples:
+// the cosine and sine by rotation through w' dt, the Gaussian by its ratio
+// from one sample to the next, exp(-(2 tau dt + dt^2) / g^2), which itself
+// changes by the factor exp(-2 dt^2 / g^2). Each step adds a rounding error
+// of about 1e-16, so the samples agree with the closed form to about 1e-14.
 SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
   SampledWavelet out;
   if (samples == 0) return out;
@@ -75,8 +82,29 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
   out.first = static_cast<size_t>(lo);
   const size_t count = static_cast<size_t>(hi) - out.first + 1;
   out.values.resize(count);
-  for (size_t k = 0; k < count; ++k)
-    out.values[k] = waveletAcceleration(w, static_cast<double>(out.first + k) * dt);
+
+  const double g2 = w.taper * w.taper;
+  const double wg2 = w.omega * w.omega * g2;
+  const double cosStep = std::cos(w.omega * dt), sinStep = std::sin(w.omega * dt);
+  const double ratioStep = std::exp(-2.0 * dt * dt / g2);
+  Phase p{};
+  double ratio = 0.0;
+  for (size_t k = 0; k < count; ++k) {
+    const double t = static_cast<double>(out.first + k) * dt;
+    if (k % kRestart == 0) {
+      p = phaseAt(w, t);
+      ratio = std::exp(-(2.0 * p.tau * dt + dt * dt) / g2);
+    }
+    p.tau = t - w.peakTime + w.shift;
+    const double cosTerm = 1.0 + 2.0 / wg2 - 4.0 * p.tau * p.tau / (wg2 * g2);
+    const double sinTerm = 4.0 * p.tau / (w.omega * g2);
+    out.values[k] = p.gauss * (cosTerm * p.c - sinTerm * p.s);
+    const double c = p.c * cosStep - p.s * sinStep;
+    p.s = p.s * cosStep + p.c * sinStep;
+    p.c = c;
+    p.gauss *= ratio;
+    ratio *= ratioStep;
+  }
   return out;
 }
 

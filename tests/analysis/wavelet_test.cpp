@@ -71,6 +71,17 @@ TEST(Wavelet, SpectrumPeaksNearItsPeriod) {
   }
 }
 
+TEST(Wavelet, SamplesAreTheClosedForm) {
+  for (double period : {0.04, 0.7, 4.0}) {
+    const Wavelet w = analysis::makeWavelet(period, 0.05, 10.0);
+    const analysis::SampledWavelet s = analysis::sampleWavelet(w, 0.01, 2001);
+    ASSERT_FALSE(s.values.empty());
+    for (size_t k = 0; k < s.values.size(); ++k)
+      EXPECT_NEAR(s.values[k], waveletAcceleration(w, static_cast<double>(s.first + k) * 0.01), 1e-12)
+          << period << " " << k;
+  }
+}
+
 TEST(Wavelet, SamplesOnlyItsSupportWithinTheRecord) {
   const Wavelet w = analysis::makeWavelet(1.0, 0.05, 0.0);  // centred before the record's start
   const analysis::SampledWavelet s = analysis::sampleWavelet(w, 0.01, 1001);
