@@ -42,7 +42,7 @@ TEST(PeakSensitivity, ReproducesTheRecurrenceAtThePeakAndAtSamples) {
     const std::vector<double> history = analysis::displacementHistory(acc, 0.01, c.oscillator, 0.05);
     for (size_t k : {size_t{1}, size_t{300}, size_t{777}, acc.size() - 1}) {
       const analysis::PeakSensitivity at =
-          analysis::peakSensitivity(acc.size(), 0.01, c.oscillator, 0.05, k * 0.01);
+          analysis::peakSensitivity(acc.size(), 0.01, c.oscillator, 0.05, static_cast<double>(k) * 0.01);
       EXPECT_NEAR(analysis::responseAtPeak(at, 0, acc), history[k], 1e-9 * peak.sd)
           << c.oscillator << " " << k;
     }
