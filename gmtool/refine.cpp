@@ -149,7 +149,13 @@ Job prepare(const RefineOptions& o) {
   }
   for (size_t m = 0; m < job.seeds.size(); ++m) {
     bool allZero = true;
-    for (double a : job.seeds[m]) allZero = allZero && a == 0.0;
+    for (size_t i = 0; i < job.seeds[m].size(); ++i) {
+      const double a = job.seeds[m][i];
+      if (!std::isfinite(a))
+        throw CommandError((o.dir / kAccres).string() + ": motion " + std::to_string(m + 1) + ", sample " +
+                           std::to_string(i + 1) + " is not a finite number");
+      allZero = allZero && a == 0.0;
+    }
     if (allZero) throw CommandError("motion " + std::to_string(m + 1) + " is all zeros: nothing to match");
   }
   job.out = o.out ? *o.out : o.dir / "refined";

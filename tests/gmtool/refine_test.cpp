@@ -180,6 +180,11 @@ TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
   ScratchDir zeros;
   zeros.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
   zeros.write("ACCRES", runfiles::formatAccres({runfiles::Motion(2001, 0.0), runfiles::Motion(2001, 0.0)}));
+  ScratchDir notFinite;
+  notFinite.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  std::string nanRecords = run.accres;
+  nanRecords.replace(nanRecords.find("\r\n") + 2, 17, "            nan\r\n");
+  notFinite.write("ACCRES", nanRecords);
   ScratchDir noRecords;
   noRecords.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
   struct Case {
@@ -200,6 +205,7 @@ TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
       {run.dir.get(), {"--out", "."}, "may not be, or contain"},
       {&zeros, {}, "all zeros: nothing to match"},
       {&noRecords, {}, "ACCRES"},
+      {&notFinite, {}, "sample 2 is not a finite number"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"refine"};
