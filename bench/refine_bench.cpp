@@ -1,8 +1,8 @@
-// Spectral matching of one 20 s, 2001-sample motion (the first seed of
-// examples/refine, case-4 envelope, 0.3 g) to its deck's target on 201
-// periods from 0.04 to 4 s at 5 % damping, tolerance 5 %. Target: under
-// 0.2 s per motion on one core. Reports the adjustments made and the worst
-// misfit reached.
+// Spectral matching of one 20 s, 2001-sample motion to its deck's target on
+// 201 periods from 0.04 to 4 s at 5 % damping, tolerance 5 %: the first seed
+// of examples/refine (case-4 envelope, 0.3 g; the hardest of its five) and
+// the first of examples/groundsim/design-spectrum. Target: under 0.2 s per
+// motion on one core. Reports the adjustments made and the worst misfit.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -44,10 +44,10 @@ std::vector<double> readValues(const std::string& path) {
   return values;
 }
 
-void BM_RefineOneMotion(benchmark::State& state) {
-  const runfiles::LoadedDeck deck = runfiles::loadDeck(std::string(EXAMPLES_DIR) + "/refine/DATA");
+void refineOneMotion(benchmark::State& state, const char* deckPath, const char* seedFile) {
+  const runfiles::LoadedDeck deck = runfiles::loadDeck(std::string(EXAMPLES_DIR) + "/" + deckPath);
   const groundsim::MotionProblem& p = *deck.problem;
-  const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/refine_seed_case4.txt");
+  const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/" + seedFile);
   const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), kPerDecade);
   const std::vector<double> psa = runfiles::targetPsa(deck, periods);
   std::vector<analysis::MatchPoint> points;
@@ -64,7 +64,15 @@ void BM_RefineOneMotion(benchmark::State& state) {
   state.counters["worst_pct"] = 100.0 * r.worst;
 }
 
-BENCHMARK(BM_RefineOneMotion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_RefineCase4(benchmark::State& state) {
+  refineOneMotion(state, "refine/DATA", "refine_seed_case4.txt");
+}
+void BM_RefineDesignSpectrum(benchmark::State& state) {
+  refineOneMotion(state, "groundsim/design-spectrum/DATA", "refine_seed_design.txt");
+}
+
+BENCHMARK(BM_RefineCase4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RefineDesignSpectrum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
