@@ -108,7 +108,9 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
   }
   for (size_t i = 0; i < points.size(); ++i) {
     const MatchPoint& m = points[i];
-    if (peaks.at[i].sd <= m.target) continue;
+    // The competing peak is no larger than the main one, so only a main
+    // peak above the threshold can have one above it.
+    if (peaks.at[i].sd <= m.target * (1.0 + 0.5 * tolerance)) continue;
     const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
     if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
       c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
