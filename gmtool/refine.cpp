@@ -333,7 +333,9 @@ int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
   }
   out << "refined " << report.motions.size() << " motions of " << report.samples
       << " samples: " << report.periods.size() << " periods from " << number(report.periods.front()) << " to "
-      << number(report.periods.back()) << " s, tolerance " << number(o.tolerancePercent) << " %\n"
+      << number(report.periods.back()) << " s";
+  if (report.dampings.size() > 1) out << " at " << report.dampings.size() << " dampings";
+  out << ", tolerance " << number(o.tolerancePercent) << " %\n"
       << "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
