@@ -31,10 +31,16 @@ Peak peakMagnitude(std::span<const double> y, double dt) {
   return p;
 }
 
-std::vector<double> squares(std::span<const double> y) {
-  std::vector<double> out(y.size());
-  std::transform(y.begin(), y.end(), out.begin(), [](double v) { return v * v; });
-  return out;
+// Husid's running integral of a^2 dt, from 0 at the first sample.
+std::vector<double> husidIntegral(std::span<const double> acc, double dt) {
+  std::vector<double> squares(acc.size());
+  std::transform(acc.begin(), acc.end(), squares.begin(), [](double v) { return v * v; });
+  return integrateTrapezoid(squares, dt);
+}
+
+// Arias intensity pi / (2 g) * integral of a^2 dt, in the unit of acc times s.
+double ariasOf(const std::vector<double>& husid, double gravity) {
+  return husid.empty() ? 0.0 : std::numbers::pi / (2.0 * gravity) * husid.back();
 }
 
 // First time at which the non-decreasing running integral `cumulative`
@@ -60,8 +66,7 @@ std::vector<double> integrateTrapezoid(std::span<const double> y, double dt) {
 double ariasIntensity(std::span<const double> acc, double dt, double gravity) {
   requirePositive(dt, "time step must be positive");
   requirePositive(gravity, "gravity must be positive");
-  const std::vector<double> husid = integrateTrapezoid(squares(acc), dt);
-  return husid.empty() ? 0.0 : std::numbers::pi / (2.0 * gravity) * husid.back();
+  return ariasOf(husidIntegral(acc, dt), gravity);
 }
 
 RecordMeasures measureRecord(std::span<const double> acc, double dt, double gravity) {
@@ -77,10 +82,11 @@ RecordMeasures measureRecord(std::span<const double> acc, double dt, double grav
   m.pgd = d.value, m.pgdTime = d.time;
   m.vEnd = vel.back(), m.dEnd = dis.back();
 
-  // Husid's running integral of a^2; the durations are its fractions.
-  const std::vector<double> husid = integrateTrapezoid(squares(acc), dt);
+  // Arias intensity comes out in cm/s for acc in cm/s2; reported in m/s.
+  // The significant duration is between fractions of Husid's integral.
+  const std::vector<double> husid = husidIntegral(acc, dt);
+  m.arias = ariasOf(husid, gravity) * kMetresPerCentimetre;
   const double total = husid.back();
-  m.arias = std::numbers::pi / (2.0 * gravity) * total * kMetresPerCentimetre;
   if (total > 0.0) {
     m.d5 = timeReaching(husid, kDurationStart * total, dt);
     m.d95 = timeReaching(husid, kDurationEnd * total, dt);

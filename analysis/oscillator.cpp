@@ -38,7 +38,7 @@ struct PeakTracker {
 };
 
 // Runs the sub-steps of one sample interval, the excitation linear from g0
-// to g1, calling see(x, step) after each.
+// to g1, calling see(x) after each.
 template <class See>
 inline OscillatorState runInterval(const StepCoefficients& c, OscillatorState s, int nsub, double g0,
                                    double g1, See&& see) {

@@ -13,6 +13,8 @@ namespace {
 // Relative slack on the number of intervals, so that a range of exactly k
 // decades is not given an extra interval by rounding of the logarithm.
 constexpr double kCountSlack = 1e-9;
+// More intervals than any spectrum plot or check needs; keeps the count an int.
+constexpr double kMaxIntervals = 1e6;
 
 }  // namespace
 
@@ -36,7 +38,9 @@ std::vector<double> logSpacedPeriods(double first, double last, int perDecade) {
   const double logFirst = std::log(first);
   const double logLast = std::log(last);
   const double decades = std::log10(last / first);
-  const int n = std::max(1, static_cast<int>(std::ceil(decades * perDecade * (1.0 - kCountSlack))));
+  const double intervals = std::ceil(decades * perDecade * (1.0 - kCountSlack));
+  if (!(intervals <= kMaxIntervals)) throw std::invalid_argument("too many periods");
+  const int n = std::max(1, static_cast<int>(intervals));
   std::vector<double> periods(static_cast<size_t>(n) + 1);
   for (int i = 0; i <= n; ++i)
     periods[static_cast<size_t>(i)] = std::exp(logFirst + (logLast - logFirst) * i / n);

@@ -55,6 +55,7 @@ TEST(LogSpacedPeriods, EvenInLogWithBothEnds) {
   EXPECT_THROW(logSpacedPeriods(0.0, 1.0, 10), std::invalid_argument);
   EXPECT_THROW(logSpacedPeriods(2.0, 1.0, 10), std::invalid_argument);
   EXPECT_THROW(logSpacedPeriods(0.1, 1.0, 0), std::invalid_argument);
+  EXPECT_THROW(logSpacedPeriods(1e-300, 1e300, 1000000), std::invalid_argument);
 }
 
 TEST(InterpolateLogLog, FollowsAPowerLawPiecewise) {
