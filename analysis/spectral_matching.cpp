@@ -20,6 +20,10 @@
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
 // row of their own with a short wavelet centred on them.
+// A point far below its target between neighbours that are not is a notch
+// the first pass may circle around (raising it lifts the neighbours at that
+// time past their own peaks); a second pass, only where the first fails,
+// holds those neighbours' responses at that time to their targets.
 //
 // Invariants: every state the iteration evaluates, the seed's included, has
 // been brought to rest by the drift removal, so the state returned ends at
@@ -51,6 +55,8 @@ constexpr double kMu = 0.02;
 // peak asked for, and at most this many are adjusted per step.
 constexpr double kPgaMargin = 0.03;
 constexpr size_t kMaxGroundPeaks = 20;
+// Neighbours on each side held in the second pass.
+constexpr size_t kNeighbourSpan = 2;
 
 struct Peaks {
   std::vector<OscillatorPeak> at;
@@ -99,12 +105,29 @@ std::vector<Constraint> groundPeaks(std::span<const double> acc, double dt, doub
 // tolerance.
 std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       std::span<const MatchPoint> points, const Peaks& peaks,
-                                      double tolerance, double pga) {
+                                      double tolerance, double pga, bool holdNeighbours) {
   std::vector<Constraint> c;
   c.reserve(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     const MatchPoint& m = points[i];
     c.push_back({m.period, m.damping, m.target, peaks.at[i].time, peaks.at[i].sign, peaks.at[i].sd});
+  }
+  // A point far below its target whose neighbours are not: raising its peak
+  // alone lifts the neighbours' responses at that time past their own peaks,
+  // so (in the second pass) their responses at that time are held to their
+  // targets too.
+  for (size_t j = 0; holdNeighbours && j < points.size(); ++j) {
+    if (!(peaks.at[j].sd < points[j].target * (1.0 - tolerance))) continue;
+    const size_t from = j > kNeighbourSpan ? j - kNeighbourSpan : 0;
+    for (size_t i = from; i <= j + kNeighbourSpan && i < points.size(); ++i) {
+      const MatchPoint& m = points[i];
+      if (i == j || m.damping != points[j].damping) continue;
+      const double t = peaks.at[j].time;
+      const double x = responseAtPeak(peakSensitivity(acc.size(), dt, m.period, m.damping, t), 0,
+                                      std::vector<double>(acc.begin(), acc.end()));
+      if (std::fabs(x) < m.target * (1.0 - tolerance)) continue;
+      c.push_back({m.period, m.damping, m.target, t, x < 0.0 ? -1 : 1, std::fabs(x)});
+    }
   }
   for (size_t i = 0; i < points.size(); ++i) {
     const MatchPoint& m = points[i];
@@ -196,10 +219,10 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
 // The sum of wavelets that closes the misfit of the linearised system.
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
                                 const Peaks& peaks, const DriftRemoval& drift, const MatchSettings& settings,
-                                double mu) {
+                                double mu, bool holdNeighbours) {
   const size_t n = acc.size();
-  const std::vector<Constraint> cs =
-      constraintsOf(acc, dt, points, peaks, settings.tolerance, settings.peakGroundAcceleration);
+  const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, settings.tolerance,
+                                                   settings.peakGroundAcceleration, holdNeighbours);
   const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
   const System system = responseMatrix(cs, wavelets, drift, dt, n);
   std::vector<double> misfit(cs.size());
@@ -234,24 +257,13 @@ void requireValid(std::span<const double> seed, double dt, std::span<const Match
       throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
 }
 
-}  // namespace
-
-double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
-  return findPeaks(acc, dt, points).worst;
-}
-
-MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                          const MatchSettings& settings) {
-  requireValid(seed, dt, points, settings);
-  const DriftRemoval drift(seed.size(), dt);
-  std::vector<double> acc = drift.apply(seed);
-  Peaks peaks = findPeaks(acc, dt, points);
-  for (const OscillatorPeak& p : peaks.at)
-    if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
-
+// One pass of adjustments from the drift-free seed; the best state met.
+MatchResult matchPass(std::vector<double> acc, Peaks peaks, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& settings, const DriftRemoval& drift, bool holdNeighbours) {
   MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
   for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
-    const std::vector<double> step = waveletStep(acc, dt, points, peaks, drift, settings, kMu);
+    const std::vector<double> step =
+        waveletStep(acc, dt, points, peaks, drift, settings, kMu, holdNeighbours);
     double factor = settings.relaxation;
     std::vector<double> next = applyStep(acc, step, factor, drift);
     Peaks nextPeaks = findPeaks(next, dt, points);
@@ -267,6 +279,30 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
     if (peaks.worst < best.worst) best = {acc, it, peaks.worst <= settings.tolerance, peaks.worst};
   }
   return best;
+}
+
+}  // namespace
+
+double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
+  return findPeaks(acc, dt, points).worst;
+}
+
+MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings) {
+  requireValid(seed, dt, points, settings);
+  const DriftRemoval drift(seed.size(), dt);
+  std::vector<double> acc = drift.apply(seed);
+  Peaks peaks = findPeaks(acc, dt, points);
+  for (const OscillatorPeak& p : peaks.at)
+    if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
+
+  // A second pass from the seed, holding the neighbours of points that stay
+  // far below, where the first does not converge; the better of the two.
+  MatchResult best = matchPass(acc, peaks, dt, points, settings, drift, false);
+  if (best.converged) return best;
+  MatchResult second = matchPass(acc, peaks, dt, points, settings, drift, true);
+  second.iterations += settings.maxIterations;
+  return second.worst < best.worst ? second : best;
 }
 
 }  // namespace analysis

@@ -26,14 +26,17 @@ struct MatchSettings {
 
 struct MatchResult {
   std::vector<double> acc;  // the best state: drift-free, the seed's length
-  int iterations = 0;       // adjustments that led to it
+  int iterations = 0;       // adjustments that led to it, over both passes
   bool converged = false;   // every point within the tolerance
   double worst = 0.0;       // largest |sd / target - 1| of it
 };
 
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
-// returned. Throws std::invalid_argument for a record of fewer than 2
+// returned. When a pass of maxIterations adjustments does not converge, a
+// second pass from the seed also holds the neighbours of points that stay far
+// below their target, and the better of the two is returned (its iterations
+// then count the first pass's too). Throws std::invalid_argument for a record of fewer than 2
 // samples, dt <= 0, a point out of range or a record without response.
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);

@@ -77,7 +77,6 @@ class RefineAcceptance : public ::testing::Test {
 // Goals, and the figures reached where a goal is not yet met: each check
 // names both, so a regression and an improvement both show.
 constexpr double kToleranceGoal = 0.05;         // every period within +-5 %
-constexpr double kToleranceReached = 0.065;     // 6.1 % on the case-4 deck's first motion
 constexpr double kFinalVelocityGoal = 0.01;     // cm/s
 constexpr double kFinalDisplacementGoal = 0.1;  // cm
 constexpr double kPgaGoal = 0.10;               // of the deck's pga
@@ -99,11 +98,8 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
       for (size_t i = 0; i < periods.size(); ++i)
         worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * runfiles::kDeckGravity) - 1.0));
       const std::string what = name + " motion " + std::to_string(m + 1);
-      EXPECT_LE(worst, kToleranceReached)
+      EXPECT_LE(worst, kToleranceGoal)
           << what << ": worst " << 100 * worst << " % (goal " << 100 * kToleranceGoal << " %)";
-      if (worst > kToleranceGoal)
-        std::cout << "[ goal     ] " << what << ": worst " << 100 * worst << " %, goal "
-                  << 100 * kToleranceGoal << " %\n";
 
       const analysis::RecordMeasures a = analysis::measureRecord(r.written[m], p.dt, runfiles::kDeckGravity);
       const analysis::RecordMeasures b = analysis::measureRecord(r.seeds[m], p.dt, runfiles::kDeckGravity);
