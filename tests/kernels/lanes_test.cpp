@@ -17,6 +17,7 @@
 
 #include "kernels/dispatch.h"
 #include "kernels/forced_kernels.h"
+#include "tests/support/kernel_set_name.h"
 
 namespace kernels {
 namespace {
