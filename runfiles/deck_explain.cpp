@@ -1,6 +1,7 @@
 #include "runfiles/deck_explain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "groundsim/synthesis.h"
 #include "runfiles/captured_run.h"
 #include "runfiles/deck_traps.h"
+#include "runfiles/peak_factor.h"
 #include "textio/connection.h"
 #include "textio/field_parse.h"
 #include "textio/read_observer.h"
@@ -32,14 +34,15 @@ constexpr double kFrequencyStep = static_cast<double>(0.1F);
 constexpr int kCheckedCycles = 2;
 // The record and its free-vibration tail must stay below this many samples.
 constexpr int kRecordLimit = 8000;
-// The derived density needs, at every grid frequency w, w * tstat of at least
-// this (the number of response cycles must reach 1/2; non-exceedance 0.368).
-constexpr double kLeastCyclesTimesFrequency = 3.140563124843264;
 constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
 constexpr const char* kNowhere = "/dev/null";
 
 std::string str(long long v) { return std::to_string(v); }
 std::string num(double v) { return formatValue(v); }
+// A derived value to ten significant digits: 71.98, not 71.98000000000001.
+std::string approx(double v) { return formatValue(roundedValue(v, 10)); }
+// A lower limit rounded up at four decimals, so that the limit said holds.
+std::string atLeast(double v) { return formatValue(std::ceil(v * 1e4) / 1e4); }
 
 // Array element i (from 1), or NaN outside 1..capacity: explaining an end
 // must never end a run itself.
@@ -225,13 +228,13 @@ DeckWarning abandonedWarning(const groundsim::MotionProblem& p, int problem, int
   const double tail = (longest * 2.0) / p.dt;
   std::string m = "problem " + str(problem) + " is abandoned by the record-length check: " + str(naccg) +
                   " samples (duration " + num(p.duration) + " s at dt " + num(p.dt) +
-                  " s) plus twice the longest period " + num(longest) + " s over dt (" + num(tail) +
+                  " s) plus twice the longest period " + approx(longest) + " s over dt (" + approx(tail) +
                   ") are not below " + str(kRecordLimit) +
                   ". groundsim writes nothing for it, says nothing, and reads line " +
                   str(static_cast<long long>(nextLine)) + " on as the title of a new problem. ";
   const int fits = longestFittingRecord(p);
   if (fits >= 1) {
-    m += "The longest duration that fits is " + num(static_cast<double>(fits - 1) * p.dt) + " s (" +
+    m += "The longest duration that fits is " + approx(static_cast<double>(fits - 1) * p.dt) + " s (" +
          str(fits) + " samples); or lengthen dt or shorten the grid.";
   } else {
     m += "No duration fits this grid and time step: lengthen dt or shorten the grid.";
@@ -332,6 +335,9 @@ void explainConversion(PredictedEnd& end, DeckWitness& w) {
     why = "a tab is not allowed in a numeric field";
   } else if (f.kind == FieldKind::integer && f.text.find('.') != std::string::npos) {
     why = "an integer field takes no decimal point";
+  } else if (std::count(f.text.begin(), f.text.end(), '.') > 1) {
+    why = "two decimal points: two values share one field (each takes its own " +
+          str(f.lastColumn() - f.firstColumn + 1) + " columns)";
   } else if (f.kind == FieldKind::real &&
              textio::parseReal(f.text, f.decimals).status == textio::ParseStatus::outOfRange) {
     why = "the value is beyond the largest double";
@@ -354,12 +360,12 @@ void explainCoverage(PredictedEnd& end, DeckWitness& w, const groundsim::MotionP
     if (at(p.xsdf, 1) - lowest > 0.0) {
       placeAt(end, findField(st, problem, "xsdf(1)"));
       end.message = "the first density point (" + num(at(p.xsdf, 1)) +
-                    " rad/s) lies above the grid's lowest frequency " + num(lowest) +
+                    " rad/s) lies above the grid's lowest frequency " + approx(lowest) +
                     " rad/s (6.2832 / longest period): start the points at or below it";
     } else {
       placeAt(end, findField(st, problem, "xsdf(" + str(p.nsdf) + ")"));
       end.message = "the last density point (" + num(at(p.xsdf, p.nsdf)) +
-                    " rad/s) lies below the grid's highest frequency " + num(highest) +
+                    " rad/s) lies below the grid's highest frequency " + approx(highest) +
                     " rad/s (6.2832 / shortest period): extend the points to it or above";
     }
   } else {
@@ -406,7 +412,7 @@ void explainCapacity(PredictedEnd& end, DeckWitness& w, const groundsim::MotionP
                       : "the target points (group 11) or the grid periods are not in ascending order";
   } else if (r == "buildComponents" || r == "DUMMY") {
     end.message =
-        "the frequency components from " + num(p.wmin) + " to " + num(p.wmax) +
+        "the frequency components from " + approx(p.wmin) + " to " + approx(p.wmax) +
         " rad/s, each 1.1 times the last, are more than 1500: tshort and tlong (or tfirst and tlast) must be "
         "positive and not too far apart";
   } else if (r == "synthesizeMotion") {
@@ -424,11 +430,12 @@ std::string densityMathReason(DeckWitness& w, const groundsim::MotionProblem& p)
     return "the grid has " + str(p.nper) + " period(s); deriving the density needs at least two";
   const double tstat = (p.duration + p.tlevel) / 2.0;
   const double lowest = at(p.wgrid, 1);
-  if (lowest * tstat < kLeastCyclesTimesFrequency) {
-    std::string m = "the stationary duration (duration + tlevel) / 2 = " + num(tstat) +
-                    " s is too short for the longest grid period " + num(kTwoPiOfTheGrid / lowest) +
-                    " s: duration + tlevel must be at least " +
-                    num(2.0 * kLeastCyclesTimesFrequency / lowest) + " s";
+  const double needed = shortestStationaryDuration(lowest, zeta);
+  if (tstat < needed || !(tstat > 0.0)) {
+    std::string m = "the stationary duration (duration + tlevel) / 2 = " + approx(tstat) +
+                    " s is too short for the longest grid period " + approx(kTwoPiOfTheGrid / lowest) +
+                    " s at damping " + approx(zeta) + ": duration + tlevel must be above " +
+                    atLeast(2.0 * needed) + " s";
     if (const ReadField* d = findField(w.statements(), w.problem(), "duration");
         d && d->text.find('.') == std::string::npos && d->decimals > 0)
       m += " (`duration` has no decimal point: see the warning)";
@@ -499,7 +506,7 @@ PredictedEnd completeEnd(const groundsim::MotionProblem& p, int naccg) {
   end.accresLines = static_cast<long long>(end.motions) * naccg;
   if (writes) {
     end.message = "groundsim completes: " + str(end.motions) + " motion(s) of " + str(naccg) + " samples (" +
-                  num(end.duration) + " s at dt " + num(p.dt) + " s); ACCRES will hold " +
+                  approx(end.duration) + " s at dt " + num(p.dt) + " s); ACCRES will hold " +
                   str(end.accresLines) + " lines";
   } else {
     end.message = "groundsim completes without writing anything (nmotion = " + str(p.nmotion) +

@@ -89,6 +89,10 @@ const std::vector<Fixed>& fixedFields(DeckRecord r) {
   }
 }
 
+// Plain notation between these magnitudes, exponent form outside.
+constexpr double kPlainLow = 1e-6;
+constexpr double kPlainHigh = 1e15;
+
 std::string indexed(const char* name, int index) {
   return std::string(name) + "(" + std::to_string(index) + ")";
 }
@@ -190,9 +194,23 @@ FieldInfo fieldInfo(DeckRecord r, int item) {
 std::string formatValue(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
-  char buffer[64];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const double magnitude = std::fabs(value);
+  const bool plain = value == 0.0 || (magnitude >= kPlainLow && magnitude < kPlainHigh);
+  char buffer[512];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
   return std::string(buffer, r.ptr);
+}
+
+double roundedValue(double value, int digits) {
+  if (!std::isfinite(value) || value == 0.0) return value;
+  char buffer[64];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(buffer, r.ptr, rounded);
+  return rounded;
 }
 
 }  // namespace runfiles

@@ -50,7 +50,10 @@ std::string recordLayout(DeckRecord r);
 // Field `item` (from 0) of the statement that reads record r.
 FieldInfo fieldInfo(DeckRecord r, int item);
 
-// A decimal rendering of a value that reads back exactly (shortest form).
+// A decimal rendering of a value that reads back exactly (shortest form),
+// in plain notation unless the value is very large or very small.
 std::string formatValue(double value);
+// The value rounded to `digits` significant decimal digits.
+double roundedValue(double value, int digits);
 
 }  // namespace runfiles
