@@ -451,7 +451,7 @@ void explainMath(PredictedEnd& end, DeckWitness& w, const groundsim::MotionProbl
   const std::string& r = end.routine;
   std::string why;
   if (r == "SVGW" || r == "initialDensity") {
-    placeAt(end, findField(w.statements(), w.problem(), "duration"));
+    placeAt(end, findField(w.statements(), w.problem(), at(p.damp, 1) > 0.0 ? "duration" : "damp(1)"));
     why = "deriving the initial density from the target: " + densityMathReason(w, p);
   } else if (r == "synthesizeMotion") {
     why =
