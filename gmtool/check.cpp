@@ -155,7 +155,8 @@ nlohmann::json checkJson(const DeckExplanation& e, const std::filesystem::path& 
 int runCheck(const CheckOptions& options, std::ostream& out) {
   const DeckExplanation e = runfiles::explainDeck(options.deck);
   if (options.json) {
-    out << checkJson(e, options.deck).dump(2) << '\n';
+    // Deck bytes need not be UTF-8: what is not is shown as U+FFFD.
+    out << checkJson(e, options.deck).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
     writeCheckText(e, options.deck, out);
   }
@@ -172,7 +173,7 @@ void addCheckCommand(CLI::App& app, Dispatcher& dispatch) {
   command->add_option("DATA", options->deck, "the deck to explain")->capture_default_str();
   command
       ->add_flag("--json", options->json,
-                 "print one JSON object (records, warnings, predicted end) instead of text")
+                 "print one JSON object (records, warnings, predicted end) instead of text; default: text")
       ->capture_default_str();
   dispatch.bind(command, [options] { return runCheck(*options, std::cout); });
 }

@@ -336,8 +336,8 @@ void explainConversion(PredictedEnd& end, DeckWitness& w) {
   } else if (f.kind == FieldKind::integer && f.text.find('.') != std::string::npos) {
     why = "an integer field takes no decimal point";
   } else if (std::count(f.text.begin(), f.text.end(), '.') > 1) {
-    why = "two decimal points: two values share one field (each takes its own " +
-          str(f.lastColumn() - f.firstColumn + 1) + " columns)";
+    why = "two decimal points: two values share one field (each takes its own " + std::to_string(f.columns) +
+          " columns)";
   } else if (f.kind == FieldKind::real &&
              textio::parseReal(f.text, f.decimals).status == textio::ParseStatus::outOfRange) {
     why = "the value is beyond the largest double";

@@ -58,7 +58,9 @@ TEST(GmtoolCheck, StatusTellsCleanFromTrapFromUnreadable) {
     EXPECT_NE(run.stdoutText.find(c.stdoutHas), std::string::npos) << c.label << "\n" << run.stdoutText;
     EXPECT_NE(run.stderrText.find(c.stderrHas), std::string::npos) << c.label << "\n" << run.stderrText;
     EXPECT_FALSE(dir.read("ACCRES").has_value()) << c.label;  // check never writes groundsim's output
-    if (!c.deck) EXPECT_FALSE(dir.read("DATA").has_value()) << c.label;
+    if (!c.deck) {
+      EXPECT_FALSE(dir.read("DATA").has_value()) << c.label;
+    }
   }
 }
 
