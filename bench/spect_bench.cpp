@@ -1,5 +1,6 @@
 // Response spectrum of whole records: 300 periods at 5 % damping, the
-// workload of one matching cycle. Reports the time per recurrence sub-step.
+// workload of one matching cycle. Reports the time per recurrence sub-step,
+// for the programs' SPECT and for the analysis library on the same records.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/oscillator.h"
+#include "analysis/spectrum.h"
 #include "groundsim/response.h"
 
 namespace {
@@ -95,8 +98,36 @@ void BM_SpectElCentro(benchmark::State& state) {
   runSpectrum(state, "elcentro1940_ns_ielc180_g.txt", kCmPerG);
 }
 
+// The analysis library's spectrum. Its free vibration after the record
+// depends on the response, so the sub-steps are counted from a run.
+void runAnalysisSpectrum(benchmark::State& state, const char* record, double scale) {
+  std::vector<double> acc = readValues(record);
+  for (double& a : acc) a *= scale;
+  const std::vector<double> periods = readValues("periods_300.txt");
+  double steps = 0;
+  for (double period : periods)
+    steps += static_cast<double>(analysis::peakResponse(acc, kDt, period, kDamping).steps);
+  for (auto _ : state) {
+    std::vector<analysis::SpectrumPoint> s = analysis::responseSpectrum(acc, kDt, periods, kDamping);
+    benchmark::DoNotOptimize(s.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["steps"] = steps;
+  state.counters["time/step"] = benchmark::Counter(steps * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AnalysisSpectrumSynthetic8000(benchmark::State& state) {
+  runAnalysisSpectrum(state, "synthetic_8000_dt0p01.txt", 1.0);
+}
+void BM_AnalysisSpectrumElCentro(benchmark::State& state) {
+  runAnalysisSpectrum(state, "elcentro1940_ns_ielc180_g.txt", kCmPerG);
+}
+
 BENCHMARK(BM_SpectSynthetic8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisSpectrumSynthetic8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpectElCentro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisSpectrumElCentro)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

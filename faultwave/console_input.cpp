@@ -1,11 +1,11 @@
 #include "faultwave/console_input.h"
 
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 namespace faultwave {
 
 void readPulseParameters(textio::FreeFormReader& console, PulseParameters& params) {
-  textio::RoutineScope scope("readPulseParameters");
+  runtime::RoutineScope scope("readPulseParameters");
   console.beginStatement();
   console.transfer(params.amp);
   console.transfer(params.fp);

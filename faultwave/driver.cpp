@@ -6,15 +6,15 @@
 #include "faultwave/pulse_samples.h"
 #include "faultwave/result_files.h"
 #include "faultwave/time_history.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 
 void runFaultwave() {
-  textio::RoutineScope scope("faultwave");
+  runtime::RoutineScope scope("faultwave");
   // Both histories exist, zero-filled, for the whole run: the copy into the
   // time history relies on the zeros past the pulse's last sample.
   const auto pulse = std::make_unique<PulseHistory>();
@@ -37,7 +37,7 @@ void runFaultwave() {
 
   placePulse(params, shape.td, *pulse, *timeHistory);
   writeFullRecords(resth, *timeHistory);
-  textio::stopRun();
+  runtime::stopRun();
 }
 
 }  // namespace faultwave

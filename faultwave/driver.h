@@ -3,7 +3,7 @@
 
 namespace faultwave {
 
-// Runs faultwave in the current directory; always ends with textio::RunEnd.
+// Runs faultwave in the current directory; always ends with runtime::RunEnd.
 [[noreturn]] void runFaultwave();
 
 }  // namespace faultwave

@@ -1,11 +1,11 @@
 // faultwave: time histories of a near-fault velocity pulse.
 #include "faultwave/driver.h"
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 int main() {
   try {
     faultwave::runFaultwave();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     return end.status;
   }
 }

@@ -2,25 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
-#include "textio/checked_array.h"
+#include "runtime/checked_array.h"
 
 namespace faultwave {
 
 constexpr int kMaxHistorySamples = 30000;
 
-// Sample interval of every history: 0.005 s in single precision, widened.
-constexpr double kSampleInterval = 0.004999999888241291;
-// Pi in single precision, widened.
-constexpr double kPi = 3.1415927410125732;
+// Sample interval of every history, s.
+constexpr double kSampleInterval = static_cast<double>(0.005f);
+constexpr double kPi = static_cast<double>(std::numbers::pi_v<float>);
 
 struct PulseParameters {
-  double amp = 0.0, fp = 0.0, gamma = 0.0, nu = 0.0;  // first read
+  double amp = 0.0, fp = 0.0, gamma = 0.0, nu = 0.0;  // first read; nu in degrees
   double tstart = 0.0, ttotal = 0.0;                  // second read
 };
 
 struct PulseHistory {
-  textio::Array1<double, kMaxHistorySamples> time, acc, vel, disp;
+  runtime::Array1<double, kMaxHistorySamples> time, acc, vel, disp;
   int32_t count = 0;
 };
 
@@ -29,6 +29,7 @@ struct PulseShape {
   double tp = 0.0;                             // prevailing period
   double omega = 0.0;                          // prevailing circular frequency
   double omegag = 0.0;                         // circular frequency of the envelope
+  double nu = 0.0;                             // phase angle in radians
   double phi = 0.0;                            // carrier phase at the start of the pulse
   double cvel = 0.0, cacc = 0.0, cdisp = 0.0;  // scale factors
   double td = 0.0;                             // pulse duration

@@ -1,18 +1,18 @@
 #include "faultwave/pulse_samples.h"
 
-#include "textio/math_checked.h"
-#include "textio/run_end.h"
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 
 namespace faultwave {
 
-PulseShape derivePulseShape(PulseParameters& params) {
-  textio::RoutineScope scope("derivePulseShape");
+PulseShape derivePulseShape(const PulseParameters& params) {
+  runtime::RoutineScope scope("derivePulseShape");
   PulseShape shape;
   shape.tp = 1.0 / params.fp;
-  params.nu = (params.nu * kPi) / 180.0;
+  shape.nu = (params.nu * kPi) / 180.0;
   shape.omega = (kPi * 2.0) / shape.tp;
   shape.omegag = shape.omega / params.gamma;
-  shape.phi = params.nu - (kPi * params.gamma);
+  shape.phi = shape.nu - (kPi * params.gamma);
   shape.cvel = params.amp / 2.0;
   shape.cacc = (params.amp * kPi) / (shape.tp * params.gamma);
   shape.cdisp = (params.amp * shape.tp) / (kPi * 4.0);
@@ -31,14 +31,14 @@ struct Sample {
 // first function that meets it.
 Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t) {
   const double gamma = params.gamma;
-  const double nu = params.nu;
+  const double nu = shape.nu;
   const double s = (shape.omega * t) + shape.phi;
   const double r = shape.omegag * t;
 
-  const double sinR = textio::mathSin(r);
-  const double cosS = textio::mathCos(s);
-  const double sinS = textio::mathSin(s);
-  const double cosR = textio::mathCos(r);
+  const double sinR = runtime::mathSin(r);
+  const double cosS = runtime::mathCos(s);
+  const double sinS = runtime::mathSin(s);
+  const double cosR = runtime::mathCos(r);
 
   Sample out;
   out.acc = shape.cacc * ((sinR * cosS) - ((sinS * gamma) * (1.0 - cosR)));
@@ -49,14 +49,14 @@ Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t)
   const double k2 = gamma / ((gamma + 1.0) * 2.0);
   const double lower = ((((gamma - 1.0) * shape.omegag) * t) + nu) - ((gamma - 1.0) * kPi);
   const double upper = ((((gamma + 1.0) * shape.omegag) * t) + nu) - ((gamma + 1.0) * kPi);
-  out.disp = shape.cdisp * ((sinS + (k1 * textio::mathSin(lower))) + (k2 * textio::mathSin(upper)));
+  out.disp = shape.cdisp * ((sinS + (k1 * runtime::mathSin(lower))) + (k2 * runtime::mathSin(upper)));
   return out;
 }
 
 }  // namespace
 
 void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHistory& pulse) {
-  textio::RoutineScope scope("samplePulse");
+  runtime::RoutineScope scope("samplePulse");
   for (int i = 1;; ++i) {
     // The time is stored before the end test, so the sample after the last
     // one must still fit: a pulse has at most capacity - 1 samples.

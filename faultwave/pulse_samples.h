@@ -6,11 +6,11 @@
 
 namespace faultwave {
 
-// Derives the pulse constants; replaces params.nu (degrees) by radians.
-PulseShape derivePulseShape(PulseParameters& params);
+// Derives the pulse constants from the parameters as read.
+PulseShape derivePulseShape(const PulseParameters& params);
 
 // Fills pulse with the samples at 0, dt, 2 dt, ... up to shape.td inclusive.
-// A pulse that does not end within the capacity ends the run (message 161).
+// A pulse that does not end within the capacity ends the run (Message::arrayBounds).
 void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHistory& pulse);
 
 }  // namespace faultwave

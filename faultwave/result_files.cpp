@@ -1,7 +1,7 @@
 #include "faultwave/result_files.h"
 
+#include "runtime/run_end.h"
 #include "textio/layout.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 
@@ -9,7 +9,7 @@ namespace faultwave {
 // three blanks through (4(3X,E12.6)), an empty record through (E12.6).
 
 void writeFullRecords(textio::RecordWriter& file, const PulseHistory& history) {
-  textio::RoutineScope scope("writeFullRecords");
+  runtime::RoutineScope scope("writeFullRecords");
   static const textio::RecordLayout layout = textio::parseLayout("(4(3X,E12.6))");
   file.beginStatement(layout);
   for (int i = 1; i <= history.count; ++i) {
@@ -22,7 +22,7 @@ void writeFullRecords(textio::RecordWriter& file, const PulseHistory& history) {
 }
 
 void writeAccelerationRecords(textio::RecordWriter& file, const PulseHistory& history) {
-  textio::RoutineScope scope("writeAccelerationRecords");
+  runtime::RoutineScope scope("writeAccelerationRecords");
   static const textio::RecordLayout layout = textio::parseLayout("(E12.6)");
   file.beginStatement(layout);
   for (int i = 1; i <= history.count; ++i) file.transfer(history.acc(i));

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "textio/numeric.h"
-#include "textio/run_end.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace faultwave {
 
@@ -13,16 +13,16 @@ namespace {
 // the arrays anyway.
 int pulseIndex(int i, int32_t nshift) {
   const int64_t j = static_cast<int64_t>(i) - nshift;
-  if (j < 1 || j > kMaxHistorySamples) textio::boundsExceeded();
+  if (j < 1 || j > kMaxHistorySamples) runtime::boundsExceeded();
   return static_cast<int>(j);
 }
 
 }  // namespace
 
 void placePulse(const PulseParameters& params, double td, const PulseHistory& pulse, PulseHistory& history) {
-  textio::RoutineScope scope("placePulse");
-  const int32_t ntotal = textio::toInt32(params.ttotal / kSampleInterval);
-  const int32_t nshift = textio::toInt32(params.tstart / kSampleInterval);
+  runtime::RoutineScope scope("placePulse");
+  const int32_t ntotal = runtime::toInt32(params.ttotal / kSampleInterval);
+  const int32_t nshift = runtime::toInt32(params.tstart / kSampleInterval);
   const double tend = params.tstart + td;
   history.count = ntotal;
 

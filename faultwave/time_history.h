@@ -7,7 +7,7 @@
 namespace faultwave {
 
 // Fills history from pulse. More samples than the capacity, or a copy from
-// outside the pulse arrays, ends the run (message 161).
+// outside the pulse arrays, ends the run (Message::arrayBounds).
 void placePulse(const PulseParameters& params, double td, const PulseHistory& pulse, PulseHistory& history);
 
 }  // namespace faultwave

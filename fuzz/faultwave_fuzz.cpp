@@ -7,7 +7,7 @@
 
 #include "faultwave/driver.h"
 #include "harness.h"
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = -1;
   try {
     faultwave::runFaultwave();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     status = end.status;
   }
   fuzzharness::requireEnd(status, {0, 3}, {24, 59, 64, 161});

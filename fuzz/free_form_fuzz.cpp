@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "harness.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/free_form_reader.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < items; ++i) console.transfer(values[i]);
       console.endStatement();
     }
-    textio::stopRun();
-  } catch (const textio::RunEnd& end) {
+    runtime::stopRun();
+  } catch (const runtime::RunEnd& end) {
     fuzzharness::requireEnd(end.status, {0}, {24, 59, 64});
   }
   return 0;

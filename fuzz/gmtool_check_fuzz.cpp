@@ -9,8 +9,8 @@
 
 #include "gmtool/check.h"
 #include "harness.h"
+#include "runtime/work_limit.h"
 #include "textio/connection.h"
-#include "textio/work_limit.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzharness::enterPrivateDirectory();
   fuzzharness::writeWholeFile("DATA", data, size);
   for (const bool json : {false, true}) {
-    textio::setWorkLimit(kWorkLimit);
+    runtime::setWorkLimit(kWorkLimit);
     std::ostringstream out;
     int status = -1;
     try {
       status = gmtool::runCheck({"DATA", json}, out);
-    } catch (const textio::WorkLimitReached&) {
+    } catch (const runtime::WorkLimitReached&) {
       textio::abandonAllFiles();
-      textio::setWorkLimit(0);
+      runtime::setWorkLimit(0);
       return 0;
     }
-    textio::setWorkLimit(0);
+    runtime::setWorkLimit(0);
     if (status != 0 && status != 1) fuzzharness::finding("gmtool check: unexpected status");
     if (out.str().empty()) fuzzharness::finding("gmtool check: nothing printed");
     if (json && !nlohmann::json::accept(out.str())) fuzzharness::finding("gmtool check: JSON does not parse");

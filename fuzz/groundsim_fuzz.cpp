@@ -8,9 +8,9 @@
 
 #include "groundsim/driver.h"
 #include "harness.h"
+#include "runtime/run_end.h"
+#include "runtime/work_limit.h"
 #include "textio/connection.h"
-#include "textio/run_end.h"
-#include "textio/work_limit.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ constexpr size_t kAccresWidth = 15;  // (F15.4)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzharness::enterPrivateDirectory();
   fuzzharness::writeWholeFile("DATA", data, size);
-  textio::setWorkLimit(kWorkLimit);
+  runtime::setWorkLimit(kWorkLimit);
   try {
     groundsim::runGroundsim();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     fuzzharness::requireEnd(end.status, {0, 1, 3}, {24, 64, 161, 696});
-  } catch (const textio::WorkLimitReached&) {
+  } catch (const runtime::WorkLimitReached&) {
     textio::abandonAllFiles();
   }
-  textio::setWorkLimit(0);
+  runtime::setWorkLimit(0);
   fuzzharness::requireWholeRecords(fuzzharness::readWholeFile("ACCRES"), kAccresWidth, "", "ACCRES");
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 namespace fuzzharness {
 namespace {
@@ -84,7 +84,7 @@ void requireEnd(int status, std::initializer_list<int> plain, std::initializer_l
   for (int s : plain)
     if (status == s) return;
   for (int n : messages)
-    if (status == textio::fatalStatus(n)) return;
+    if (status == runtime::fatalStatus(static_cast<runtime::Message>(n))) return;
   char text[64];
   std::snprintf(text, sizeof text, "unexpected end of the run: status 0x%X", static_cast<unsigned>(status));
   finding(text);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/layout.h"
 #include "textio/record_reader.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     textio::RecordReader reader(textio::openFile(5, "DATA", textio::OpenMode::openOrCreate));
     for (char code : plan.substr(1)) readStatement(reader, layout, static_cast<uint8_t>(code));
-    textio::stopRun();
-  } catch (const textio::RunEnd& end) {
+    runtime::stopRun();
+  } catch (const runtime::RunEnd& end) {
     fuzzharness::requireEnd(end.status, {0}, {24, 64});
   }
   return 0;

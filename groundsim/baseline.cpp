@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/run_end.h"
+
 namespace groundsim {
 
 // The velocity v (rectangle rule) is fitted at the mid-times tau by
@@ -33,7 +35,7 @@ BaselineFit fitBaseline(const MotionProblem& p, const MotionState& s) {
 }
 
 void correctBaseline(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("correctBaseline");
+  runtime::RoutineScope scope("correctBaseline");
   const BaselineFit fit = fitBaseline(p, s);
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) {
@@ -43,7 +45,7 @@ void correctBaseline(const MotionProblem& p, MotionState& s) {
 }
 
 void scaleToPeak(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("scaleToPeak");
+  runtime::RoutineScope scope("scaleToPeak");
   // An empty record has no peak, and an all-zero one has nothing to scale.
   if (s.naccg <= 0) return;
   s.accg.requireRange(1, s.naccg);

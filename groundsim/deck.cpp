@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/run_end.h"
 #include "textio/layout.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -11,31 +11,52 @@ namespace {
 using textio::RecordLayout;
 using textio::RecordReader;
 
-constexpr double kGravity = 981.0;                       // cm/s2 per g
-constexpr double kEndOfOverrides = 50.0;                 // a period above it ends group 9
-constexpr double kPeriodMatch = 0.00019999999494757503;  // 0.0002 in single precision, widened
+constexpr double kGravity = 981.0;                             // cm/s2 per g
+constexpr double kEndOfOverrides = 50.0;                       // a period above it ends group 9
+constexpr double kPeriodMatch = static_cast<double>(0.0002f);  // s
 
-// The layouts of the deck, parsed once at start-up.
-const RecordLayout kTitleLayout = textio::parseLayout("(20A4)");
-const RecordLayout kGeneralLayout = textio::parseLayout("(8G10.0)");
-const RecordLayout kEnvelopeLayout = textio::parseLayout("(I5,6F10.4,I5)");
-const RecordLayout kControlLayout = textio::parseLayout("(3F10.4,8I5)");
-const RecordLayout kPeriodLayout = textio::parseLayout("(10F8.4)");
-const RecordLayout kDensityLayout = textio::parseLayout("(6F13.3)");
-const RecordLayout kPairLayout = textio::parseLayout("(2F10.4)");
+// The layouts of the deck, each parsed at its first use (never before main).
+const RecordLayout& titleLayout() {
+  static const RecordLayout layout = textio::parseLayout("(20A4)");
+  return layout;
+}
+const RecordLayout& generalLayout() {
+  static const RecordLayout layout = textio::parseLayout("(8G10.0)");
+  return layout;
+}
+const RecordLayout& envelopeLayout() {
+  static const RecordLayout layout = textio::parseLayout("(I5,6F10.4,I5)");
+  return layout;
+}
+const RecordLayout& controlLayout() {
+  static const RecordLayout layout = textio::parseLayout("(3F10.4,8I5)");
+  return layout;
+}
+const RecordLayout& periodLayout() {
+  static const RecordLayout layout = textio::parseLayout("(10F8.4)");
+  return layout;
+}
+const RecordLayout& densityLayout() {
+  static const RecordLayout layout = textio::parseLayout("(6F13.3)");
+  return layout;
+}
+const RecordLayout& pairLayout() {
+  static const RecordLayout layout = textio::parseLayout("(2F10.4)");
+  return layout;
+}
 
 // Index in the frequency-ordered arrays of the k-th listed period.
 int frequencyIndex(const MotionProblem& p, int k) { return p.nper - k + 1; }
 
 void readListedPeriods(RecordReader& deck, MotionProblem& p) {
-  deck.beginStatement(kPeriodLayout);
+  deck.beginStatement(periodLayout());
   for (int k = 1; k <= p.nper; ++k) deck.transfer(p.tper(k));
   deck.endStatement();
 }
 
 // Listed in period order, held in frequency order.
 void readListedDensities(RecordReader& deck, MotionProblem& p) {
-  deck.beginStatement(kDensityLayout);
+  deck.beginStatement(densityLayout());
   for (int k = 1; k <= p.nper; ++k) deck.transfer(p.gwk(frequencyIndex(p, k)));
   deck.endStatement();
 }
@@ -45,7 +66,7 @@ void readListedDensities(RecordReader& deck, MotionProblem& p) {
 void applyPeriodOverrides(RecordReader& deck, MotionProblem& p) {
   for (;;) {
     double period = 0.0, value = 0.0;
-    deck.beginStatement(kPairLayout);
+    deck.beginStatement(pairLayout());
     deck.transfer(period);
     deck.transfer(value);
     deck.endStatement();
@@ -64,7 +85,7 @@ void applyPeriodOverrides(RecordReader& deck, MotionProblem& p) {
 void applyRangeFactors(RecordReader& deck, MotionProblem& p, int32_t nmod) {
   for (int r = 1; r <= nmod; ++r) {
     double lower = 0.0, upper = 0.0, factor = 0.0;
-    deck.beginStatement(kGeneralLayout);
+    deck.beginStatement(generalLayout());
     deck.transfer(lower);
     deck.transfer(upper);
     deck.transfer(factor);
@@ -77,14 +98,14 @@ void applyRangeFactors(RecordReader& deck, MotionProblem& p, int32_t nmod) {
 }  // namespace
 
 void readProblemHead(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readProblemHead");
-  deck.beginStatement(kTitleLayout);
+  runtime::RoutineScope scope("readProblemHead");
+  deck.beginStatement(titleLayout());
   for (int i = 1; i <= p.title.capacity; ++i) deck.transfer(p.title(i));
   deck.endStatement();
 
   // Fields 5 and 6 are converted (a bad field ends the run) and not kept.
   double unused5 = 0.0, unused6 = 0.0;
-  deck.beginStatement(kGeneralLayout);
+  deck.beginStatement(generalLayout());
   deck.transfer(p.tfirst);
   deck.transfer(p.tlast);
   deck.transfer(p.tshort);
@@ -93,7 +114,7 @@ void readProblemHead(RecordReader& deck, MotionProblem& p) {
   deck.transfer(unused6);
   deck.endStatement();
 
-  deck.beginStatement(kEnvelopeLayout);
+  deck.beginStatement(envelopeLayout());
   deck.transfer(p.icase);
   deck.transfer(p.trise);
   deck.transfer(p.tlevel);
@@ -104,7 +125,7 @@ void readProblemHead(RecordReader& deck, MotionProblem& p) {
   deck.transfer(p.npow);
   deck.endStatement();
 
-  deck.beginStatement(kControlLayout);
+  deck.beginStatement(controlLayout());
   deck.transfer(p.dt);
   deck.transfer(p.pga);
   deck.transfer(p.seed);
@@ -119,21 +140,21 @@ void readProblemHead(RecordReader& deck, MotionProblem& p) {
 }
 
 void readDamping(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readDamping");
-  deck.beginStatement(kGeneralLayout);
+  runtime::RoutineScope scope("readDamping");
+  deck.beginStatement(generalLayout());
   for (int i = 1; i <= p.ndamp; ++i) deck.transfer(p.damp(i));
   deck.endStatement();
 }
 
 void readListedGrid(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readListedGrid");
+  runtime::RoutineScope scope("readListedGrid");
   // Two's-complement negation: the most negative count stays negative and
   // lists nothing.
   p.nper = static_cast<int32_t>(0u - static_cast<uint32_t>(p.nper));
   readListedPeriods(deck, p);
   readListedDensities(deck, p);
   int32_t imod = 0, nmod = 0;
-  deck.beginStatement(kGeneralLayout);
+  deck.beginStatement(generalLayout());
   deck.transfer(imod);
   deck.transfer(nmod);
   deck.endStatement();
@@ -142,8 +163,8 @@ void readListedGrid(RecordReader& deck, MotionProblem& p) {
 }
 
 void readTargetPoints(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readTargetPoints");
-  deck.beginStatement(kPairLayout);
+  runtime::RoutineScope scope("readTargetPoints");
+  deck.beginStatement(pairLayout());
   for (int i = 1; i <= p.nresp; ++i) {
     deck.transfer(p.xresp(i));
     deck.transfer(p.yresp(i));
@@ -152,8 +173,8 @@ void readTargetPoints(RecordReader& deck, MotionProblem& p) {
 }
 
 void readDensityPoints(RecordReader& deck, MotionProblem& p) {
-  textio::RoutineScope scope("readDensityPoints");
-  deck.beginStatement(kPairLayout);
+  runtime::RoutineScope scope("readDensityPoints");
+  deck.beginStatement(pairLayout());
   for (int i = 1; i <= p.nsdf; ++i) {
     deck.transfer(p.xsdf(i));
     deck.transfer(p.ysdf(i));

@@ -1,20 +1,22 @@
 #include "groundsim/density.h"
 
-#include "groundsim/target.h"
-#include "textio/math_checked.h"
+#include "groundsim/interpolation.h"
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {
 
-using textio::mathExp;
-using textio::mathLog;
-using textio::mathSqrt;
+using runtime::mathExp;
+using runtime::mathLog;
+using runtime::mathSqrt;
 
-constexpr double kPi1 = 3.141590118408203;              // 3.14159 in single precision, widened
-constexpr double kPi2 = 6.283185005187988;              // 6.283185 in single precision, widened
-constexpr double kFloor = 0.009999999776482582;         // 0.01 in single precision, widened
-constexpr double kFullDurationLimit = 50.0;             // beyond it the duration factor is 1
-constexpr double kNonExceedance = 0.36800000071525574;  // 0.368 in single precision, widened
+// Pi and 2 pi as the peak-factor relation writes them, each rounded on its own.
+constexpr double kPi1 = static_cast<double>(3.14159f);
+constexpr double kPi2 = static_cast<double>(6.283185f);
+constexpr double kFloor = static_cast<double>(0.01f);  // smallest density, cm2/s3
+constexpr double kFullDurationLimit = 50.0;            // beyond it the duration factor is 1
+constexpr double kNonExceedance = static_cast<double>(0.368f);
 
 // Density at one grid point from what remains of the squared, peak-factor
 // scaled pseudo-acceleration after the variance s of the lower frequencies.
@@ -70,7 +72,7 @@ void copyDensity(MotionProblem& p) {
 
 double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const double> r, double td,
             double zeta, double p) {
-  textio::RoutineScope scope("SVGW");
+  runtime::RoutineScope scope("SVGW");
   double s = 0.0;
   for (int i = 1; i <= n; ++i) {
     const double wi = w(i);
@@ -92,7 +94,7 @@ double SVGW(int n, ArrayRef<const double> w, ArrayRef<double> g, ArrayRef<const 
 }
 
 void initialDensity(MotionProblem& p) {
-  textio::RoutineScope scope("initialDensity");
+  runtime::RoutineScope scope("initialDensity");
   if (p.nsdf == 0) {
     p.tstat = (p.duration + p.tlevel) / 2.0;
     const double m0 = SVGW(p.nper, p.wgrid, p.gw0, p.rdes, p.tstat, p.damp(1), kNonExceedance);

@@ -5,7 +5,7 @@
 
 namespace groundsim {
 
-using textio::ArrayRef;
+using runtime::ArrayRef;
 
 // Density g at the frequencies w from the pseudo-velocity target r (period
 // order), by inverting the peak-factor relation from the lowest frequency up.

@@ -4,19 +4,20 @@
 
 #include "groundsim/deck.h"
 #include "groundsim/density.h"
+#include "groundsim/interpolation.h"
 #include "groundsim/matching.h"
 #include "groundsim/target.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
 
 constexpr int kDeckUnit = 5;
 constexpr int kAccresUnit = 7;
-constexpr double kFrequencyStep = 0.10000000149011612;  // 0.1 in single precision, widened
+constexpr double kFrequencyStep = static_cast<double>(0.1f);  // relative step of the component ladder
 
 }  // namespace
 
@@ -52,7 +53,7 @@ bool generateMotions(MotionProblem& p, MotionState& s, ResponseSpectrum& rcal, t
 }  // namespace
 
 void runGroundsim() {
-  textio::RoutineScope scope("groundsim");
+  runtime::RoutineScope scope("groundsim");
   textio::RecordReader deck(textio::openFile(kDeckUnit, "DATA", textio::OpenMode::openOrCreate));
   textio::RecordWriter accres(textio::openFile(kAccresUnit, "ACCRES", textio::OpenMode::replace));
   // One problem record for the whole run, zero-filled and never cleared.
@@ -62,7 +63,7 @@ void runGroundsim() {
   problem->fstep = kFrequencyStep;
   for (;;) {
     prepareProblem(deck, *problem);
-    if (generateMotions(*problem, *state, *rcal, accres)) textio::stopRun();
+    if (generateMotions(*problem, *state, *rcal, accres)) runtime::stopRun();
   }
 }
 

@@ -11,7 +11,7 @@ namespace groundsim {
 // later record is read.
 void prepareProblem(textio::RecordReader& deck, MotionProblem& p);
 
-// Runs groundsim in the current directory; always ends with textio::RunEnd.
+// Runs groundsim in the current directory; always ends with runtime::RunEnd.
 [[noreturn]] void runGroundsim();
 
 }  // namespace groundsim

@@ -1,11 +1,11 @@
 // groundsim: spectrum-matched artificial accelerograms from the deck "DATA".
 #include "groundsim/driver.h"
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 int main() {
   try {
     groundsim::runGroundsim();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     return end.status;
   }
 }

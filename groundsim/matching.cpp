@@ -1,11 +1,13 @@
 #include "groundsim/matching.h"
 
 #include "groundsim/baseline.h"
+#include "groundsim/envelope.h"
 #include "groundsim/output.h"
 #include "groundsim/random.h"
 #include "groundsim/response.h"
 #include "groundsim/synthesis.h"
-#include "textio/numeric.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {
@@ -18,7 +20,7 @@ constexpr int kSpectrumDampings = 1;  // only damp(1) is matched
 bool recordFits(const MotionProblem& p, const MotionState& s) {
   double m = static_cast<double>(s.naccg) + (p.tper(p.nper) * 2.0) / p.dt;
   if (m >= 2147483648.0) return false;
-  return textio::toInt32(m) < kRecordLimit;
+  return runtime::toInt32(m) < kRecordLimit;
 }
 
 void correctDensity(MotionProblem& p, const ResponseSpectrum& rcal) {
@@ -34,7 +36,7 @@ void correctDensity(MotionProblem& p, const ResponseSpectrum& rcal) {
 }
 
 bool matchMotion(MotionProblem& p, MotionState& s, ResponseSpectrum& rcal, textio::RecordWriter& accres) {
-  textio::RoutineScope scope("matchMotion");
+  runtime::RoutineScope scope("matchMotion");
   for (int j = 1; j <= p.nper; ++j) p.gwk(j) = p.gw0(j);
   buildComponents(p, s);
   for (int cycle = 1; cycle <= p.ncycle; ++cycle) {

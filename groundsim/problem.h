@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "textio/checked_array.h"
-#include "textio/record_reader.h"
+#include "runtime/checked_array.h"
+#include "textio/text_cell.h"
 
 namespace groundsim {
 
-using textio::Array1;
+using runtime::Array1;
 
 constexpr int kMaxDamping = 10;
 constexpr int kMaxPeriods = 300;
@@ -58,7 +58,7 @@ struct MotionState {
 struct ResponseSpectrum {
   Array1<double, kMaxDamping * kMaxPeriods> v;
   double& operator()(int k, int l) {
-    if (k < 1 || k > kMaxDamping || l < 1 || l > kMaxPeriods) textio::boundsExceeded();
+    if (k < 1 || k > kMaxDamping || l < 1 || l > kMaxPeriods) runtime::boundsExceeded();
     return v((l - 1) * kMaxDamping + k);
   }
   double operator()(int k, int l) const { return const_cast<ResponseSpectrum&>(*this)(k, l); }

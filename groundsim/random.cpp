@@ -1,14 +1,17 @@
 #include "groundsim/random.h"
 
-#include "textio/numeric.h"
+#include <cmath>
+
+#include "groundsim/constants.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
 
 namespace groundsim {
 namespace {
 
 constexpr double kScale = 1000000.0;  // six decimal digits carried between draws
 constexpr double kMultiplier = 9821.0;
-constexpr double kIncrement = 0.21132700145244598;  // 0.211327 in single precision, widened
-constexpr double kCycle = 6.283199787139893;        // 6.2832 in single precision, widened
+constexpr double kIncrement = static_cast<double>(0.211327f);
 
 }  // namespace
 
@@ -16,20 +19,20 @@ double nextRandom(MotionProblem& p) {
   // The previous value is cut back to six digits before it is advanced; the
   // value returned keeps the full fraction of the single-precision increment.
   double x = p.rnd;
-  const int32_t m = textio::toInt32(textio::roundHalfAway(x * kScale));
+  const int32_t m = runtime::toInt32(runtime::roundHalfAway(x * kScale));
   x = static_cast<double>(m) / kScale;
   x = x * kMultiplier;
   x = x + kIncrement;
-  x = x - textio::truncWhole(x);
+  x = x - std::trunc(x);
   p.rnd = x;
   return x;
 }
 
 void drawPhases(MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("drawPhases");
+  runtime::RoutineScope scope("drawPhases");
   for (int k = 1; k <= s.nfreq; ++k) {
     const double u = nextRandom(p);
-    s.phk(k) = u * kCycle;
+    s.phk(k) = u * kTwoPiFourDigits;
   }
 }
 

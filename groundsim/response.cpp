@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
-#include "textio/math_checked.h"
-#include "textio/numeric.h"
-#include "textio/run_end.h"
-#include "textio/work_limit.h"
+#include "runtime/math_checked.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
+#include "runtime/work_limit.h"
 
 namespace groundsim {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;              // 2 pi in single precision, widened
-constexpr double kShortestPeriod = 0.0010000000474974513;  // 0.001 s in single precision, widened
-constexpr double kTolerance = 9.999999747378752e-06;       // 0.00001 in single precision, widened
+constexpr double kTwoPiSingle = static_cast<double>(2.0f * std::numbers::pi_v<float>);
+constexpr double kShortestPeriod = static_cast<double>(0.001f);  // s
+constexpr double kTolerance = static_cast<double>(0.00001f);
 // Ground acceleration after the record: the oscillator vibrates freely.
 constexpr double kNoGround = 0.0;
 
@@ -27,9 +28,10 @@ constexpr double kNoGround = 0.0;
 // neighbours.
 template <int N>
 struct Lanes {
-  double a11[N], a12[N], a21[N], a22[N];
-  double b11[N], b12[N], b21[N], b22[N];
-  double x[N], v[N], dmax[N];
+  static constexpr size_t kSize = static_cast<size_t>(N);
+  double a11[kSize], a12[kSize], a21[kSize], a22[kSize];
+  double b11[kSize], b12[kSize], b21[kSize], b22[kSize];
+  double x[kSize], v[kSize], dmax[kSize];
 };
 
 constexpr int kLanes = 8;
@@ -133,11 +135,11 @@ void runGroup(ResponseSpectrum& rcal, const Pending* group, int n, int32_t nsub,
 }  // namespace
 
 StepMatrices PCN04(double zeta, double w, double h) {
-  textio::RoutineScope scope("PCN04");
-  const double e = textio::mathExp(-zeta * w * h);
-  const double wd = w * textio::mathSqrt(1.0 - zeta * zeta);
-  const double sn = textio::mathSin(wd * h);
-  const double cs = textio::mathCos(wd * h);
+  runtime::RoutineScope scope("PCN04");
+  const double e = runtime::mathExp(-zeta * w * h);
+  const double wd = w * runtime::mathSqrt(1.0 - zeta * zeta);
+  const double sn = runtime::mathSin(wd * h);
+  const double cs = runtime::mathCos(wd * h);
   const double w2 = w * w;
   const double f = e * (wd * sn + zeta * w * cs);
   const double p = (2.0 * zeta * zeta - 1.0) / w2;
@@ -158,19 +160,19 @@ StepMatrices PCN04(double zeta, double w, double h) {
 OscillatorSteps oscillatorSteps(double period, double dt) {
   OscillatorSteps o;
   o.t = period < kShortestPeriod ? kShortestPeriod : period;
-  o.wn = kTwoPi / o.t;
+  o.wn = kTwoPiSingle / o.t;
   // At least ten sub-steps per period, up to the tolerance.
-  o.nsub = textio::toInt32((dt / (o.t / 10.0) + 1.0) - kTolerance);
+  o.nsub = runtime::toInt32((dt / (o.t / 10.0) + 1.0) - kTolerance);
   o.h = dt / static_cast<double>(o.nsub);
   // Two periods counted in sub-steps, run as sample intervals.
-  o.ntail = textio::toInt32(o.t * 2.0 / o.h + kTolerance);
+  o.ntail = runtime::toInt32(o.t * 2.0 / o.h + kTolerance);
   return o;
 }
 
 void SPECT(ResponseSpectrum& rcal, const Array1<double, kMaxSamples>& accg, int naccg, double dt,
            const Array1<double, kMaxPeriods>& tper, int nper, const Array1<double, kMaxDamping>& damp,
            int ndc) {
-  textio::RoutineScope scope("SPECT");
+  runtime::RoutineScope scope("SPECT");
   const double* g = accg.raw();
   Pending group[kLanes];
   int n = 0;
@@ -184,11 +186,11 @@ void SPECT(ResponseSpectrum& rcal, const Array1<double, kMaxSamples>& accg, int 
       // The loop ends after interval naccg + ntail - 1; below two that end
       // is never reached and the run stops on the subscript range instead.
       const int64_t end = static_cast<int64_t>(naccg) + o.ntail;
-      if (end < 2) textio::boundsExceeded();
+      if (end < 2) runtime::boundsExceeded();
       p.last = end - 1;
       // Samples read: 1 .. min(naccg, last + 1).
       accg.requireRange(1, std::min<int64_t>(naccg, p.last + 1));
-      textio::chargeWork(static_cast<uint64_t>(p.last) * static_cast<uint64_t>(std::max(o.nsub, 1)));
+      runtime::chargeWork(static_cast<uint64_t>(p.last) * static_cast<uint64_t>(std::max(o.nsub, 1)));
       p.k = k, p.l = l, p.wn = o.wn;
 
       if (n == kLanes || (n > 0 && o.nsub != groupNsub)) {

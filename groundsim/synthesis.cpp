@@ -2,24 +2,21 @@
 
 #include <cmath>
 
-#include "textio/math_checked.h"
-#include "textio/numeric.h"
-#include "textio/work_limit.h"
+#include "groundsim/interpolation.h"
+#include "runtime/math_checked.h"
+#include "runtime/numeric.h"
+#include "runtime/run_end.h"
+#include "runtime/work_limit.h"
 
 namespace groundsim {
 namespace {
 
-// 1.000001 in single precision, widened: a quotient duration/dt just short of
-// a whole number still counts as that number of steps.
-constexpr double kLengthRounding = 1.0000009536743164;
+// A quotient duration/dt just short of a whole number still counts as that
+// number of steps.
+constexpr double kLengthRounding = static_cast<double>(1.000001f);
 // The recurrence drifts slowly; every this many samples of the first
 // component the sine and cosine are evaluated directly.
 constexpr int kReevaluationStep = 1000;
-// Case 1 rises linearly over the first 2 seconds.
-constexpr double kStationaryRise = 2.0;
-constexpr double kStationarySlope = 0.5;
-// Default rise time of the trapezoid: a quarter of the duration.
-constexpr double kDefaultRiseFraction = 0.25;
 // Work charged per component and cycle besides its samples: about what 16
 // samples cost.
 constexpr uint64_t kComponentWork = 16;
@@ -28,10 +25,10 @@ constexpr uint64_t kComponentWork = 16;
 // samples 2..naccg (sample n belongs to angle (n - 1) * theta + phi).
 // threshold carries the next direct evaluation over to later components.
 void addComponent(double* acc, int naccg, double a, double theta, double phi, int& threshold) {
-  const double st = textio::mathSin(theta);
-  const double ct = textio::mathCos(theta);
-  const double sp = textio::mathSin(phi);
-  const double cp = textio::mathCos(phi);
+  const double st = runtime::mathSin(theta);
+  const double ct = runtime::mathCos(theta);
+  const double sp = runtime::mathSin(phi);
+  const double cp = runtime::mathCos(phi);
   double s = st * cp + ct * sp;
   double c = ct * cp - st * sp;
   if (naccg < 2) return;
@@ -44,110 +41,17 @@ void addComponent(double* acc, int naccg, double a, double theta, double phi, in
     } else {
       threshold += kReevaluationStep;
       const double angle = static_cast<double>(n - 1) * theta + phi;
-      s = textio::mathSin(angle);
-      c = textio::mathCos(angle);
+      s = runtime::mathSin(angle);
+      c = runtime::mathCos(angle);
     }
     acc[n - 1] = a * s + acc[n - 1];
   }
 }
 
-// The envelope value at time t for case icase (slopes set in the first cycle).
-double envelopeAt(const MotionProblem& p, const MotionState& s, double t) {
-  if (p.icase == 3) return (textio::mathExp(-(p.ealpha * t)) - textio::mathExp(-(p.ebeta * t))) * p.ea;
-  if (p.icase == 4) {
-    if (t < p.trise) return textio::powInt(t / p.trise, p.npow);
-    if ((t - p.tlevel) - p.trise < 0.0) return 1.0;
-    return textio::mathExp(-(((t - p.tlevel) - p.trise) * p.ealpha));
-  }
-  if (p.icase < 2) {
-    if (t <= kStationaryRise) return s.erise * t;
-    return 1.0;
-  }
-  // Case 2 and every case above 4: the trapezoid.
-  if (t <= p.trise) return s.erise * t;
-  if ((t - p.trise) - p.tlevel <= 0.0) return 1.0;
-  return ((t - p.trise) - p.tlevel) * s.edecay + 1.0;
-}
-
-// Slopes of the envelope, and the trapezoid's default rise when none is given.
-void setEnvelopeSlopes(MotionProblem& p, MotionState& s) {
-  if (p.icase <= 2 && !(p.trise > 0.0)) {
-    p.trise = p.duration * kDefaultRiseFraction;
-    p.tlevel = 0.0;
-  }
-  if (p.icase <= 1) {
-    s.erise = kStationarySlope;
-    s.edecay = 0.0;
-  } else {
-    s.erise = 1.0 / p.trise;
-    s.edecay = -(1.0 / ((p.duration - p.trise) - p.tlevel));
-  }
-}
-
-// Where a forward table search stops: above the table, on a node (or on an
-// unordered comparison), or below node i.
-struct TableStop {
-  enum { above, node, below } kind;
-  int i;
-};
-
-TableStop searchForward(double x, int n, ArrayRef<const double> xtab, int k) {
-  for (int i = k;; ++i) {
-    const double d = x - xtab(i);
-    if (d > 0.0) {
-      if (i + 1 > n) return {TableStop::above, i + 1};
-      continue;
-    }
-    return {d < 0.0 ? TableStop::below : TableStop::node, i};
-  }
-}
-
-// The value where no interval between two nodes is involved: above the table
-// (k keeps its value), on a node, or below the first node. False when x lies
-// inside the interval below node stop.i.
-bool settleOutsideInterval(const TableStop& stop, double& y, int n, ArrayRef<const double> ytab, int& k) {
-  switch (stop.kind) {
-    case TableStop::above:
-      y = ytab(n);
-      return true;
-    case TableStop::node:
-      y = ytab(stop.i);
-      k = stop.i;
-      return true;
-    case TableStop::below:
-      if (stop.i - 1 > 0) return false;
-      y = ytab(1);
-      k = 1;
-      return true;
-  }
-  return true;
-}
-
 }  // namespace
 
-void DUMMY(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
-  textio::RoutineScope scope("DUMMY");
-  const TableStop stop = searchForward(x, n, xtab, k);
-  if (settleOutsideInterval(stop, y, n, ytab, k)) return;
-  const int i = stop.i;
-  k = i - 1;
-  const double q = (ytab(i) - ytab(i - 1)) / (xtab(i) - xtab(i - 1));
-  y = (x - xtab(i - 1)) * q + ytab(i - 1);
-}
-
-void DUMMX(double x, double& y, int n, ArrayRef<const double> xtab, ArrayRef<const double> ytab, int& k) {
-  textio::RoutineScope scope("DUMMX");
-  const TableStop stop = searchForward(x, n, xtab, k);
-  if (settleOutsideInterval(stop, y, n, ytab, k)) return;
-  const int i = stop.i;
-  k = i - 1;
-  // The midpoint itself belongs to the lower node.
-  const double c = (xtab(i) + xtab(i - 1)) / 2.0;
-  y = (x - c <= 0.0) ? ytab(i - 1) : ytab(i);
-}
-
 void buildComponents(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("buildComponents");
+  runtime::RoutineScope scope("buildComponents");
   double w = p.wmin;
   int k = 1;
   s.nfreq = 0;
@@ -168,7 +72,7 @@ void buildComponents(const MotionProblem& p, MotionState& s) {
 }
 
 void componentDensities(const MotionProblem& p, MotionState& s) {
-  textio::RoutineScope scope("componentDensities");
+  runtime::RoutineScope scope("componentDensities");
   int k = 1;
   for (int j = 1; j <= s.nfreq; ++j) {
     double g;
@@ -177,40 +81,29 @@ void componentDensities(const MotionProblem& p, MotionState& s) {
   }
 }
 
-int sampleCount(const MotionProblem& p) { return textio::toInt32(p.duration / p.dt + kLengthRounding); }
+int sampleCount(const MotionProblem& p) { return runtime::toInt32(p.duration / p.dt + kLengthRounding); }
 
 void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
-  textio::RoutineScope scope("synthesizeMotion");
+  runtime::RoutineScope scope("synthesizeMotion");
   for (int j = 1; j <= s.nfreq; ++j) s.gk(j) = (s.gk(j) * s.dwk(j)) * 2.0;
   // The root-mean-square frequency itself is not needed, but a ladder without
   // power makes it undefined, and that ends the run here.
-  if (firstCycle) (void)textio::mathSqrt(s.s2 / s.s1);
+  if (firstCycle) (void)runtime::mathSqrt(s.s2 / s.s1);
 
-  s.naccg = textio::toInt32(p.duration / p.dt + kLengthRounding);
+  s.naccg = runtime::toInt32(p.duration / p.dt + kLengthRounding);
   s.accg.requireRange(1, s.naccg);
   // A component costs work of its own besides one step per sample (its
   // density, amplitude and phase), so a record of few samples still counts.
   const uint64_t samples = s.naccg > 0 ? static_cast<uint64_t>(s.naccg) : 0;
-  textio::chargeWork(static_cast<uint64_t>(s.nfreq) * (samples + kComponentWork));
+  runtime::chargeWork(static_cast<uint64_t>(s.nfreq) * (samples + kComponentWork));
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
 
   int threshold = kReevaluationStep;
   for (int j = 1; j <= s.nfreq; ++j) {
-    const double a = textio::mathSqrt(std::fabs(s.gk(j)));
+    const double a = runtime::mathSqrt(std::fabs(s.gk(j)));
     const double theta = p.dt * s.wk(j);
     addComponent(acc, s.naccg, a, theta, s.phk(j), threshold);
-  }
-}
-
-void applyEnvelope(MotionProblem& p, MotionState& s, bool firstCycle) {
-  textio::RoutineScope scope("applyEnvelope");
-  if (firstCycle) setEnvelopeSlopes(p, s);
-  s.accg.requireRange(2, s.naccg);
-  double* acc = s.accg.raw();
-  for (int n = 2; n <= s.naccg; ++n) {
-    const double t = static_cast<double>(n - 1) * p.dt;
-    acc[n - 1] = envelopeAt(p, s, t) * acc[n - 1];
   }
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "runfiles/input_error.h"
-#include "textio/run_end.h"
+#include "runtime/run_end.h"
 
 namespace runfiles {
 namespace {
@@ -30,10 +30,10 @@ void requireReadableFile(const std::filesystem::path& file) {
 }
 
 CapturedDiagnostics::CapturedDiagnostics() {
-  textio::setDiagnosticSink([this](std::string_view text) { text_ += text; });
+  runtime::setDiagnosticSink([this](std::string_view text) { text_ += text; });
 }
 
-CapturedDiagnostics::~CapturedDiagnostics() { textio::setDiagnosticSink({}); }
+CapturedDiagnostics::~CapturedDiagnostics() { runtime::setDiagnosticSink({}); }
 
 std::string CapturedDiagnostics::firstLine() const {
   std::istringstream lines(text_);

@@ -13,12 +13,12 @@
 #include "runfiles/captured_run.h"
 #include "runfiles/deck_traps.h"
 #include "runfiles/peak_factor.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/field_parse.h"
 #include "textio/read_observer.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
-#include "textio/run_end.h"
 
 namespace runfiles {
 namespace {
@@ -36,6 +36,8 @@ constexpr int kCheckedCycles = 2;
 constexpr int kRecordLimit = 8000;
 constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
 constexpr const char* kNowhere = "/dev/null";
+constexpr int kCoverageStop = 1;     // groundsim's stop code when points do not cover the grid
+constexpr int kMathErrorStatus = 3;  // groundsim's exit status after a math error
 
 std::string str(long long v) { return std::to_string(v); }
 std::string num(double v) { return formatValue(v); }
@@ -477,17 +479,17 @@ PredictedEnd explainRunEnd(int status, const CapturedDiagnostics& d, DeckWitness
   end.exitStatus = status & 0xFF;
   end.diagnostic = d.firstLine();
   end.routine = d.innermostRoutine();
-  if (status == 1) {
+  if (status == kCoverageStop) {
     explainCoverage(end, w, p);
-  } else if (status == textio::fatalStatus(24)) {
+  } else if (status == runtime::fatalStatus(runtime::Message::endOfFile)) {
     explainEndOfFile(end, w);
-  } else if (status == textio::fatalStatus(64)) {
+  } else if (status == runtime::fatalStatus(runtime::Message::conversionError)) {
     explainConversion(end, w);
-  } else if (status == textio::fatalStatus(161)) {
+  } else if (status == runtime::fatalStatus(runtime::Message::arrayBounds)) {
     explainCapacity(end, w, p, s);
-  } else if (status == 3) {
+  } else if (status == kMathErrorStatus) {
     explainMath(end, w, p, d.mathLine());
-  } else if (status == textio::fatalStatus(696)) {
+  } else if (status == runtime::fatalStatus(runtime::Message::zeroToNegativePower)) {
     end.kind = "zero-power";
     end.message = "the rise of envelope case 4 raises zero to the negative power npow = " + str(p.npow);
   } else {
@@ -614,7 +616,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
       textio::abandonAllFiles();
       out.end = completeEnd(*problem, state->naccg);
       completed = true;
-    } catch (const textio::RunEnd& end) {
+    } catch (const runtime::RunEnd& end) {
       witness.finishStatement();
       out.end = explainRunEnd(end.status, diagnostics, witness, *problem, *state);
     }

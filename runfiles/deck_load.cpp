@@ -9,9 +9,9 @@
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
 #include "runfiles/input_error.h"
+#include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/record_reader.h"
-#include "textio/run_end.h"
 
 namespace runfiles {
 namespace {
@@ -22,9 +22,9 @@ constexpr int kDeckUnit = 5;  // the unit groundsim reads its deck on
 class CapturedDiagnostics {
  public:
   CapturedDiagnostics() {
-    textio::setDiagnosticSink([this](std::string_view text) { text_ += text; });
+    runtime::setDiagnosticSink([this](std::string_view text) { text_ += text; });
   }
-  ~CapturedDiagnostics() { textio::setDiagnosticSink({}); }
+  ~CapturedDiagnostics() { runtime::setDiagnosticSink({}); }
   CapturedDiagnostics(const CapturedDiagnostics&) = delete;
   CapturedDiagnostics& operator=(const CapturedDiagnostics&) = delete;
 
@@ -50,7 +50,7 @@ void requireReadableFile(const std::filesystem::path& data) {
   if (!probe) throw InputError(data.string() + ": " + std::strerror(errno));
 }
 
-std::string describeEnd(const textio::RunEnd& end, const std::string& diagnostic) {
+std::string describeEnd(const runtime::RunEnd& end, const std::string& diagnostic) {
   if (end.status == 1 && diagnostic == "1")
     return "the target spectrum does not cover the period grid (groundsim stops with 1)";
   return "groundsim would end with \"" + diagnostic + "\"";
@@ -77,7 +77,7 @@ LoadedDeck loadDeck(const std::filesystem::path& data) {
       }
     }
     textio::abandonAllFiles();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     throw InputError(data.string() + ": " + describeEnd(end, diagnostics.firstLine()));
   }
   loaded.problem = std::move(problem);

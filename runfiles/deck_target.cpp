@@ -4,21 +4,23 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/spectrum.h"
 #include "runfiles/input_error.h"
 
 namespace runfiles {
 namespace {
 
-// Straight line in log-log coordinates through the two points around t.
+// The target's points as read, in period order.
+std::span<const double> points(const groundsim::Array1<double, groundsim::kMaxTargetPoints>& a, int n) {
+  return {a.raw(), static_cast<size_t>(n)};
+}
+
 double psvAt(const groundsim::MotionProblem& p, double t) {
-  for (int i = 1; i < p.nresp; ++i) {
-    const double x0 = p.xresp(i), x1 = p.xresp(i + 1);
-    if (t < x0 || t > x1) continue;
-    const double y0 = p.yresp(i), y1 = p.yresp(i + 1);
-    const double slope = std::log(y1 / y0) / std::log(x1 / x0);
-    return y0 * std::exp(slope * std::log(t / x0));
-  }
-  throw InputError("the target spectrum does not reach period " + std::to_string(t) + " s");
+  const std::span<const double> x = points(p.xresp, p.nresp), y = points(p.yresp, p.nresp);
+  if (t < x.front() || t > x.back())
+    throw InputError("the target spectrum (" + std::to_string(x.front()) + " to " + std::to_string(x.back()) +
+                     " s) does not reach period " + std::to_string(t) + " s");
+  return analysis::interpolateLogLog(x, y, t);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "connection.h"
+#include "textio/connection.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,39 +8,48 @@
 #include <list>
 #include <new>
 
-#include "run_end.h"
+#include "runtime/run_end.h"
 
 namespace textio {
 namespace {
+
+using runtime::Message;
+using runtime::reportFatal;
 
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
 constexpr int kStandardInputUnit = -4;
 
-// Every open connection of the run. A list keeps references stable.
+// Every open connection of the run. A list keeps references stable. The run
+// ends learn how to close them when the first one is made.
 std::list<Connection>& connections() {
   static std::list<Connection> all;
+  static const bool registered = [] {
+    runtime::setFileClosers({closeAllFiles, abandonAllFiles});
+    return true;
+  }();
+  (void)registered;
   return all;
 }
 
 // Message for a name that the system could not open, by the system's reason.
-int openFailureMessage(int error) {
+Message openFailureMessage(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return 29;  // ENOTDIR: a directory of the path is a file
+      return Message::fileNotFound;  // ENOTDIR: a directory of the path is a file
     case EACCES:
     case EPERM:
     case EROFS:
-      return 9;
+      return Message::accessDenied;
     case ENAMETOOLONG:
     case EINVAL:
-      return 43;
+      return Message::badFileName;
     case ENODEV:
     case ENXIO:
-      return 42;
+      return Message::noSuchDevice;
     default:
-      return 30;
+      return Message::openFailure;
   }
 }
 
@@ -73,10 +82,6 @@ int flushOutput(Connection& file) {
   return 0;
 }
 
-void flushOrFail(Connection& file) {
-  if (int error = flushOutput(file)) reportFatal(38, file.unit, file.path, error);
-}
-
 // Reads more input; false at end of file.
 bool fillInput(Connection& file) {
   if (file.inExhausted) return false;
@@ -84,7 +89,7 @@ bool fillInput(Connection& file) {
   for (;;) {
     ssize_t n = ::read(file.fd, file.in.data(), file.in.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) reportFatal(39, file.unit, file.path, errno);
+    if (n < 0) reportFatal(Message::readError, file.unit, file.path, errno);
     file.inPos = 0;
     file.inEnd = static_cast<size_t>(n);
     if (n == 0) file.inExhausted = true;
@@ -115,8 +120,8 @@ Connection& openFile(int unit, std::string_view name, OpenMode mode) {
   int fd = openWithFallbacks(local.c_str(), mode);
   if (fd < 0) {
     int error = errno;
-    int message = openFailureMessage(error);
-    if (message == 30) reportFatal(message, unit, path, error);
+    Message message = openFailureMessage(error);
+    if (message == Message::openFailure) reportFatal(message, unit, path, error);
     reportFatal(message, unit, path);
   }
   Connection& file = connections().emplace_back();
@@ -147,7 +152,7 @@ bool readRecord(Connection& file, std::string& record) {
       size_t available = file.inEnd - file.inPos;
       const void* lf = std::memchr(start, '\n', available);
       if (lf != nullptr) {
-        size_t length = static_cast<const char*>(lf) - start;
+        size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
         record.append(start, length);
         file.inPos += length + 1;
         if (!record.empty() && record.back() == '\r') record.pop_back();
@@ -158,7 +163,7 @@ bool readRecord(Connection& file, std::string& record) {
       if (!fillInput(file)) break;  // a last line without a line feed
     }
   } catch (const std::bad_alloc&) {
-    reportFatal(22, file.unit, file.path);
+    reportFatal(Message::recordTooLong, file.unit, file.path);
   }
   if (file.consoleEof && record == "\x1a") return false;
   return true;
@@ -167,7 +172,11 @@ bool readRecord(Connection& file, std::string& record) {
 void writeRecord(Connection& file, std::string_view record) {
   file.out.append(record);
   file.out.append("\r\n");
-  if (file.out.size() >= kWriteChunk) flushOrFail(file);
+  if (file.out.size() >= kWriteChunk) flushRecords(file);
+}
+
+void flushRecords(Connection& file) {
+  if (int error = flushOutput(file)) reportFatal(Message::writeError, file.unit, file.path, error);
 }
 
 void closeAllFiles() {
@@ -180,7 +189,7 @@ void closeAllFiles() {
       int unit = file.unit;
       std::string path = file.path;
       all.pop_front();
-      reportFatal(38, unit, path, error);
+      reportFatal(Message::writeError, unit, path, error);
     }
     all.pop_front();
   }

@@ -36,13 +36,18 @@ Connection& openFile(int unit, std::string_view name, OpenMode mode);
 Connection& standardInput();
 
 // Next record, without its line feed or the carriage return before it.
-// False when no byte remains. A failing read of the system is message 39.
+// False when no byte remains. A failing read of the system is Message::readError.
 bool readRecord(Connection& file, std::string& record);
 
-// Appends one record and its CR LF. A failing write of the system is message 38.
+// Appends one record and its CR LF; records are handed to the system in
+// pieces of 64 KiB. A failing write of the system is Message::writeError.
 void writeRecord(Connection& file, std::string_view record);
+// Hands every record appended so far to the system; a failing write is
+// Message::writeError. Called at the end of each write statement, so that a failure is
+// reported by the statement that meets it.
+void flushRecords(Connection& file);
 
-// Flushes and closes every connection; a failing write is message 38.
+// Flushes and closes every connection; a failing write is Message::writeError.
 void closeAllFiles();
 // Flushes what it can and closes every connection without reporting anything;
 // used on the way out of a run that has already failed.

@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "textio/char_class.h"
+
 namespace textio {
 namespace {
 
@@ -16,9 +18,6 @@ constexpr int kExponentDigits = 4;
 constexpr int64_t kOverflowOrder = 309;
 constexpr int64_t kUnderflowOrder = -326;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 bool isLeadingSpace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
@@ -54,8 +53,7 @@ bool readSpecialWord(std::string_view text, bool negative, double& value) {
 // value = digits x 10^(scale + exponent).
 struct Mantissa {
   char digits[kSignificantDigits];
-  int count = 0;  // significant digits kept
-  bool anyDigit = false;
+  int count = 0;         // significant digits kept
   bool anyZero = false;  // a digit 0 was seen (for the sign of a zero)
   bool hasPoint = false;
   int64_t afterPoint = 0;  // digits after the point, kept or not
@@ -63,7 +61,6 @@ struct Mantissa {
 };
 
 void addDigit(Mantissa& m, char c) {
-  m.anyDigit = true;
   if (m.hasPoint) ++m.afterPoint;
   if (c == '0') m.anyZero = true;
   if (m.count == 0 && c == '0') return;  // a leading zero carries no value
@@ -143,10 +140,10 @@ RealResult parseReal(std::string_view field, int d) {
   Exponent e;
   bool exponentNegative = false;
   if (i < field.size()) {
-    // An exponent belongs to a number: without a mantissa digit, a letter or a
-    // sign here is a stray character.
+    // The exponent needs no mantissa digit before it: a field whose mantissa
+    // is empty is zero whatever exponent follows (a value shifted by a
+    // column, for example, leaves its exponent in the next field).
     char c = field[i];
-    if (!m.anyDigit) return kInvalid;
     if (isExponentLetter(c)) {
       ++i;
       while (i < field.size() && field[i] == ' ') ++i;
@@ -159,6 +156,7 @@ RealResult parseReal(std::string_view field, int d) {
     if (!readExponentDigits(field, i, e)) return kInvalid;
   }
 
+  // No significant digit: zero, negative only for a minus sign with a digit 0.
   if (m.count == 0) return {ParseStatus::ok, negative && m.anyZero ? -0.0 : 0.0};
   if (e.digits > kExponentDigits) return {ParseStatus::outOfRange, 0.0};
   int64_t exponent = exponentNegative ? -e.value : e.value;

@@ -1,23 +1,20 @@
 #include "textio/free_form_reader.h"
 
+#include "runtime/run_end.h"
+#include "textio/char_class.h"
 #include "textio/field_parse.h"
-#include "textio/run_end.h"
 
 namespace textio {
 namespace {
 
-constexpr int kEndOfFile = 24;
-constexpr int kSyntaxError = 59;
-constexpr int kConversionError = 64;
+using runtime::Message;
+
 // No statement has more items than this; a larger repeat count is cut to it.
 constexpr int64_t kRepeatLimit = int64_t{1} << 31;
 // Logical values typed for a real item.
 constexpr double kTrueValue = -1.0;
 constexpr double kFalseValue = 0.0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 bool endsToken(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == ')'; }
 bool isTrueLetter(char c) { return c == 'T' || c == 't'; }
 bool isFalseLetter(char c) { return c == 'F' || c == 'f'; }
@@ -120,7 +117,7 @@ bool FreeFormReader::nextValue(double& value) {
 std::string_view FreeFormReader::takeToken() {
   size_t start = pos_;
   while (pos_ < line_.size() && !endsToken(line_[pos_])) ++pos_;
-  if (pos_ == start) fail(kSyntaxError);  // a right parenthesis where a value belongs
+  if (pos_ == start) fail(Message::listSyntaxError);  // a right parenthesis where a value belongs
   return std::string_view(line_).substr(start, pos_ - start);
 }
 
@@ -131,7 +128,7 @@ bool FreeFormReader::readToken(std::string_view token, double& value) {
     return true;
   }
   int64_t r = repeatCount(token, star);
-  if (r == 0) fail(kSyntaxError);  // zero copies of a value is no value at all
+  if (r == 0) fail(Message::listSyntaxError);  // zero copies of a value is no value at all
   std::string_view repeated = token.substr(star + 1);
   pendingRepeat_ = r - 1;
   pendingIsNull_ = repeated.empty();
@@ -146,17 +143,19 @@ double FreeFormReader::convertValue(std::string_view token) const {
   char second = token.size() > 1 ? token[1] : '\0';
   if (isTrueLetter(first) || (first == '.' && isTrueLetter(second))) return kTrueValue;
   if (isFalseLetter(first) || (first == '.' && isFalseLetter(second))) return kFalseValue;
-  if (!isWellFormedNumber(token)) fail(kSyntaxError);
+  if (!isWellFormedNumber(token)) fail(Message::listSyntaxError);
   RealResult result = parseReal(token, 0);
-  if (result.status != ParseStatus::ok) fail(kConversionError);
+  if (result.status != ParseStatus::ok) fail(Message::conversionError);
   return result.value;
 }
 
 void FreeFormReader::nextLine() {
-  if (!readRecord(*source_, line_)) fail(kEndOfFile);
+  if (!readRecord(*source_, line_)) fail(Message::endOfFile);
   pos_ = 0;
 }
 
-void FreeFormReader::fail(int message) const { reportFatal(message, source_->unit, source_->path); }
+void FreeFormReader::fail(runtime::Message message) const {
+  runtime::reportFatal(message, source_->unit, source_->path);
+}
 
 }  // namespace textio

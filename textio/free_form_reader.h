@@ -1,14 +1,16 @@
 // Reads free-form (list-directed) real values from standard input: values
 // separated by blanks, tabs, commas or line ends, with nulls, r*c repeats and
-// a slash that ends the statement. Failures: end of input 24, malformed
-// token 59, conversion 64, all on unit -4 (CONIN$).
+// a slash that ends the statement. Failures: end of input (endOfFile), a
+// malformed token (listSyntaxError), conversion (conversionError), all on
+// unit -4 (CONIN$).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "connection.h"
+#include "runtime/messages.h"
+#include "textio/connection.h"
 
 namespace textio {
 
@@ -30,7 +32,7 @@ class FreeFormReader {
   bool readToken(std::string_view token, double& value);
   double convertValue(std::string_view token) const;
   void nextLine();
-  [[noreturn]] void fail(int message) const;
+  [[noreturn]] void fail(runtime::Message message) const;
 
   Connection* source_;
   std::string line_;

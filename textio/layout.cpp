@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "textio/layout.h"
 
 #include <cctype>
 #include <stdexcept>

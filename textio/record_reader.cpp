@@ -2,14 +2,11 @@
 
 #include <stdexcept>
 
+#include "runtime/run_end.h"
 #include "textio/field_parse.h"
-#include "textio/run_end.h"
 
 namespace textio {
 namespace {
-
-constexpr int kEndOfFile = 24;
-constexpr int kConversionError = 64;
 
 // A layout element that does not fit the item is a fault of the program's
 // fixed layouts, not of the input.
@@ -131,7 +128,8 @@ void RecordReader::takeText(const EditDescriptor& e, TextCell& item) {
 char RecordReader::charAt(size_t column) const { return column < record_.size() ? record_[column] : ' '; }
 
 void RecordReader::nextRecord() {
-  if (!readRecord(*file_, record_)) reportFatal(kEndOfFile, file_->unit, file_->path);
+  if (!readRecord(*file_, record_))
+    runtime::reportFatal(runtime::Message::endOfFile, file_->unit, file_->path);
   column_ = 0;
   ++recordNumber_;
   if (observer_) observer_->recordRead(recordNumber_, record_);
@@ -145,6 +143,8 @@ void RecordReader::reportField(const EditDescriptor& e, size_t start, std::strin
       FieldRead{recordNumber_, start + 1, column_ - start, comma, e, text, kind, converted, integer, real});
 }
 
-void RecordReader::conversionError() const { reportFatal(kConversionError, file_->unit, file_->path); }
+void RecordReader::conversionError() const {
+  runtime::reportFatal(runtime::Message::conversionError, file_->unit, file_->path);
+}
 
 }  // namespace textio

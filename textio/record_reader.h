@@ -1,20 +1,18 @@
 // Reads fixed-column records through a RecordLayout: a statement is
 // beginStatement, one transfer per item in order, endStatement. Every failure
-// (end of file 24, conversion 64, read error 39, record too long 22) ends the run.
+// (endOfFile, conversionError, readError, recordTooLong) ends the run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "connection.h"
-#include "layout.h"
-#include "read_observer.h"
+#include "textio/connection.h"
+#include "textio/layout.h"
+#include "textio/read_observer.h"
+#include "textio/text_cell.h"
 
 namespace textio {
-
-using TextCell = std::array<char, 8>;
 
 class RecordReader {
  public:

@@ -39,6 +39,7 @@ void RecordWriter::transfer(double item) {
 
 void RecordWriter::endStatement() {
   if (!atLayoutEnd_) writeRecord(*file_, record_);
+  flushRecords(*file_);
   layout_ = nullptr;
 }
 

@@ -1,11 +1,12 @@
 // Writes fixed-column records through a RecordLayout. Every record ends in
 // CR LF; a statement whose items outlast the layout continues by reversion.
+// The records of a statement are handed to the system when it ends.
 #pragma once
 
 #include <string>
 
-#include "connection.h"
-#include "layout.h"
+#include "textio/connection.h"
+#include "textio/layout.h"
 
 namespace textio {
 

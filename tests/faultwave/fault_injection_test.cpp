@@ -7,9 +7,12 @@
 #include <map>
 #include <string>
 
+#include "tests/support/diagnostics.h"
 #include "tests/support/program_run.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 namespace fs = std::filesystem;
 using testsupport::Faults;
@@ -54,24 +57,31 @@ std::string full(const ScratchDir& dir, const std::string& name) {
 }
 
 std::string writeError(const std::string& osText, const ScratchDir& dir, const std::string& name) {
-  return "forrtl: " + osText + "\nforrtl: severe (38): error during write, unit " +
-         std::to_string(kUnits.at(name)) + ", file " + full(dir, name);
+  return "forrtl: " + osText + "\n" + severeLine(38, "error during write", kUnits.at(name), full(dir, name));
 }
 
-// A full disk under one result file fails its first hand-over (at the stop for
-// the pulse files, in the middle of the history for "RESTH.DAT"); the other two
-// files are still completed on the way out.
-TEST(FaultwaveDiskFaults, FullDiskUnderEachResultFile) {
-  for (const char* broken : kFiles) {
+// A full disk under one result file ends the run at the write statement that
+// meets it: the files written before are complete, those after it are empty.
+// With "RESA.DAT" full the time history is never built.
+TEST(FaultwaveDiskFaults, FullDiskEndsTheRunAtTheStatementThatMeetsIt) {
+  const std::map<std::string, std::string> writer = {{"RESU.DAT", "writeFullRecords"},
+                                                     {"RESA.DAT", "writeAccelerationRecords"},
+                                                     {"RESTH.DAT", "writeFullRecords"}};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string broken = kFiles[k];
     ScratchDir dir;
     fs::create_symlink("/dev/full", dir.path() / broken);
     const Outcome o = runIn(dir, kInput);
     EXPECT_EQ(o.run.status, 38) << broken;
     EXPECT_EQ(firstLines(o.run.stderrText, 2), writeError("No space left on device", dir, broken));
-    for (const char* name : kFiles) {
-      if (std::string(name) == broken) continue;
-      EXPECT_TRUE(o.files.at(name) == referenceFiles().at(name))
-          << name << " with " << broken << " on a full disk";
+    // The traceback starts with the routine of the write statement.
+    EXPECT_EQ(firstLines(o.run.stderrText, 4).substr(firstLines(o.run.stderrText, 3).size() + 1),
+              "  " + writer.at(broken))
+        << o.run.stderrText;
+    for (size_t j = 0; j < 3; ++j) {
+      if (j == k) continue;
+      const std::string expected = j < k ? referenceFiles().at(kFiles[j]) : "";
+      EXPECT_TRUE(o.files.at(kFiles[j]) == expected) << kFiles[j] << " with " << broken << " on a full disk";
     }
   }
 }
@@ -98,7 +108,7 @@ TEST(FaultwaveCapacity, PulseFilesCompleteBeforeTheHistoryFailure) {
   ScratchDir dir;
   const Outcome o = runIn(dir, "1 1 2 0\n0 200\n");
   EXPECT_EQ(o.run.status, 161);
-  EXPECT_EQ(o.run.firstStderrLine(), "forrtl: severe (161): Program Exception - array bounds exceeded");
+  EXPECT_EQ(o.run.firstStderrLine(), severeLine(161, "Program Exception - array bounds exceeded"));
   EXPECT_TRUE(o.files.at("RESU.DAT") == referenceFiles().at("RESU.DAT"));
   EXPECT_TRUE(o.files.at("RESA.DAT") == referenceFiles().at("RESA.DAT"));
   EXPECT_EQ(o.files.at("RESTH.DAT"), "");
@@ -113,8 +123,8 @@ TEST(FaultwaveOpenFaults, ResultFileThatIsADirectory) {
     const Outcome o = runIn(dir, kInput);
     EXPECT_EQ(o.run.status, 30) << kFiles[k];
     EXPECT_EQ(firstLines(o.run.stderrText, 2),
-              "forrtl: Is a directory\nforrtl: severe (30): open failure, unit " +
-                  std::to_string(kUnits.at(kFiles[k])) + ", file " + full(dir, kFiles[k]));
+              "forrtl: Is a directory\n" +
+                  severeLine(30, "open failure", kUnits.at(kFiles[k]), full(dir, kFiles[k])));
     for (size_t j = 0; j < 3; ++j) {
       if (j == k) continue;
       EXPECT_EQ(o.files.at(kFiles[j]), j < k ? "" : "<missing>")
@@ -126,7 +136,7 @@ TEST(FaultwaveOpenFaults, ResultFileThatIsADirectory) {
 TEST(FaultwaveOpenFaults, RemovedCurrentDirectory) {
   const ProgramRun run = testsupport::runInRemovedDirectory(FAULTWAVE_EXE);
   EXPECT_EQ(run.status, 29);
-  EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (29): file not found, unit 2, file RESU.DAT");
+  EXPECT_EQ(run.firstStderrLine(), severeLine(29, "file not found", 2, "RESU.DAT"));
 }
 
 // Standard input that cannot be read (a directory), or a line too long to be
@@ -136,7 +146,7 @@ TEST(FaultwaveInputFaults, UnreadableStandardInput) {
   const ProgramRun run = testsupport::runWithFaults(FAULTWAVE_EXE, dir.path(), dir.path(), {});
   EXPECT_EQ(run.status, 39);
   EXPECT_EQ(firstLines(run.stderrText, 2),
-            "forrtl: Is a directory\nforrtl: severe (39): error during read, unit -4, file CONIN$");
+            "forrtl: Is a directory\n" + severeLine(39, "error during read", -4, "CONIN$"));
   for (const char* name : kFiles) EXPECT_EQ(dir.read(name), "") << name;
 }
 
@@ -147,7 +157,7 @@ TEST(FaultwaveInputFaults, LineTooLongForMemory) {
   faults.addressSpaceLimit = rlim_t{64} << 20;
   const Outcome o = runIn(dir, std::string(48u << 20, '1') + "\n1 10\n", faults);
   EXPECT_EQ(o.run.status, 22);
-  EXPECT_EQ(o.run.firstStderrLine(), "forrtl: severe (22): input record too long, unit -4, file CONIN$");
+  EXPECT_EQ(o.run.firstStderrLine(), severeLine(22, "input record too long", -4, "CONIN$"));
   for (const char* name : kFiles) EXPECT_EQ(o.files.at(name), "") << name;
 }
 

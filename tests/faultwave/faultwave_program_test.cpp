@@ -32,7 +32,7 @@ std::vector<std::string> records(const std::string& bytes) {
 }
 
 // Field k (0..3) of a (4(3X,E12.6)) record.
-std::string field(const std::string& record, int k) { return record.substr(3 + 15 * k, 12); }
+std::string field(const std::string& record, size_t k) { return record.substr(3 + 15 * k, 12); }
 
 double value(const std::string& field) {
   const size_t first = field.find_first_not_of(' ');
@@ -121,6 +121,8 @@ struct EndCase {
   std::string stderrStart;
   size_t resu, resa, resth;  // records left in the files
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultwaveEnd : public ::testing::TestWithParam<EndCase> {};
 
@@ -157,12 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n", 0, 0, 0},
                       EndCase{"PulseOf150s", "1 0.02 3 0\n0 10\n", 161, kBounds, 0, 0, 0},
                       EndCase{"HistoryBeyondCapacity", "1 1 2 0\n0 200\n", 161, kBounds, 401, 401, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct EmptyCase {
   std::string name, input;
   size_t npulse;  // pulse records in RESU.DAT and RESA.DAT
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultwaveEmpty : public ::testing::TestWithParam<EmptyCase> {};
 
@@ -192,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, FaultwaveEmpty,
                          ::testing::Values(EmptyCase{"NegativeDuration", "1 -1 2 0\n0 0.001\n", 0},
                                            EmptyCase{"HistoryBelowOneInterval", "1 1 2 0\n0 0.001\n", 401},
                                            EmptyCase{"HistoryBeyondInt32", "1 1 2 0\n0 1e12\n", 401}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(FaultwaveRun, NegativeDurationGivesAZeroHistory) {
   const Outcome o = runWith("1 -1 2 0\n0 1\n");

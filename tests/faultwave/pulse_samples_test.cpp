@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 namespace {
@@ -76,6 +76,8 @@ struct CountCase {
   double fp, gamma;
   int32_t npulse;
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class PulseCount : public ::testing::TestWithParam<CountCase> {};
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CountCase{"TwoPeriods", 1.0, 2.0, 401}, CountCase{"SlightlyLonger", 1.0, 2.004, 401},
                       CountCase{"NegativeDuration", -1.0, 2.0, 0},
                       CountCase{"JustWithinCapacity", 1.0, std::nextafter(kLastTestedTime, 0.0), 29999}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct FailureCase {
   std::string name;
@@ -98,6 +100,8 @@ struct FailureCase {
   int status;
   std::string stderrStart;
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class PulseFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -115,12 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, PulseFailure,
     ::testing::Values(
         // The sample at 29999 dt is still inside, so sample 30001 is needed.
-        FailureCase{"DurationAtLastTestedTime", 1.0, kLastTestedTime, textio::fatalStatus(161), kBounds},
-        FailureCase{"DurationOf150s", 0.02, 3.0, textio::fatalStatus(161), kBounds},
-        FailureCase{"ZeroFrequencyNeverEnds", 0.0, 2.0, textio::fatalStatus(161), kBounds},
+        FailureCase{"DurationAtLastTestedTime", 1.0, kLastTestedTime, testsupport::severeStatus(161),
+                    kBounds},
+        FailureCase{"DurationOf150s", 0.02, 3.0, testsupport::severeStatus(161), kBounds},
+        FailureCase{"ZeroFrequencyNeverEnds", 0.0, 2.0, testsupport::severeStatus(161), kBounds},
         // Infinite envelope frequency times time 0 is a NaN envelope argument.
         FailureCase{"ZeroGamma", 1.0, 0.0, 3, "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace faultwave

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "faultwave/pulse_samples.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace faultwave {
 namespace {
@@ -39,6 +39,8 @@ struct WindowCase {
   int firstIn, lastIn;  // time-history samples that carry the pulse
   int firstJ;           // pulse sample copied into firstIn
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class PulseWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, PulseWindow,
                              WindowCase{"NegativeStart", 2.0, -0.012, 1, 398, 3},
                              // The window reaches one sample past the pulse, which copies zeros.
                              WindowCase{"WindowPastThePulse", 2.004, 1.004, 202, 602, 2}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(PulseWindow, LastSampleOfALongerWindowIsZero) {
   Placed p;
@@ -101,6 +103,8 @@ struct LengthCase {
   double ttotal;
   int32_t ntotal;
 };
+// Named by its case, not dumped byte by byte.
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class HistoryLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -121,13 +125,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HistoryLength,
                                            LengthCase{"Negative", -1.0, -200},
                                            LengthCase{"FullCapacity", 150.0, 30000},
                                            LengthCase{"BeyondInt32", 1.0e12, INT32_MIN}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(HistoryLength, BeyondCapacityEndsTheRun) {
   Placed p;
   const auto end = testsupport::runInProcess([&] { place(p, 2.0, 0.0, 150.01); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
   EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (161): Program Exception - array bounds exceeded");
   // Everything up to the capacity was filled before the failure.
   EXPECT_EQ(p.history->time(30000), 29999 * kDt);

@@ -6,8 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/one_based.h"
+
 namespace groundsim {
 namespace {
+
+using testsupport::oneBased;
 
 constexpr double kDt = 0.01;
 
@@ -71,12 +75,12 @@ TEST(PeakScaling, OnlyExcessSamplesShrinkAndOnlyThePeakGrows) {
     Motion f;
     f.p->pga = c.pga;
     f.s->naccg = static_cast<int>(c.before.size());
-    for (int n = 1; n <= f.s->naccg; ++n) f.s->accg(n) = c.before[n - 1];
+    for (int n = 1; n <= f.s->naccg; ++n) f.s->accg(n) = oneBased(c.before, n);
     f.s->accg(f.s->naccg + 1) = 9999.0;  // beyond the record
     scaleToPeak(*f.p, *f.s);
     for (int n = 1; n <= f.s->naccg; ++n) {
-      EXPECT_DOUBLE_EQ(f.s->accg(n), c.after[n - 1]) << "sample " << n;
-      EXPECT_EQ(std::signbit(f.s->accg(n)), std::signbit(c.after[n - 1])) << "sample " << n;
+      EXPECT_DOUBLE_EQ(f.s->accg(n), oneBased(c.after, n)) << "sample " << n;
+      EXPECT_EQ(std::signbit(f.s->accg(n)), std::signbit(oneBased(c.after, n))) << "sample " << n;
     }
     EXPECT_EQ(f.s->accg(f.s->naccg + 1), 9999.0);
   }

@@ -7,22 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
 #include "textio/record_reader.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
+
+using testsupport::severeLine;
 
 using testsupport::InProcessEnd;
 using testsupport::ScratchDir;
 
 // Values right-justified in fields of the given width, as one record.
-std::string fields(int width, const std::vector<std::string>& values) {
+std::string fields(size_t width, const std::vector<std::string>& values) {
   std::string record;
-  for (const std::string& v : values) record += std::string(width - static_cast<int>(v.size()), ' ') + v;
+  for (const std::string& v : values) record += std::string(width - v.size(), ' ') + v;
   return record + "\n";
 }
 
@@ -42,9 +45,7 @@ class Deck : public ::testing::Test {
       body(reader);
     });
   }
-  std::string fatalLine(int n, const char* text) const {
-    return "forrtl: severe (" + std::to_string(n) + "): " + text + ", unit 5, file " + dataPath();
-  }
+  std::string fatalLine(int n, const char* text) const { return severeLine(n, text, 5, dataPath()); }
 };
 
 const std::string kHead =
@@ -87,7 +88,7 @@ TEST_F(Deck, UnusedFieldOfRecord2MustStillConvert) {
   deck.replace(deck.find("1e3"), 3, "1x3");
   auto end = read(deck, [&](textio::RecordReader& d) { readProblemHead(d, *p); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
   EXPECT_EQ(end.firstStderrLine(), fatalLine(64, "input conversion error"));
 }
 
@@ -139,9 +140,9 @@ TEST_F(Deck, CountAboveCapacity) {
         fields(10, {"0.01", "0.02", "0.03", "0.04", "0.05", "0.06", "0.07", "0.08"}) + c.tail;
     auto end = read(deck, [&](textio::RecordReader& d) { readDamping(d, *p); });
     ASSERT_TRUE(end.ended) << c.what;
-    EXPECT_EQ(end.status, textio::fatalStatus(c.message)) << c.what;
+    EXPECT_EQ(end.status, testsupport::severeStatus(c.message)) << c.what;
     if (c.message == 161) {
-      EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (161): Program Exception - array bounds exceeded");
+      EXPECT_EQ(end.firstStderrLine(), severeLine(161, "Program Exception - array bounds exceeded"));
       EXPECT_EQ(p->damp(10), 0.10);
     }
   }
@@ -153,7 +154,7 @@ TEST_F(Deck, ListedPeriodsAboveCapacity) {
   for (int r = 0; r < 31; ++r) deck += fields(8, std::vector<std::string>(10, "0.5000"));
   auto end = read(deck, [&](textio::RecordReader& d) { readListedGrid(d, *p); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
   EXPECT_EQ(p->tper(300), 0.5);
 }
 
@@ -228,7 +229,7 @@ TEST_F(Deck, EndOfFileBeforeTheEndMarker) {
                            fields(10, {"0", "0"}) + fields(10, {"0.1", "9.0"});
   auto end = read(deck, [&](textio::RecordReader& d) { readListedGrid(d, *p); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
   EXPECT_EQ(end.firstStderrLine(), fatalLine(24, "end-of-file during read"));
   EXPECT_EQ(p->gwk(2), 9.0);
 }
@@ -270,7 +271,7 @@ TEST_F(Deck, LetterInATargetField) {
   const std::string deck = fields(10, {"0.03", "1.5"}) + fields(10, {"0.04", "2.5A"});
   auto end = read(deck, [&](textio::RecordReader& d) { readTargetPoints(d, *p); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
   EXPECT_EQ(end.firstStderrLine(), fatalLine(64, "input conversion error"));
 }
 

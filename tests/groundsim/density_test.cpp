@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "groundsim/target.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
+#include "tests/support/one_based.h"
 
 namespace groundsim {
 namespace {
+
+using testsupport::oneBased;
 
 using testsupport::runInProcess;
 
@@ -27,8 +30,8 @@ std::unique_ptr<MotionProblem> problemOn(const std::vector<double>& periods,
   auto p = std::make_unique<MotionProblem>();
   p->nper = static_cast<int>(periods.size());
   for (int i = 1; i <= p->nper; ++i) {
-    p->tper(i) = periods[i - 1];
-    p->rdes(i) = target[i - 1];
+    p->tper(i) = oneBased(periods, i);
+    p->rdes(i) = oneBased(target, i);
   }
   buildFrequencyGrid(*p);
   p->duration = 20.0;
@@ -56,7 +59,7 @@ TEST(SVGW, DensitiesFromTheTarget) {
     auto end =
         runInProcess([&] { SVGW(p->nper, p->wgrid, p->gw0, p->rdes, c.td, 0.05, 0.36800000071525574); });
     ASSERT_FALSE(end.ended) << end.stderrText;
-    for (int i = 1; i <= p->nper; ++i) EXPECT_DOUBLE_EQ(p->gw0(i), c.expected[i - 1]) << "i " << i;
+    for (int i = 1; i <= p->nper; ++i) EXPECT_DOUBLE_EQ(p->gw0(i), oneBased(c.expected, i)) << "i " << i;
   }
 }
 
@@ -126,8 +129,8 @@ TEST(InitialDensity, FromDensityPoints) {
   const double w1 = p->wgrid(1), w2 = p->wgrid(2);
   const std::vector<double> xs = {w1, 20.0, w2}, ys = {3.0, 5.0, 4.0};
   for (int i = 1; i <= 3; ++i) {
-    p->xsdf(i) = xs[i - 1];
-    p->ysdf(i) = ys[i - 1];
+    p->xsdf(i) = oneBased(xs, i);
+    p->ysdf(i) = oneBased(ys, i);
   }
   initialDensity(*p);
   EXPECT_EQ(p->gwk(1), 3.0);

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/diagnostics.h"
 #include "tests/support/program_run.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 using testsupport::ProgramRun;
 using testsupport::ScratchDir;
@@ -38,12 +41,12 @@ std::string deckPath(const ScratchDir& dir) {
 }
 
 std::string line24(const ScratchDir& dir) {
-  return "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath(dir);
+  return severeLine(24, "end-of-file during read", 5, deckPath(dir));
 }
 std::string line64(const ScratchDir& dir) {
-  return "forrtl: severe (64): input conversion error, unit 5, file " + deckPath(dir);
+  return severeLine(64, "input conversion error", 5, deckPath(dir));
 }
-const std::string kLine161 = "forrtl: severe (161): Program Exception - array bounds exceeded";
+const std::string kLine161 = severeLine(161, "Program Exception - array bounds exceeded");
 const std::string kSqrtDomain = "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n";
 
 ProgramRun runDeck(const ScratchDir& dir, const std::string& deck) {
@@ -179,13 +182,6 @@ TEST(GroundsimFailures, AbandonedProblemWithNothingAfterItEndsAtTheNextTitle) {
   EXPECT_EQ(run.status, 24);
   EXPECT_EQ(run.firstStderrLine(), line24(dir2));
   EXPECT_EQ(dir2.read("ACCRES"), std::string());
-}
-
-TEST(GroundsimRuns, SameDeckGivesIdenticalFiles) {
-  ScratchDir first, second;
-  ASSERT_EQ(runDeck(first, Deck{}.text()).status, 0);
-  ASSERT_EQ(runDeck(second, Deck{}.text()).status, 0);
-  EXPECT_EQ(first.read("ACCRES"), second.read("ACCRES"));
 }
 
 }  // namespace

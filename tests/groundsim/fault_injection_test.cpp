@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "groundsim/driver.h"
+#include "runtime/run_end.h"
+#include "runtime/work_limit.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/program_run.h"
 #include "textio/connection.h"
-#include "textio/run_end.h"
-#include "textio/work_limit.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 namespace fs = std::filesystem;
 using testsupport::Faults;
@@ -113,7 +116,7 @@ TEST(GroundsimOpenFaults, FileThatIsADirectory) {
 TEST(GroundsimOpenFaults, RemovedCurrentDirectory) {
   const ProgramRun run = testsupport::runInRemovedDirectory(GROUNDSIM_EXE);
   EXPECT_EQ(run.status, 29);
-  EXPECT_EQ(run.firstStderrLine(), "forrtl: severe (29): file not found, unit 5, file DATA");
+  EXPECT_EQ(run.firstStderrLine(), severeLine(29, "file not found", 5, "DATA"));
 }
 
 // A deck whose reads fail in the system (here a file whose first byte cannot be read).
@@ -139,8 +142,7 @@ TEST(GroundsimReadFaults, RecordTooLongForMemory) {
   faults.addressSpaceLimit = rlim_t{64} << 20;
   const ProgramRun run = runIn(dir, faults);
   EXPECT_EQ(run.status, 22);
-  EXPECT_EQ(run.firstStderrLine(),
-            "forrtl: severe (22): input record too long, unit 5, file " + full(dir, "DATA"));
+  EXPECT_EQ(run.firstStderrLine(), severeLine(22, "input record too long", 5, full(dir, "DATA")));
   EXPECT_EQ(dir.read("ACCRES"), "");
 }
 
@@ -185,7 +187,7 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
       {"second listed-density record", upTo(9)},
       {"second density point", upTo(15)},
   };
-  for (size_t line : {0, 1, 2, 3, 4, 6, 8, 14})
+  for (size_t line : {0u, 1u, 2u, 3u, 4u, 6u, 8u, 14u})
     cases.push_back({"middle of line " + std::to_string(line + 1),
                      upTo(line) + lines[line].substr(0, lines[line].size() / 2)});
   for (const Case& c : cases) {
@@ -193,8 +195,7 @@ TEST(GroundsimDeckEnds, EndOfFileInsideListsAndLines) {
     dir.write("DATA", c.deck);
     const ProgramRun run = runIn(dir);
     EXPECT_EQ(run.status, 24) << c.name;
-    EXPECT_EQ(run.firstStderrLine(),
-              "forrtl: severe (24): end-of-file during read, unit 5, file " + full(dir, "DATA"))
+    EXPECT_EQ(run.firstStderrLine(), severeLine(24, "end-of-file during read", 5, full(dir, "DATA")))
         << c.name;
     EXPECT_EQ(dir.read("ACCRES"), "") << c.name;
   }
@@ -220,15 +221,15 @@ TEST(GroundsimWorkLimit, ManyShortMotionsReachTheLimit) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir.path());
   bool limited = false;
-  textio::setWorkLimit(30'000'000);
+  runtime::setWorkLimit(30'000'000);
   try {
     groundsim::runGroundsim();
-  } catch (const textio::RunEnd&) {
-  } catch (const textio::WorkLimitReached&) {
+  } catch (const runtime::RunEnd&) {
+  } catch (const runtime::WorkLimitReached&) {
     limited = true;
     textio::abandonAllFiles();
   }
-  textio::setWorkLimit(0);
+  runtime::setWorkLimit(0);
   fs::current_path(saved);
   EXPECT_TRUE(limited) << "the run completed within the cap";
   // Abandoned at the cap, "ACCRES" holds whole records of the motions before.

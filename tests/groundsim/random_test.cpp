@@ -5,17 +5,21 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace groundsim {
 namespace {
 
-constexpr double kCycle = 6.283199787139893;  // 6.2832 in single precision, widened
+constexpr double kTwoPiFourDigits = 6.283199787139893;  // 6.2832 in single precision, widened
 
 struct SequenceCase {
+  std::string name;
   double seed;
   std::vector<double> values;  // the first values returned, to the last bit
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class RandomSequence : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -28,14 +32,17 @@ TEST_P(RandomSequence, FirstValuesToTheLastBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, RandomSequence,
-    ::testing::Values(
-        SequenceCase{0.0, {0.21132700145244598, 0.6537940014522974, 0.12220100145259494, 0.3473480014524739}},
-        SequenceCase{0.5, {0.711327001452446, 0.15379400145320687}},
-        SequenceCase{0.1234, {0.12272700145240378}},
-        // Negative seeds follow the same steps; fractions are cut toward zero.
-        SequenceCase{-0.25, {-0.038672998547554016}},
-        // Too large for 32 bits: the six-digit integer becomes -2147483648.
-        SequenceCase{3000.0, {-0.6956809982657433}}));
+    ::testing::Values(SequenceCase{"SeedZero",
+                                   0.0,
+                                   {0.21132700145244598, 0.6537940014522974, 0.12220100145259494,
+                                    0.3473480014524739}},
+                      SequenceCase{"SeedHalf", 0.5, {0.711327001452446, 0.15379400145320687}},
+                      SequenceCase{"SeedWithFourDigits", 0.1234, {0.12272700145240378}},
+                      // Negative seeds follow the same steps; fractions are cut toward zero.
+                      SequenceCase{"NegativeSeed", -0.25, {-0.038672998547554016}},
+                      // Too large for 32 bits: the six-digit integer becomes -2147483648.
+                      SequenceCase{"SeedBeyond32Bits", 3000.0, {-0.6956809982657433}}),
+    [](const auto& test) { return test.param.name; });
 
 // The six-digit integers follow the full-period congruential sequence, and
 // each value exceeds its integer / 1e6 by the single-precision increment's
@@ -55,8 +62,9 @@ TEST(RandomSequence, FullPeriodSixDigitSequence) {
       const double excess = u - static_cast<double>(got) / 1e6;
       ASSERT_GE(excess, 1.45e-9) << "seed " << seed << " draw " << n + 1;
       ASSERT_LE(excess, 1.46e-9) << "seed " << seed << " draw " << n + 1;
-      ASSERT_FALSE(seen[got]) << "residue repeated before the full period, seed " << seed;
-      seen[got] = true;
+      ASSERT_FALSE(seen[static_cast<size_t>(got)])
+          << "residue repeated before the full period, seed " << seed;
+      seen[static_cast<size_t>(got)] = true;
       m = got;
     }
   }
@@ -70,10 +78,10 @@ TEST(DrawPhases, ConsecutiveMotionsContinueTheSequence) {
   s->nfreq = 2;
   drawPhases(*p, *s);
   EXPECT_EQ(s->phk(1), 1.3278097705429204);
-  EXPECT_EQ(s->phk(2), 0.6537940014522974 * kCycle);
+  EXPECT_EQ(s->phk(2), 0.6537940014522974 * kTwoPiFourDigits);
   drawPhases(*p, *s);
-  EXPECT_EQ(s->phk(1), 0.12220100145259494 * kCycle);
-  EXPECT_EQ(s->phk(2), 0.3473480014524739 * kCycle);
+  EXPECT_EQ(s->phk(1), 0.12220100145259494 * kTwoPiFourDigits);
+  EXPECT_EQ(s->phk(2), 0.3473480014524739 * kTwoPiFourDigits);
   EXPECT_EQ(p->rnd, 0.3473480014524739);
 }
 

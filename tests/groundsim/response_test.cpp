@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
 
 namespace groundsim {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;  // 2 pi in single precision, widened
+constexpr double kTwoPiSingle = 6.2831854820251465;  // 2 pi in single precision, widened
 
 struct SpectRun {
   ResponseSpectrum rcal;
@@ -44,19 +44,20 @@ std::unique_ptr<SpectRun> makeRun(const std::vector<double>& record, double dt,
 
 // A deterministic irregular record in cm/s2 with a negative zero among its samples.
 std::vector<double> irregularRecord(int n) {
-  std::vector<double> a(n);
-  for (int i = 0; i < n; ++i) {
-    double t = 0.01 * i;
+  std::vector<double> a(static_cast<size_t>(n));
+  for (size_t i = 0; i < a.size(); ++i) {
+    double t = 0.01 * static_cast<double>(i);
     a[i] = 220.0 * std::sin(7.3 * t) * std::exp(-0.15 * t) + 90.0 * std::sin(41.0 * t + 0.4) +
            35.0 * std::cos(113.0 * t);
   }
-  if (n > 3) a[n / 3] = -0.0;
+  if (n > 3) a[static_cast<size_t>(n / 3)] = -0.0;
   return a;
 }
 
 std::vector<double> logPeriods(double first, double last, int n) {
-  std::vector<double> t(n);
-  for (int i = 0; i < n; ++i) t[i] = first * std::pow(last / first, static_cast<double>(i) / (n - 1));
+  std::vector<double> t(static_cast<size_t>(n));
+  for (size_t i = 0; i < t.size(); ++i)
+    t[i] = first * std::pow(last / first, static_cast<double>(i) / (n - 1));
   return t;
 }
 
@@ -64,16 +65,16 @@ std::vector<double> logPeriods(double first, double last, int n) {
 // with zeros for the whole tail, sample intervals 1 .. naccg + ntail - 1.
 double plainSpectrumValue(const std::vector<double>& record, double dt, double period, double zeta) {
   double t = period < 0.0010000000474974513 ? 0.0010000000474974513 : period;
-  double wn = kTwoPi / t;
+  double wn = kTwoPiSingle / t;
   int nsub = static_cast<int>(std::trunc((dt / (t / 10.0) + 1.0) - 9.999999747378752e-06));
   double h = dt / nsub;
   StepMatrices c = PCN04(zeta, wn, h);
   int ntail = static_cast<int>(std::trunc(t * 2.0 / h + 9.999999747378752e-06));
   int naccg = static_cast<int>(record.size());
   std::vector<double> g(record);
-  g.resize(naccg + ntail + 1, 0.0);  // g[i - 1] is sample i
+  g.resize(static_cast<size_t>(naccg + ntail + 1), 0.0);  // g[i - 1] is sample i
   double x = 0.0, v = 0.0, dmax = 0.0;
-  for (int m = 1;;) {
+  for (size_t m = 1;;) {
     double da = (g[m] - g[m - 1]) / nsub;
     for (int s = 1; s <= nsub; ++s) {
       double a0 = (s - 1) * da + g[m - 1];
@@ -85,7 +86,7 @@ double plainSpectrumValue(const std::vector<double>& record, double dt, double p
       v = vn;
     }
     m = m + 1;
-    if (m == naccg + ntail) break;
+    if (m == static_cast<size_t>(naccg + ntail)) break;
   }
   return wn * dmax;
 }
@@ -108,7 +109,7 @@ TEST(SpectSteps, WorkedPeriods) {
     EXPECT_EQ(o.nsub, c.nsub);
     EXPECT_DOUBLE_EQ(o.h, c.h);
     EXPECT_EQ(o.ntail, c.ntail);
-    EXPECT_EQ(o.wn, kTwoPi / std::max(c.period, 0.0010000000474974513));
+    EXPECT_EQ(o.wn, kTwoPiSingle / std::max(c.period, 0.0010000000474974513));
   }
   EXPECT_EQ(oscillatorSteps(0.0, 0.01).wn, 6283.185183589864);
   EXPECT_EQ(oscillatorSteps(-3.0, 0.01).t, 0.0010000000474974513);
@@ -153,7 +154,8 @@ TEST(SpectRecord, MatchesZeroPaddedIntegrationBitForBit) {
     run->run();
     for (int k = 1; k <= run->ndc; ++k) {
       for (int l = 1; l <= run->nper; ++l) {
-        double expected = plainSpectrumValue(record, 0.01, c.periods[l - 1], c.damps[k - 1]);
+        double expected = plainSpectrumValue(record, 0.01, c.periods[static_cast<size_t>(l - 1)],
+                                             c.damps[static_cast<size_t>(k - 1)]);
         EXPECT_EQ(std::bit_cast<uint64_t>(run->rcal(k, l)), std::bit_cast<uint64_t>(expected))
             << "k=" << k << " l=" << l << " got " << run->rcal(k, l) << " expected " << expected;
       }
@@ -233,7 +235,7 @@ double rungeKuttaPeak(const std::vector<double>& record, double dt, double w, do
   };
   for (long j = 0; j < subSteps; ++j) {
     for (int i = 0; i < inner; ++i) {
-      double t = j * h + i * k;
+      double t = static_cast<double>(j) * h + i * k;
       double k1x = v, k1v = accel(t, x, v);
       double k2x = v + 0.5 * k * k1v, k2v = accel(t + 0.5 * k, x + 0.5 * k * k1x, v + 0.5 * k * k1v);
       double k3x = v + 0.5 * k * k2v, k3v = accel(t + 0.5 * k, x + 0.5 * k * k2x, v + 0.5 * k * k2v);
@@ -250,7 +252,8 @@ TEST(SpectRecord, AgreesWithIndependentIntegrationOfSinusoid) {
   const double dt = 0.01;
   const int naccg = 600;
   std::vector<double> record(naccg);
-  for (int i = 0; i < naccg; ++i) record[i] = 200.0 * std::sin(6.283185307179586 * i * dt / 0.3);
+  for (size_t i = 0; i < record.size(); ++i)
+    record[i] = 200.0 * std::sin(6.283185307179586 * static_cast<double>(i) * dt / 0.3);
   for (double period : {0.05, 0.3, 1.2}) {
     for (double zeta : {0.0, 0.05}) {
       SCOPED_TRACE(std::to_string(period) + " " + std::to_string(zeta));
@@ -291,7 +294,7 @@ TEST(SpectFailure, EndsTheRun) {
     int status;
     const char* text;
   };
-  const int bounds = textio::fatalStatus(161);
+  const int bounds = testsupport::severeStatus(161);
   const char* boundsLine = "forrtl: severe (161): Program Exception - array bounds exceeded";
   const std::vector<Case> cases = {
       {"period beyond a million steps", 100, 1, 1, 2.0e4, 0.05, 3, "- sin: DOMAIN error"},

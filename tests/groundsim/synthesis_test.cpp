@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
+#include "groundsim/envelope.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/run_end.h"
+#include "tests/support/one_based.h"
 
 namespace groundsim {
 namespace {
+
+using testsupport::oneBased;
 
 constexpr double kFstep = 0.10000000149011612;  // 0.1 in single precision, widened
 constexpr double kDt = 0.01;
@@ -24,55 +27,9 @@ struct Motion {
 void setTable(MotionProblem& p, const std::vector<double>& w, const std::vector<double>& g) {
   p.nper = static_cast<int>(w.size());
   for (int i = 1; i <= p.nper; ++i) {
-    p.wgrid(i) = w[i - 1];
-    p.gwk(i) = g[i - 1];
+    p.wgrid(i) = oneBased(w, i);
+    p.gwk(i) = oneBased(g, i);
   }
-}
-
-// ---- table look-ups -------------------------------------------------------
-
-struct LookupCase {
-  double x;
-  int kIn;
-  double yDummy, yDummx;
-  int kOut;
-};
-
-TEST(TableLookup, InterpolatesOrTakesNearestNodeSearchingForward) {
-  Motion f;
-  setTable(*f.p, {1.0, 2.0, 4.0}, {10.0, 20.0, 80.0});
-  const std::vector<LookupCase> cases = {
-      {2.0, 1, 20.0, 20.0, 2},  // on a node
-      {4.0, 1, 80.0, 80.0, 3},  // on the last node
-      {3.0, 1, 50.0, 20.0, 2},  // midpoint: the lower node for DUMMX
-      {3.5, 1, 65.0, 80.0, 2},  // above the midpoint
-      {1.5, 1, 15.0, 10.0, 1},  // midpoint of the first interval
-      {0.5, 1, 10.0, 10.0, 1},  // below the table
-      {5.0, 2, 80.0, 80.0, 2},  // above the table: k keeps its value
-      {1.5, 3, 5.0, 20.0, 2},   // behind the start: extrapolated from (2, 3)
-  };
-  for (const LookupCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "x=" << c.x << " k=" << c.kIn);
-    double y = -1.0;
-    int k = c.kIn;
-    DUMMY(c.x, y, 3, f.p->wgrid, f.p->gwk, k);
-    EXPECT_DOUBLE_EQ(y, c.yDummy);
-    EXPECT_EQ(k, c.kOut);
-    k = c.kIn;
-    DUMMX(c.x, y, 3, f.p->wgrid, f.p->gwk, k);
-    EXPECT_EQ(y, c.yDummx);
-    EXPECT_EQ(k, c.kOut);
-  }
-}
-
-TEST(TableLookup, UnorderedComparisonTakesTheStartNode) {
-  Motion f;
-  setTable(*f.p, {1.0, 2.0, 4.0}, {10.0, 20.0, 80.0});
-  double y = 0.0;
-  int k = 2;
-  DUMMY(std::numeric_limits<double>::quiet_NaN(), y, 3, f.p->wgrid, f.p->gwk, k);
-  EXPECT_EQ(y, 20.0);
-  EXPECT_EQ(k, 2);
 }
 
 // ---- frequency components -------------------------------------------------
@@ -120,7 +77,7 @@ TEST(Components, LadderThatNeverReachesWmaxEndsAtComponent1501) {
   setTable(*f.p, {1.0, 2.0}, {1.0, 1.0});
   const auto end = testsupport::runInProcess([&] { buildComponents(*f.p, *f.s); });
   EXPECT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
 }
 
 TEST(Components, LaterCyclesTakeNearestNodeOfCorrectedDensity) {
@@ -175,7 +132,7 @@ TEST(Synthesis, RecordBeyondCapacityEndsWhenSample8002IsCleared) {
   f.p->dt = kDt;
   const auto end = testsupport::runInProcess([&] { synthesizeMotion(*f.p, *f.s, false); });
   EXPECT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(161));
+  EXPECT_EQ(end.status, testsupport::severeStatus(161));
 }
 
 TEST(Synthesis, RecurrenceFollowsTheDirectSineAndMeetsItAtEachThousandth) {
@@ -208,9 +165,9 @@ std::vector<double> plainRecurrence(double theta, double phase, int naccg) {
   const double sp = std::sin(phase), cp = std::cos(phase);
   double sn = st * cp + ct * sp;
   double cn = ct * cp - st * sp;
-  std::vector<double> out(naccg + 1, 0.0);
+  std::vector<double> out(static_cast<size_t>(naccg) + 1, 0.0);
   out[2] = sn;
-  for (int n = 3; n <= naccg; ++n) {
+  for (size_t n = 3; n < out.size(); ++n) {
     const double next = sn * ct + cn * st;
     cn = cn * ct - sn * st;
     sn = next;
@@ -237,7 +194,7 @@ TEST(Synthesis, OnlyTheFirstComponentIsReevaluated) {
   synthesizeMotion(p, s, false);
   ASSERT_EQ(s.naccg, 3001);
   const std::vector<double> expected = plainRecurrence(kDt * 41.3, 0.7, s.naccg);
-  for (int n = 2; n <= s.naccg; ++n) ASSERT_EQ(s.accg(n), expected[n]) << "sample " << n;
+  for (int n = 2; n <= s.naccg; ++n) ASSERT_EQ(s.accg(n), expected[static_cast<size_t>(n)]) << "sample " << n;
 }
 
 TEST(Synthesis, AmplitudeIsSquareRootOfTwiceDensityTimesBandwidth) {
@@ -290,118 +247,6 @@ TEST(Synthesis, RecordShorterThanTwoSamplesTouchesNothingBeyondIt) {
     EXPECT_EQ(f.s->accg(2), 7.0);
     EXPECT_EQ(f.s->accg(3), 9.0);
   }
-}
-
-// ---- envelope -------------------------------------------------------------
-
-struct EnvelopeCase {
-  const char* name;
-  int icase;
-  double trise, tlevel;
-  int npow;
-  double ea, ealpha, ebeta;
-  std::vector<std::pair<double, double>> values;  // (t, e(t))
-  double triseAfter, tlevelAfter;
-};
-
-TEST(Envelope, ShapeOfEachCase) {
-  const double e1 = std::exp(-1.0);
-  const std::vector<EnvelopeCase> cases = {
-      {"stationary", 1, 3.0, 1.0, 0, 0, 0, 0, {{1.0, 0.5}, {2.0, 1.0}, {2.01, 1.0}, {19.0, 1.0}}, 3.0, 1.0},
-      {"zero as stationary", 0, 0.0, 1.0, 0, 0, 0, 0, {{0.5, 0.25}, {7.0, 1.0}}, 5.0, 0.0},
-      {"negative as stationary", -1, 0.0, 0.0, 0, 0, 0, 0, {{1.5, 0.75}, {3.0, 1.0}}, 5.0, 0.0},
-      {"trapezoid with default rise",
-       2,
-       0.0,
-       4.0,
-       0,
-       0,
-       0,
-       0,
-       {{2.5, 0.5}, {5.0, 1.0}, {12.5, 0.5}, {20.0, 0.0}},
-       5.0,
-       0.0},
-      {"trapezoid", 2, 4.0, 6.0, 0, 0, 0, 0, {{1.0, 0.25}, {4.0, 1.0}, {10.0, 1.0}, {15.0, 0.5}}, 4.0, 6.0},
-      {"above 4 without default", 7, 0.0, 5.0, 0, 0, 0, 0, {{0.01, 1.0}, {5.0, 1.0}, {11.0, 0.6}}, 0.0, 5.0},
-      {"above 4 as trapezoid", 7, 4.0, 6.0, 0, 0, 0, 0, {{1.0, 0.25}, {15.0, 0.5}}, 4.0, 6.0},
-      {"exponentials",
-       3,
-       0.0,
-       0.0,
-       0,
-       2.0,
-       0.5,
-       1.0,
-       {{1.0, (std::exp(-0.5) - e1) * 2.0}, {4.0, (std::exp(-2.0) - std::exp(-4.0)) * 2.0}},
-       0.0,
-       0.0},
-      {"power rise",
-       4,
-       2.0,
-       3.0,
-       2,
-       0,
-       0.5,
-       0,
-       {{1.0, 0.25}, {2.0, 1.0}, {4.0, 1.0}, {5.0, 1.0}, {7.0, e1}},
-       2.0,
-       3.0},
-      {"flat power rise",
-       4,
-       2.0,
-       3.0,
-       0,
-       0,
-       0.5,
-       0,
-       {{0.5, 1.0}, {1.99, 1.0}, {9.0, std::exp(-2.0)}},
-       2.0,
-       3.0},
-  };
-  for (const EnvelopeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Motion f;
-    MotionProblem& p = *f.p;
-    MotionState& s = *f.s;
-    p.icase = c.icase;
-    p.trise = c.trise;
-    p.tlevel = c.tlevel;
-    p.npow = c.npow;
-    p.ea = c.ea;
-    p.ealpha = c.ealpha;
-    p.ebeta = c.ebeta;
-    p.duration = 20.0;
-    p.dt = kDt;
-    s.naccg = 2001;
-    for (int n = 1; n <= s.naccg; ++n) s.accg(n) = 1.0;
-    applyEnvelope(p, s, true);
-    EXPECT_EQ(s.accg(1), 1.0);  // time 0 is not multiplied
-    for (const auto& [t, e] : c.values) {
-      const int n = static_cast<int>(std::lround(t / kDt)) + 1;
-      EXPECT_NEAR(s.accg(n), e, 1e-12) << "t=" << t;
-    }
-    EXPECT_EQ(p.trise, c.triseAfter);
-    EXPECT_EQ(p.tlevel, c.tlevelAfter);
-  }
-}
-
-TEST(Envelope, LaterCyclesKeepTheSlopesAndDefaults) {
-  Motion f;
-  MotionProblem& p = *f.p;
-  MotionState& s = *f.s;
-  p.icase = 2;
-  p.trise = 0.0;
-  p.duration = 20.0;
-  p.dt = kDt;
-  s.erise = 0.1;
-  s.edecay = -0.5;
-  s.naccg = 2001;
-  for (int n = 1; n <= s.naccg; ++n) s.accg(n) = 1.0;
-  applyEnvelope(p, s, false);
-  EXPECT_EQ(p.trise, 0.0);
-  EXPECT_EQ(s.erise, 0.1);
-  // With trise 0 and tlevel 0 every sample lies on the decay: (t * -0.5) + 1.
-  EXPECT_NEAR(s.accg(101), 0.5, 1e-12);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // by the independent reference model in tests/groundsim/reference.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -74,6 +77,25 @@ RunResult runDeck(const DeckCase& c) {
   return r;
 }
 
+// The same deck from a deeper directory of a longer name, with every byte
+// malloc hands out or takes back overwritten: a read of uninitialised memory
+// or a dependence on the directory changes the bytes.
+RunResult runDeckElsewhere(const DeckCase& c) {
+  const testsupport::ScratchDir base;
+  const std::filesystem::path dir = base.path() / "a" / "deeper directory" / "of a longer name";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream deck(dir / "DATA", std::ios::binary);
+    deck << testsupport::readSourceFile(deckPath(c, ".DATA"));
+  }
+  testsupport::Faults faults;
+  faults.environment = {{"MALLOC_PERTURB_", "165"}};
+  RunResult r{testsupport::runWithFaults(GROUNDSIM_EXE, dir, "/dev/null", faults), std::nullopt};
+  std::ifstream in(dir / "ACCRES", std::ios::binary);
+  if (in) r.accres = std::string(std::istreambuf_iterator<char>(in), {});
+  return r;
+}
+
 class WholeRun : public ::testing::TestWithParam<DeckCase> {};
 
 TEST_P(WholeRun, MatchesReferenceOutput) {
@@ -87,10 +109,10 @@ TEST_P(WholeRun, MatchesReferenceOutput) {
   EXPECT_TRUE(*r.accres == expected) << firstDifference(expected, *r.accres);
 }
 
-TEST_P(WholeRun, IsDeterministic) {
+TEST_P(WholeRun, SameBytesFromAnotherDirectoryWithPerturbedMemory) {
   const DeckCase& c = GetParam();
   RunResult first = runDeck(c);
-  RunResult second = runDeck(c);
+  RunResult second = runDeckElsewhere(c);
   EXPECT_EQ(first.run.status, second.run.status);
   EXPECT_EQ(first.run.stderrText, second.run.stderrText);
   ASSERT_TRUE(first.accres.has_value() && second.accres.has_value());
@@ -98,9 +120,9 @@ TEST_P(WholeRun, IsDeterministic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, WholeRun, ::testing::ValuesIn(kDecks),
-                         [](const ::testing::TestParamInfo<DeckCase>& info) {
+                         [](const ::testing::TestParamInfo<DeckCase>& test) {
                            std::string n;
-                           for (char ch : info.param.name) n += (ch == '-') ? '_' : ch;
+                           for (char ch : test.param.name) n += (ch == '-') ? '_' : ch;
                            return n;
                          });
 

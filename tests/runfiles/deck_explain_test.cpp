@@ -45,12 +45,6 @@ std::string withLine(size_t index, const std::string& text) {
   return joined(lines);
 }
 
-std::string withLines(std::vector<std::pair<size_t, std::string>> changes) {
-  std::vector<std::string> lines = kBase;
-  for (const auto& [index, text] : changes) lines[index - 1] = text;
-  return joined(lines);
-}
-
 std::vector<std::string> kindsOf(const DeckExplanation& e) {
   std::vector<std::string> kinds;
   for (const runfiles::DeckWarning& w : e.warnings) kinds.push_back(w.kind);

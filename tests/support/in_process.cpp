@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/run_end.h"
 #include "textio/connection.h"
-#include "textio/run_end.h"
 
 namespace testsupport {
 
@@ -23,7 +23,7 @@ InProcessEnd runInProcess(const std::function<void()>& body) {
   InProcessEnd result;
   try {
     body();
-  } catch (const textio::RunEnd& end) {
+  } catch (const runtime::RunEnd& end) {
     result.ended = true;
     result.status = end.status;
   }

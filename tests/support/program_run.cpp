@@ -64,6 +64,8 @@ ProgramRun runWithFaults(const std::string& exe, const fs::path& dir, const fs::
     int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     if (faults.removeDirectory && ::rmdir(dir.c_str()) != 0) ::_exit(127);
+    for (const auto& [name, value] : faults.environment)
+      if (::setenv(name.c_str(), value.c_str(), 1) != 0) ::_exit(127);
     // A write past the size limit then fails with EFBIG instead of killing the process.
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit size{faults.fileSizeLimit, faults.fileSizeLimit};

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -41,6 +43,8 @@ struct Faults {
   rlim_t fileSizeLimit = RLIM_INFINITY;      // bytes any one file may hold (writes beyond fail with EFBIG)
   rlim_t addressSpaceLimit = RLIM_INFINITY;  // an allocation beyond fails; not under AddressSanitizer
   bool removeDirectory = false;              // the run's directory is gone when the program starts
+  // Variables set in the program's environment, such as MALLOC_PERTURB_.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // Runs exe in dir with standard input read from stdinPath (any path the

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "textio/layout.h"
-#include "textio/math_checked.h"
 #include "textio/record_writer.h"
-#include "textio/run_end.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 namespace fs = std::filesystem;
 using testsupport::runInProcess;
@@ -106,22 +109,22 @@ TEST_F(ConnectionTest, OpenFailuresByTheSystemsReason) {
   };
   const std::vector<Case> cases = {
       {7, "nodir/ACCRES", textio::OpenMode::replace, 29,
-       "forrtl: severe (29): file not found, unit 7, file " + full("nodir/ACCRES") + "\r\n"},
+       severeLine(29, "file not found", 7, full("nodir/ACCRES")) + "\r\n"},
       {5, "nodir/DATA", textio::OpenMode::openOrCreate, 29,
-       "forrtl: severe (29): file not found, unit 5, file " + full("nodir/DATA") + "\r\n"},
+       severeLine(29, "file not found", 5, full("nodir/DATA")) + "\r\n"},
       {5, "plain/DATA", textio::OpenMode::openOrCreate, 29,
-       "forrtl: severe (29): file not found, unit 5, file " + full("plain/DATA") + "\r\n"},
+       severeLine(29, "file not found", 5, full("plain/DATA")) + "\r\n"},
       {5, "sub", textio::OpenMode::openOrCreate, 30,
-       isDirectory + "forrtl: severe (30): open failure, unit 5, file " + full("sub") + "\r\n"},
+       isDirectory + severeLine(30, "open failure", 5, full("sub")) + "\r\n"},
       {2, "sub", textio::OpenMode::replace, 30,
-       isDirectory + "forrtl: severe (30): open failure, unit 2, file " + full("sub") + "\r\n"},
+       isDirectory + severeLine(30, "open failure", 2, full("sub")) + "\r\n"},
       {4, longName, textio::OpenMode::replace, 43,
-       "forrtl: severe (43): file name specification error, unit 4, file " + full(longName) + "\r\n"},
+       severeLine(43, "file name specification error", 4, full(longName)) + "\r\n"},
   };
   for (const Case& c : cases) {
     auto end = runInProcess([&] { textio::openFile(c.unit, c.name, c.mode); });
     ASSERT_TRUE(end.ended) << c.name;
-    EXPECT_EQ(end.status, textio::fatalStatus(c.n)) << c.name;
+    EXPECT_EQ(end.status, testsupport::severeStatus(c.n)) << c.name;
     EXPECT_EQ(end.stderrText.substr(0, c.stderrStart.size()), c.stderrStart) << c.name;
   }
 }
@@ -134,27 +137,44 @@ TEST_F(ConnectionTest, WriteFailureIsMessage38WithTheSystemsText) {
   const textio::RecordLayout layout = textio::parseLayout("(F15.4)");
   struct Case {
     const char* when;
-    int records;
-    std::function<void()> end;
-    const char* before;  // what the end prints before the files are closed
+    std::function<void(textio::Connection&)> write;
+    const char* before;  // what the run printed before the failing write
   };
+  bool passedTheFailure = false;
   const std::vector<Case> cases = {
-      {"at the plain stop", 1, [] { textio::stopRun(); }, ""},
-      {"at the stop with a code", 1, [] { textio::stopRun(1); }, "1\r\n"},
-      {"while writing", 5000, [] {}, ""},
+      // A write statement hands its records over when it ends.
+      {"at the end of a statement",
+       [&](textio::Connection& file) {
+         textio::RecordWriter writer(file);
+         writer.beginStatement(layout);
+         writer.transfer(1.0);
+         writer.endStatement();
+         passedTheFailure = true;
+       },
+       ""},
+      // A long statement hands over a piece whenever 64 KiB are pending.
+      {"inside a long statement",
+       [&](textio::Connection& file) {
+         textio::RecordWriter writer(file);
+         writer.beginStatement(layout);
+         for (int i = 0; i < 5000; ++i) writer.transfer(1.0);
+         passedTheFailure = true;
+       },
+       ""},
+      // Records appended outside a statement are handed over at the stop.
+      {"at the stop with a code",
+       [&](textio::Connection& file) {
+         textio::writeRecord(file, "1.0");
+         runtime::stopRun(1);
+       },
+       "1\r\n"},
   };
   for (const Case& c : cases) {
-    auto end = runInProcess([&] {
-      textio::RecordWriter writer(textio::openFile(7, "full", textio::OpenMode::replace));
-      for (int i = 0; i < c.records; ++i) {
-        writer.beginStatement(layout);
-        writer.transfer(1.0);
-        writer.endStatement();
-      }
-      c.end();
-    });
+    passedTheFailure = false;
+    auto end = runInProcess([&] { c.write(textio::openFile(7, "full", textio::OpenMode::replace)); });
     ASSERT_TRUE(end.ended) << c.when;
-    EXPECT_EQ(end.status, textio::fatalStatus(38)) << c.when;
+    EXPECT_FALSE(passedTheFailure) << c.when;
+    EXPECT_EQ(end.status, testsupport::severeStatus(38)) << c.when;
     EXPECT_EQ(end.stderrText.rfind(c.before + expected, 0), 0u) << c.when << ": " << end.stderrText;
   }
 }
@@ -166,11 +186,11 @@ TEST_F(ConnectionTest, CompletedRecordsSurviveEveryEnd) {
     std::function<void()> end;
   };
   const std::vector<Case> cases = {
-      {"plain stop", [] { textio::stopRun(); }},
-      {"stop with a code", [] { textio::stopRun(1); }},
-      {"fatal failure", [] { textio::reportFatal(24, 5, "DATA"); }},
-      {"bounds violation", [] { textio::boundsExceeded(); }},
-      {"math error", [] { textio::mathLog(0.0); }},
+      {"plain stop", [] { runtime::stopRun(); }},
+      {"stop with a code", [] { runtime::stopRun(1); }},
+      {"fatal failure", [] { runtime::reportFatal(runtime::Message::endOfFile, 5, "DATA"); }},
+      {"bounds violation", [] { runtime::boundsExceeded(); }},
+      {"math error", [] { runtime::mathLog(0.0); }},
   };
   for (const Case& c : cases) {
     auto end = runInProcess([&] {

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
-#include "textio/run_end.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 using textio::FreeFormReader;
 
@@ -36,7 +39,7 @@ class ConsoleInput {
   textio::Connection connection_;
 };
 
-std::vector<double> readStatement(FreeFormReader& reader, int count) {
+std::vector<double> readStatement(FreeFormReader& reader, size_t count) {
   std::vector<double> values(count, kUnchanged);
   reader.beginStatement();
   for (double& v : values) reader.transfer(v);
@@ -48,7 +51,7 @@ std::string diagnosticLine(int message) {
   const char* text = message == 24   ? "end-of-file during read"
                      : message == 59 ? "list-directed I/O syntax error"
                                      : "input conversion error";
-  return "forrtl: severe (" + std::to_string(message) + "): " + text + ", unit -4, file CONIN$";
+  return severeLine(message, text, -4, "CONIN$");
 }
 
 struct StatementCase {
@@ -69,7 +72,7 @@ TEST_P(FreeFormStatementTest, FillsFourItems) {
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { values = readStatement(reader, 4); });
   if (c.message != 0) {
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, textio::fatalStatus(c.message));
+    EXPECT_EQ(end.status, testsupport::severeStatus(c.message));
     EXPECT_EQ(end.firstStderrLine(), diagnosticLine(c.message));
     return;
   }
@@ -170,9 +173,9 @@ TEST(FreeFormReader, EmptyStandardInputEndsWithEndOfFileOnConin) {
   ::dup2(saved, 0);
   ::close(saved);
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
   EXPECT_EQ(end.stderrText.substr(0, end.stderrText.find("\r\n") + 2),
-            "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\n");
+            severeLine(24, "end-of-file during read", -4, "CONIN$") + "\r\n");
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_end.h"
+#include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
-#include "textio/run_end.h"
 
 namespace {
+
+using testsupport::severeLine;
 
 using textio::parseLayout;
 using textio::RecordReader;
@@ -30,7 +33,7 @@ class RecordReaderTest : public ::testing::Test {
   }
   std::string deckPath() const { return (dir_.path() / "DATA").string(); }
 
-  std::vector<double> readReals(RecordReader& reader, const char* layoutText, int count) {
+  std::vector<double> readReals(RecordReader& reader, const char* layoutText, size_t count) {
     textio::RecordLayout layout = parseLayout(layoutText);
     std::vector<double> values(count, -99.0);
     reader.beginStatement(layout);
@@ -59,7 +62,7 @@ TEST_F(RecordReaderTest, RevertsOverRecordsAndNextStatementStartsOnAFreshRecord)
   RecordReader reader = openDeck(deck);
 
   std::vector<double> first = readReals(reader, "(8G10.0)", 25);
-  for (int i = 0; i < 25; ++i) EXPECT_EQ(first[i], 10 * (i / 8) + i % 8 + 1) << i;
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(first[i], static_cast<double>(10 * (i / 8) + i % 8 + 1)) << i;
   // Items run out at the layout's end: the next statement reads the following record.
   std::vector<double> second = readReals(reader, "(8G10.0)", 8);
   EXPECT_EQ(second, (std::vector<double>{101, 102, 0, 0, 0, 0, 0, 0}));
@@ -181,24 +184,23 @@ TEST_F(RecordReaderTest, EmptyDeckFailsAtTheFirstStatementWithEndOfFile) {
   textio::RecordLayout layout = parseLayout("(20A4)");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { reader.beginStatement(layout); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
-  EXPECT_EQ(end.firstStderrLine(),
-            "forrtl: severe (24): end-of-file during read, unit 5, file " + deckPath());
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
+  EXPECT_EQ(end.firstStderrLine(), severeLine(24, "end-of-file during read", 5, deckPath()));
 }
 
 TEST_F(RecordReaderTest, DeckEndingInsideAStatementFailsWithEndOfFile) {
   RecordReader reader = openDeck("         1         2\n");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { readReals(reader, "(2G10.0)", 3); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(24));
+  EXPECT_EQ(end.status, testsupport::severeStatus(24));
 }
 
 TEST_F(RecordReaderTest, LetterInAFieldFailsWithConversionError) {
   RecordReader reader = openDeck("    1.0000    2.0O00\n");
   testsupport::InProcessEnd end = testsupport::runInProcess([&] { readReals(reader, "(2F10.4)", 2); });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
-  EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (64): input conversion error, unit 5, file " + deckPath());
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
+  EXPECT_EQ(end.firstStderrLine(), severeLine(64, "input conversion error", 5, deckPath()));
 }
 
 TEST_F(RecordReaderTest, WholeNumberWithPointIsNoIntegerField) {
@@ -210,7 +212,7 @@ TEST_F(RecordReaderTest, WholeNumberWithPointIsNoIntegerField) {
     reader.transfer(value);
   });
   ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, testsupport::severeStatus(64));
 }
 
 }  // namespace
@@ -256,7 +258,7 @@ TEST_F(RecordReaderTest, ObserverSeesEachRecordAndFieldAsRead) {
     reader.beginStatement(integer);
     reader.transfer(n);
   });
-  EXPECT_EQ(end.status, textio::fatalStatus(64));
+  EXPECT_EQ(end.status, runtime::fatalStatus(runtime::Message::conversionError));
   ASSERT_EQ(witness.fields.size(), 6u);
   EXPECT_FALSE(witness.fields[5].converted);
   EXPECT_EQ(witness.texts[5], "  x");

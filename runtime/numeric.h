@@ -3,17 +3,15 @@
 
 #include <cstdint>
 
-namespace textio {
+namespace runtime {
 
-// x raised to an integer power by square and multiply; 0 ** negative is message 696.
+// x raised to an integer power by square and multiply; 0 ** negative is Message::zeroToNegativePower.
 double powInt(double x, int32_t n);
-// x with its fraction removed, toward zero.
-double truncWhole(double x);
 // Halves away from zero: the sum x +- 0.5 is rounded to double before truncation.
 double roundHalfAway(double x);
-// 10 raised to the real power x (an overflow is math error 6203).
+// 10 raised to the real power x (an overflow is MathError::overflow).
 double pow10(double x);
 // Cut toward zero; NaN or a value outside the 32-bit range gives -2147483648.
 int32_t toInt32(double x);
 
-}  // namespace textio
+}  // namespace runtime

@@ -1,13 +1,11 @@
-#include "run_end.h"
+#include "runtime/run_end.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include "connection.h"
-
-namespace textio {
+namespace runtime {
 namespace {
 
 // Routines active now, outermost first. Deeper nesting than this is not
@@ -21,37 +19,14 @@ DiagnosticSink& diagnosticSink() {
   return sink;
 }
 
-const char* catalogueText(int n) {
-  switch (n) {
-    case 9:
-      return "permission to access file denied";
-    case 22:
-      return "input record too long";
-    case 24:
-      return "end-of-file during read";
-    case 29:
-      return "file not found";
-    case 30:
-      return "open failure";
-    case 38:
-      return "error during write";
-    case 39:
-      return "error during read";
-    case 42:
-      return "no such device";
-    case 43:
-      return "file name specification error";
-    case 59:
-      return "list-directed I/O syntax error";
-    case 64:
-      return "input conversion error";
-    case 161:
-      return "Program Exception - array bounds exceeded";
-    case 696:
-      return "Real zero raised to negative power";
-    default:
-      return "unknown error";
-  }
+FileClosers fileClosers;
+
+void closeAllFiles() {
+  if (fileClosers.closeAll != nullptr) fileClosers.closeAll();
+}
+
+void abandonAllFiles() {
+  if (fileClosers.abandonAll != nullptr) fileClosers.abandonAll();
 }
 
 void appendTraceback(std::string& text) {
@@ -83,7 +58,9 @@ void writeStandardError(const std::string& text) {
   throw RunEnd{status};
 }
 
-std::string severeLine(int n) { return "forrtl: severe (" + std::to_string(n) + "): " + catalogueText(n); }
+std::string severeLine(Message m) {
+  return "forrtl: severe (" + std::to_string(number(m)) + "): " + std::string(catalogueText(m));
+}
 
 }  // namespace
 
@@ -94,6 +71,8 @@ RoutineScope::RoutineScope(const char* name) {
 RoutineScope::~RoutineScope() { --depth; }
 
 void setDiagnosticSink(DiagnosticSink sink) { diagnosticSink() = std::move(sink); }
+
+void setFileClosers(FileClosers closers) { fileClosers = closers; }
 
 void stopRun() {
   closeAllFiles();
@@ -106,14 +85,14 @@ void stopRun(int code) {
   throw RunEnd{code};
 }
 
-void reportFatal(int n, int unit, std::string_view path) {
+void reportFatal(Message n, int unit, std::string_view path) {
   std::string text = severeLine(n) + ", unit " + std::to_string(unit) + ", file ";
   text += path;
   text += "\r\n";
   endFatal(std::move(text), fatalStatus(n));
 }
 
-void reportFatal(int n, int unit, std::string_view path, int osError) {
+void reportFatal(Message n, int unit, std::string_view path, int osError) {
   std::string text = std::string("forrtl: ") + std::strerror(osError) + "\r\n";
   text += severeLine(n) + ", unit " + std::to_string(unit) + ", file ";
   text += path;
@@ -121,18 +100,17 @@ void reportFatal(int n, int unit, std::string_view path, int osError) {
   endFatal(std::move(text), fatalStatus(n));
 }
 
-void reportFatal(int n) { endFatal(severeLine(n) + "\r\n", fatalStatus(n)); }
+void reportFatal(Message n) { endFatal(severeLine(n) + "\r\n", fatalStatus(n)); }
 
-void reportMathError(int code, std::string_view function) {
-  const char* kind = code == 6201 ? "DOMAIN" : code == 6202 ? "SING" : code == 6203 ? "OVERFLOW" : "TLOSS";
-  std::string text = "\r\nrun-time error M" + std::to_string(code) + ": MATH\r\n- ";
+void reportMathError(MathError e, std::string_view function) {
+  std::string text = "\r\nrun-time error M" + std::to_string(number(e)) + ": MATH\r\n- ";
   text += function;
   text += ": ";
-  text += kind;
+  text += catalogueText(e);
   text += " error\r\n";
-  endFatal(std::move(text), 3);
+  endFatal(std::move(text), kMathErrorStatus);
 }
 
-void boundsExceeded() { reportFatal(161); }
+void boundsExceeded() { reportFatal(Message::arrayBounds); }
 
-}  // namespace textio
+}  // namespace runtime

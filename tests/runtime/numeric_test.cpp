@@ -1,4 +1,4 @@
-#include "textio/numeric.h"
+#include "runtime/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 #include "tests/support/in_process.h"
-#include "textio/math_checked.h"
-#include "textio/run_end.h"
 
 namespace {
 
@@ -52,44 +52,42 @@ TEST(PowInt, SquareAndMultiplyInOrder) {
       {-1.0, INT32_MAX, -1.0},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(sameDouble(textio::powInt(c.x, c.n), c.expected)) << c.x << " ** " << c.n;
+    EXPECT_TRUE(sameDouble(runtime::powInt(c.x, c.n), c.expected)) << c.x << " ** " << c.n;
   }
 }
 
 TEST(PowInt, ZeroToNegativePowerIsMessage696) {
   for (int32_t n : {-1, -2, INT32_MIN}) {
-    auto end = runInProcess([n] { textio::powInt(0.0, n); });
+    auto end = runInProcess([n] { runtime::powInt(0.0, n); });
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, textio::fatalStatus(696));
+    EXPECT_EQ(end.status, testsupport::severeStatus(696));
     EXPECT_EQ(end.firstStderrLine(), "forrtl: severe (696): Real zero raised to negative power");
   }
 }
 
-TEST(Rounding, TruncWholeAndRoundHalfAway) {
+TEST(Rounding, RoundHalfAway) {
   struct Case {
-    double x, trunc, round;
+    double x, round;
   };
   const std::vector<Case> cases = {
-      {-2.7, -2.0, -3.0},
-      {2.7, 2.0, 3.0},
-      {0.5, 0.0, 1.0},
-      {-0.5, -0.0, -1.0},
-      {2.5, 2.0, 3.0},
-      {-2.5, -2.0, -3.0},
-      {1.4999999999999998, 1.0, 1.0},
+      {-2.7, -3.0},
+      {2.7, 3.0},
+      {0.5, 1.0},
+      {-0.5, -1.0},
+      {2.5, 3.0},
+      {-2.5, -3.0},
+      {1.4999999999999998, 1.0},
       // x + 0.5 is rounded to double first: 0.99999999999999994 becomes 1.0.
-      {0.49999999999999994, 0.0, 1.0},
-      {-0.49999999999999994, -0.0, -1.0},
+      {0.49999999999999994, 1.0},
+      {-0.49999999999999994, -1.0},
       // 2^52 + 1 plus 0.5 ties to the even 2^52 + 2.
-      {4503599627370497.0, 4503599627370497.0, 4503599627370498.0},
-      {0.0, 0.0, 0.0},
-      {-0.0, -0.0, 0.0},  // a zero rounds to +0.0
-      {1.0e300, 1.0e300, 1.0e300},
+      {4503599627370497.0, 4503599627370498.0},
+      {0.0, 0.0},
+      {-0.0, 0.0},  // a zero rounds to +0.0
+      {1.0e300, 1.0e300},
   };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(sameDouble(textio::truncWhole(c.x), c.trunc)) << "truncWhole " << c.x;
-    EXPECT_TRUE(sameDouble(textio::roundHalfAway(c.x), c.round)) << "roundHalfAway " << c.x;
-  }
+  for (const Case& c : cases)
+    EXPECT_TRUE(sameDouble(runtime::roundHalfAway(c.x), c.round)) << "roundHalfAway " << c.x;
 }
 
 TEST(Rounding, ToInt32CutsTowardZeroOrGivesMinimum) {
@@ -111,7 +109,7 @@ TEST(Rounding, ToInt32CutsTowardZeroOrGivesMinimum) {
       {-kInf, INT32_MIN},
       {kNaN, INT32_MIN},
   };
-  for (const Case& c : cases) EXPECT_EQ(textio::toInt32(c.x), c.expected) << c.x;
+  for (const Case& c : cases) EXPECT_EQ(runtime::toInt32(c.x), c.expected) << c.x;
 }
 
 TEST(MathFunctions, ResultsWithoutError) {
@@ -121,15 +119,15 @@ TEST(MathFunctions, ResultsWithoutError) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"sqrt(-0.0)", [] { return textio::mathSqrt(-0.0); }, -0.0},
-      {"sqrt(inf)", [] { return textio::mathSqrt(kInf); }, kInf},
-      {"sqrt(4)", [] { return textio::mathSqrt(4.0); }, 2.0},
-      {"log(inf)", [] { return textio::mathLog(kInf); }, kInf},
-      {"log10(1000)", [] { return textio::mathLog10(1000.0); }, 3.0},
-      {"exp(-1000) underflows", [] { return textio::mathExp(-1000.0); }, 0.0},
-      {"pow10(2)", [] { return textio::pow10(2.0); }, 100.0},
-      {"pow10(-400) underflows", [] { return textio::pow10(-400.0); }, 0.0},
-      {"(-8) ** 3", [] { return textio::mathPow(-8.0, 3.0); }, -512.0},
+      {"sqrt(-0.0)", [] { return runtime::mathSqrt(-0.0); }, -0.0},
+      {"sqrt(inf)", [] { return runtime::mathSqrt(kInf); }, kInf},
+      {"sqrt(4)", [] { return runtime::mathSqrt(4.0); }, 2.0},
+      {"log(inf)", [] { return runtime::mathLog(kInf); }, kInf},
+      {"log10(1000)", [] { return runtime::mathLog10(1000.0); }, 3.0},
+      {"exp(-1000) underflows", [] { return runtime::mathExp(-1000.0); }, 0.0},
+      {"pow10(2)", [] { return runtime::pow10(2.0); }, 100.0},
+      {"pow10(-400) underflows", [] { return runtime::pow10(-400.0); }, 0.0},
+      {"(-8) ** 3", [] { return runtime::mathPow(-8.0, 3.0); }, -512.0},
   };
   for (const Case& c : cases) {
     double value = 0.0;
@@ -145,20 +143,20 @@ TEST(MathFunctions, ErrorsEndTheRunWithStatus3) {
     const char* message;  // the two lines before the traceback
   };
   const std::vector<Case> cases = {
-      {[] { textio::mathSqrt(-1.0); }, "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
-      {[] { textio::mathSqrt(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
-      {[] { textio::mathLog(0.0); }, "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
-      {[] { textio::mathLog(-0.0); }, "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
-      {[] { textio::mathLog(-1.0); }, "\r\nrun-time error M6201: MATH\r\n- log: DOMAIN error\r\n"},
-      {[] { textio::mathLog10(0.0); }, "\r\nrun-time error M6202: MATH\r\n- log10: SING error\r\n"},
-      {[] { textio::mathLog10(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- log10: DOMAIN error\r\n"},
-      {[] { textio::mathExp(1000.0); }, "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n"},
-      {[] { textio::mathSin(kInf); }, "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n"},
-      {[] { textio::mathCos(-kInf); }, "\r\nrun-time error M6201: MATH\r\n- cos: DOMAIN error\r\n"},
-      {[] { textio::mathCos(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- cos: DOMAIN error\r\n"},
-      {[] { textio::mathPow(-8.0, 1.0 / 3.0); }, "\r\nrun-time error M6201: MATH\r\n- **: DOMAIN error\r\n"},
-      {[] { textio::mathPow(10.0, 400.0); }, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
-      {[] { textio::pow10(309.0); }, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
+      {[] { runtime::mathSqrt(-1.0); }, "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
+      {[] { runtime::mathSqrt(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
+      {[] { runtime::mathLog(0.0); }, "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
+      {[] { runtime::mathLog(-0.0); }, "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
+      {[] { runtime::mathLog(-1.0); }, "\r\nrun-time error M6201: MATH\r\n- log: DOMAIN error\r\n"},
+      {[] { runtime::mathLog10(0.0); }, "\r\nrun-time error M6202: MATH\r\n- log10: SING error\r\n"},
+      {[] { runtime::mathLog10(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- log10: DOMAIN error\r\n"},
+      {[] { runtime::mathExp(1000.0); }, "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n"},
+      {[] { runtime::mathSin(kInf); }, "\r\nrun-time error M6201: MATH\r\n- sin: DOMAIN error\r\n"},
+      {[] { runtime::mathCos(-kInf); }, "\r\nrun-time error M6201: MATH\r\n- cos: DOMAIN error\r\n"},
+      {[] { runtime::mathCos(kNaN); }, "\r\nrun-time error M6201: MATH\r\n- cos: DOMAIN error\r\n"},
+      {[] { runtime::mathPow(-8.0, 1.0 / 3.0); }, "\r\nrun-time error M6201: MATH\r\n- **: DOMAIN error\r\n"},
+      {[] { runtime::mathPow(10.0, 400.0); }, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
+      {[] { runtime::pow10(309.0); }, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
   };
   for (const Case& c : cases) {
     auto end = runInProcess(c.call);

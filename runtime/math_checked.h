@@ -4,7 +4,7 @@
 // not trusted. Underflow and partial loss of significance are not errors.
 #pragma once
 
-namespace textio {
+namespace runtime {
 
 double mathSqrt(double x);
 double mathLog(double x);
@@ -15,4 +15,4 @@ double mathCos(double x);
 // The real power function, named ** in diagnostics.
 double mathPow(double base, double exponent);
 
-}  // namespace textio
+}  // namespace runtime

@@ -1,6 +1,6 @@
-#include "work_limit.h"
+#include "runtime/work_limit.h"
 
-namespace textio {
+namespace runtime {
 namespace {
 uint64_t limit = 0;
 uint64_t spent = 0;
@@ -17,4 +17,4 @@ void chargeWork(uint64_t units) {
   spent += units;
 }
 
-}  // namespace textio
+}  // namespace runtime

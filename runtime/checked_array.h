@@ -1,18 +1,21 @@
 // Fixed-capacity arrays indexed from 1, as every array of both programs is.
 //
-// An index outside 1..N ends the run with message 161 before the access
+// An index outside 1..N ends the run with Message::arrayBounds before the access
 // happens. Hot loops check their whole index range once with requireRange and
 // then work on raw(), which is 0-based.
 #pragma once
 
-#include "run_end.h"
+#include <cstddef>
 
-namespace textio {
+#include "runtime/run_end.h"
+
+namespace runtime {
 
 template <class T, int N>
 struct Array1 {
+  static_assert(N > 0);
   static constexpr int capacity = N;
-  T v[N]{};
+  T v[static_cast<std::size_t>(N)]{};
 
   T& operator()(int i) {
     if (i < 1 || i > N) boundsExceeded();
@@ -54,4 +57,4 @@ struct ArrayRef {
   }
 };
 
-}  // namespace textio
+}  // namespace runtime

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace textio {
+namespace runtime {
 
 // Thrown by chargeWork when the limit is passed; not an end of the run.
 struct WorkLimitReached {};
@@ -15,4 +15,4 @@ struct WorkLimitReached {};
 void setWorkLimit(uint64_t units);
 void chargeWork(uint64_t units);
 
-}  // namespace textio
+}  // namespace runtime

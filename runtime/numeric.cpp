@@ -1,15 +1,15 @@
-#include "numeric.h"
+#include "runtime/numeric.h"
 
 #include <cmath>
 
-#include "math_checked.h"
-#include "run_end.h"
+#include "runtime/math_checked.h"
+#include "runtime/run_end.h"
 
-namespace textio {
+namespace runtime {
 
 double powInt(double x, int32_t n) {
   if (n == 0) return 1.0;
-  if (x == 0.0 && n < 0) reportFatal(696);
+  if (x == 0.0 && n < 0) reportFatal(Message::zeroToNegativePower);
   // Work on the magnitude of n in 64 bits so that -2147483648 negates cleanly.
   int64_t k = n;
   if (k < 0) {
@@ -26,8 +26,6 @@ double powInt(double x, int32_t n) {
   return r;
 }
 
-double truncWhole(double x) { return std::trunc(x); }
-
 double roundHalfAway(double x) {
   if (x > 0.0) return std::trunc(x + 0.5);
   if (x < 0.0) return std::trunc(x - 0.5);
@@ -43,4 +41,4 @@ int32_t toInt32(double x) {
   return static_cast<int32_t>(t);
 }
 
-}  // namespace textio
+}  // namespace runtime

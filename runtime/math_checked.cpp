@@ -1,14 +1,14 @@
-#include "math_checked.h"
+#include "runtime/math_checked.h"
 
 #include <cmath>
 
-#include "run_end.h"
+#include "runtime/run_end.h"
 
-namespace textio {
+namespace runtime {
 namespace {
-constexpr int kDomain = 6201;
-constexpr int kSing = 6202;
-constexpr int kOverflow = 6203;
+constexpr MathError kDomain = MathError::domain;
+constexpr MathError kSing = MathError::singularity;
+constexpr MathError kOverflow = MathError::overflow;
 }  // namespace
 
 double mathSqrt(double x) {
@@ -56,4 +56,4 @@ double mathPow(double base, double exponent) {
   return r;
 }
 
-}  // namespace textio
+}  // namespace runtime

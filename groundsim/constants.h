@@ -1,0 +1,10 @@
+// Constants groundsim shares between its steps.
+#pragma once
+
+namespace groundsim {
+
+// 2 pi as the frequency grid and the phase angles write it: 6.2832, held in
+// single precision. Not the single-precision 2 pi of the response spectrum.
+constexpr double kTwoPiFourDigits = static_cast<double>(6.2832f);
+
+}  // namespace groundsim
