@@ -1,5 +1,5 @@
-// gmtool check on an arbitrary deck, in-process: both renderings must come
-// out whatever the bytes, and the JSON must parse back. Generation of the
+// gmtool check on an arbitrary deck, in-process: the deck is explained once
+// and rendered both ways whatever the bytes, and the JSON must parse back. Generation of the
 // first motion is capped like groundsim's whole run; reaching the cap simply
 // abandons the input.
 #include <cstddef>
@@ -9,6 +9,7 @@
 
 #include "gmtool/check.h"
 #include "harness.h"
+#include "runfiles/deck_explain.h"
 #include "runtime/work_limit.h"
 #include "textio/connection.h"
 
@@ -22,22 +23,23 @@ constexpr uint64_t kWorkLimit = 10'000'000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzharness::enterPrivateDirectory();
   fuzzharness::writeWholeFile("DATA", data, size);
-  for (const bool json : {false, true}) {
-    runtime::setWorkLimit(kWorkLimit);
-    std::ostringstream out;
-    int status = -1;
-    try {
-      status = gmtool::runCheck({"DATA", json}, out);
-    } catch (const runtime::WorkLimitReached&) {
-      textio::abandonAllFiles();
-      runtime::setWorkLimit(0);
-      return 0;
-    }
+  runtime::setWorkLimit(kWorkLimit);
+  runfiles::DeckExplanation explanation;
+  try {
+    explanation = runfiles::explainDeck("DATA");
+  } catch (const runtime::WorkLimitReached&) {
+    textio::abandonAllFiles();
     runtime::setWorkLimit(0);
-    if (status != 0 && status != 1) fuzzharness::finding("gmtool check: unexpected status");
-    if (out.str().empty()) fuzzharness::finding("gmtool check: nothing printed");
-    if (json && !nlohmann::json::accept(out.str())) fuzzharness::finding("gmtool check: JSON does not parse");
+    return 0;
   }
+  runtime::setWorkLimit(0);
+  std::ostringstream text;
+  gmtool::writeCheckText(explanation, "DATA", text);
+  if (text.str().find("Prediction: ") == std::string::npos)
+    fuzzharness::finding("gmtool check: no prediction");
+  const std::string json =
+      gmtool::checkJson(explanation, "DATA").dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!nlohmann::json::accept(json)) fuzzharness::finding("gmtool check: JSON does not parse");
   if (!fuzzharness::readWholeFile("ACCRES").empty()) fuzzharness::finding("gmtool check wrote ACCRES");
   return 0;
 }

@@ -36,6 +36,9 @@ constexpr int kCheckedCycles = 2;
 constexpr int kRecordLimit = 8000;
 constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
 constexpr const char* kNowhere = "/dev/null";
+constexpr double kEndOfOverrides = 50.0;  // a group-9 period above it ends the group
+constexpr double kPeriodMatch =
+    0.00019999999494757503;          // an override's tolerance: 0.0002 in single precision
 constexpr int kCoverageStop = 1;     // groundsim's stop code when points do not cover the grid
 constexpr int kMathErrorStatus = 3;  // groundsim's exit status after a math error
 
@@ -133,7 +136,8 @@ class DeckWitness : public textio::ReadObserver {
         if (counts_.imod == 0) notes_.push_back(problemPrefix() + "imod = 0 in record 8: no group 10");
         break;
       case DeckRecord::override:
-        counts_.overridesEnded = s.fields.size() == 2 && s.fields[0].real > 50.0;
+        counts_.overridesEnded = s.fields.size() == 2 && s.fields[0].real > kEndOfOverrides;
+        if (counts_.overridesEnded) statements_.back().why = "the end marker of group 9 (a period above 50)";
         break;
       case DeckRecord::rangeFactor:
         ++counts_.rangesRead;
@@ -587,6 +591,28 @@ void warnAboutTheProblem(const groundsim::MotionProblem& p, const PredictedEnd& 
          "value 0.01 cm2/s3 at every period"});
 }
 
+// A group-9 override whose period is within no listed period's tolerance
+// changes nothing, silently.
+void warnUnmatchedOverrides(const std::vector<ReadStatement>& statements, std::vector<DeckWarning>& out) {
+  std::vector<double> periods;
+  for (const ReadStatement& s : statements) {
+    if (s.record == DeckRecord::listedPeriods) {
+      periods.clear();
+      for (const ReadField& f : s.fields) periods.push_back(f.real);
+    }
+    if (s.record != DeckRecord::override || s.fields.size() != 2 || !(s.fields[0].real <= kEndOfOverrides))
+      continue;
+    const double period = s.fields[0].real;
+    if (std::any_of(periods.begin(), periods.end(),
+                    [&](double t) { return std::fabs(period - t) < kPeriodMatch; }))
+      continue;
+    const ReadField& f = s.fields[0];
+    out.push_back({"unmatched-override", f.line, f.firstColumn, f.lastColumn(), f.info.name,
+                   "group 9, line " + str(static_cast<long long>(f.line)) + ": the override period " +
+                       num(period) + " s is within 0.0002 s of no listed period, so it changes nothing"});
+  }
+}
+
 }  // namespace
 
 DeckExplanation explainDeck(const std::filesystem::path& data) {
@@ -631,6 +657,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   const bool anyTarget = std::any_of(
       out.statements.begin(), out.statements.end(),
       [](const ReadStatement& s) { return s.record == DeckRecord::targetPoints && !s.fields.empty(); });
+  warnUnmatchedOverrides(out.statements, out.warnings);
   warnAboutTheProblem(*problem, out.end, anyTarget, out.warnings);
   if (completed)
     warnUnreadLines(data, witness.lines().empty() ? 0 : witness.lines().back().number, out.warnings);

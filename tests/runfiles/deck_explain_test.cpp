@@ -141,7 +141,17 @@ TEST(DeckExplain, ExplainsTheTrapsAndTheEnds) {
     const char* field;
     const char* says;  // in the end's message, or the first warning's
   };
+  std::string listed = testsupport::readSourceFile("examples/groundsim/listed-grid/DATA");
+  listed.replace(listed.find("    1.0000   25.0000"), 20, "    1.0500   25.0000");
   const Case cases[] = {
+      {"an override of no listed period",
+       listed,
+       {"unmatched-override"},
+       "complete",
+       12,
+       1,
+       "period",
+       "the override period 1.05 s is within 0.0002 s of no listed period"},
       {"a duration without its point",
        withLine(3, "    2    2.0000    0.0000      2000    0.0000    0.0000    0.0000    0"),
        {"implied-decimals"},
