@@ -108,6 +108,10 @@ void writeCheckText(const DeckExplanation& e, const std::filesystem::path& deck,
     out << e.end.message << '\n';
     return;
   }
+  if (e.end.kind == "not-predicted") {
+    out << "none: " << e.end.message << '\n';
+    return;
+  }
   out << "groundsim ends with exit status " << e.end.exitStatus << ": " << e.end.message << '\n';
   if (!e.end.diagnostic.empty()) out << "  groundsim prints: " << e.end.diagnostic << '\n';
 }
@@ -133,14 +137,15 @@ nlohmann::json checkJson(const DeckExplanation& e, const std::filesystem::path& 
                         {"field", orNull(w.field)},
                         {"message", w.message}});
   const runfiles::PredictedEnd& end = e.end;
-  nlohmann::json predicted = {{"kind", end.kind},
-                              {"exitStatus", end.exitStatus},
-                              {"diagnostic", orNull(end.diagnostic)},
-                              {"routine", orNull(end.routine)},
-                              {"message", end.message},
-                              {"line", orNull(end.line)},
-                              {"columns", columnPair(end.firstColumn, end.lastColumn)},
-                              {"field", orNull(end.field)}};
+  nlohmann::json predicted = {
+      {"kind", end.kind},
+      {"exitStatus", end.kind == "not-predicted" ? nlohmann::json() : nlohmann::json(end.exitStatus)},
+      {"diagnostic", orNull(end.diagnostic)},
+      {"routine", orNull(end.routine)},
+      {"message", end.message},
+      {"line", orNull(end.line)},
+      {"columns", columnPair(end.firstColumn, end.lastColumn)},
+      {"field", orNull(end.field)}};
   if (end.kind == "complete") {
     predicted["motions"] = end.motions;
     predicted["samplesPerMotion"] = end.samplesPerMotion;

@@ -36,6 +36,11 @@ constexpr int kCheckedCycles = 2;
 constexpr int kRecordLimit = 8000;
 constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
 constexpr const char* kNowhere = "/dev/null";
+// Each abandoned problem costs a synthesis of its first cycle, as in
+// groundsim; a deck of thousands would take minutes, so the check stops
+// after this many, and warns about the first few.
+constexpr int kMostAbandonedProblems = 100;
+constexpr int kWarnedAbandonedProblems = 3;
 constexpr double kEndOfOverrides = 50.0;  // a group-9 period above it ends the group
 constexpr double kPeriodMatch =
     0.00019999999494757503;          // an override's tolerance: 0.0002 in single precision
@@ -521,6 +526,15 @@ PredictedEnd completeEnd(const groundsim::MotionProblem& p, int naccg) {
   return end;
 }
 
+PredictedEnd notPredicted(int abandoned) {
+  PredictedEnd end;
+  end.kind = "not-predicted";
+  end.exitStatus = 0;
+  end.message = "the deck abandons " + str(abandoned) +
+                " problems in a row; the check stops reading there and does not predict the end";
+  return end;
+}
+
 // The first motion of the problem, written nowhere; false when the
 // record-length check abandons the problem.
 bool firstMotionFits(groundsim::MotionProblem& p, groundsim::MotionState& s,
@@ -631,17 +645,20 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
       textio::RecordReader deck(textio::openFile(kDeckUnit, data.string(), textio::OpenMode::openOrCreate));
       deck.setObserver(&witness);
       textio::RecordWriter nowhere(textio::openFile(kAccresUnit, kNowhere, textio::OpenMode::replace));
-      for (;;) {
+      bool fits = false;
+      while (!fits && out.abandonedProblems < kMostAbandonedProblems) {
         groundsim::prepareProblem(deck, *problem);
         witness.finishStatement();
-        if (firstMotionFits(*problem, *state, *rcal, nowhere)) break;
+        fits = firstMotionFits(*problem, *state, *rcal, nowhere);
+        if (fits) break;
         ++out.abandonedProblems;
         const size_t next = witness.lines().empty() ? 1 : witness.lines().back().number + 1;
-        problemWarnings.push_back(abandonedWarning(*problem, witness.problem(), state->naccg, next));
+        if (out.abandonedProblems <= kWarnedAbandonedProblems)
+          problemWarnings.push_back(abandonedWarning(*problem, witness.problem(), state->naccg, next));
       }
       textio::abandonAllFiles();
-      out.end = completeEnd(*problem, state->naccg);
-      completed = true;
+      completed = fits;
+      out.end = fits ? completeEnd(*problem, state->naccg) : notPredicted(out.abandonedProblems);
     } catch (const runtime::RunEnd& end) {
       witness.finishStatement();
       out.end = explainRunEnd(end.status, diagnostics, witness, *problem, *state);
