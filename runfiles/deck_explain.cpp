@@ -292,7 +292,9 @@ void explainEndOfFile(PredictedEnd& end, DeckWitness& w) {
   end.kind = "end-of-file";
   const ReadStatement& s = w.statements().back();
   const size_t lastLine = w.lines().empty() ? 0 : w.lines().back().number;
-  std::string m = "the deck ends after line " + str(static_cast<long long>(lastLine)) + " where ";
+  std::string m = lastLine == 0
+                      ? std::string("the deck is empty: ")
+                      : "the deck ends after line " + str(static_cast<long long>(lastLine)) + " where ";
   if (s.lines.empty()) {
     m += recordLabel(s.record) + " (" + recordTitle(s.record) + ")";
     if (s.problem > 1) m += " of problem " + str(s.problem);
@@ -424,8 +426,8 @@ void explainCapacity(PredictedEnd& end, DeckWitness& w, const groundsim::MotionP
   } else if (r == "buildComponents" || r == "DUMMY") {
     end.message =
         "the frequency components from " + approx(p.wmin) + " to " + approx(p.wmax) +
-        " rad/s, each 1.1 times the last, are more than 1500: tshort and tlong (or tfirst and tlast) must be "
-        "positive and not too far apart";
+        " rad/s, each 1.1 times the last, never reach the upper end within 1500: tshort and tlong (or tfirst "
+        "and tlast, standing in for a 0) must be positive";
   } else if (r == "synthesizeMotion") {
     placeAt(end, findField(st, problem, "duration"));
     end.message = "duration / dt + 1 = " + str(s.naccg) + " samples exceed the 8001 groundsim holds";
