@@ -1,20 +1,21 @@
 // Response spectrum of whole records: 300 periods at 5 % damping, the
-// workload of one matching cycle. Reports the time per recurrence sub-step,
-// for the programs' SPECT and for the analysis library on the same records.
+// workload of one matching cycle, on each kernel set this processor runs;
+// and the limit recurrence on the same record. Each reports the time per
+// oscillator sub-step.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis/oscillator.h"
-#include "analysis/spectrum.h"
+#include "bare_recurrence.h"
 #include "groundsim/response.h"
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
+#include "records.h"
 
 namespace {
 
@@ -27,31 +28,6 @@ constexpr double kCmPerG = 981.0;  // 1 g in cm/s2
 constexpr double kDt = 0.01;       // sample interval of both records, s
 constexpr double kDamping = 0.05;
 
-// One decimal value per line.
-std::vector<double> readValues(const std::string& name) {
-  std::string path = std::string(BENCH_DATA_DIR) + "/" + name;
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "cannot open %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::vector<double> values;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    // from_chars takes no leading '+'; the records have none, but allow ".5".
-    double v = 0.0;
-    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
-    if (ec != std::errc() || end != line.data() + line.size()) {
-      std::fprintf(stderr, "bad value '%s' in %s\n", line.c_str(), path.c_str());
-      std::exit(1);
-    }
-    values.push_back(v);
-  }
-  return values;
-}
-
 struct Workload {
   groundsim::ResponseSpectrum rcal;
   Array1<double, kMaxSamples> accg;
@@ -63,8 +39,8 @@ struct Workload {
 
 std::unique_ptr<Workload> makeWorkload(const char* record, double scale) {
   auto w = std::make_unique<Workload>();
-  std::vector<double> a = readValues(record);
-  std::vector<double> t = readValues("periods_300.txt");
+  std::vector<double> a = bench::readValues(record);
+  std::vector<double> t = bench::readValues("periods_300.txt");
   if (a.size() > static_cast<size_t>(kMaxSamples) || t.size() > static_cast<size_t>(kMaxPeriods)) {
     std::fprintf(stderr, "%s or the periods exceed the capacity\n", record);
     std::exit(1);
@@ -81,54 +57,66 @@ std::unique_ptr<Workload> makeWorkload(const char* record, double scale) {
   return w;
 }
 
-void runSpectrum(benchmark::State& state, const char* record, double scale) {
-  auto w = makeWorkload(record, scale);
-  for (auto _ : state) {
-    groundsim::SPECT(w->rcal, w->accg, w->naccg, kDt, w->tper, w->nper, w->damp, 1);
-    benchmark::DoNotOptimize(w->rcal.v.v[0]);
-    benchmark::ClobberMemory();
-  }
-  state.counters["steps"] = w->steps;
-  state.counters["time/step"] = benchmark::Counter(w->steps * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_SpectSynthetic8000(benchmark::State& state) { runSpectrum(state, "synthetic_8000_dt0p01.txt", 1.0); }
-void BM_SpectElCentro(benchmark::State& state) {
-  runSpectrum(state, "elcentro1940_ns_ielc180_g.txt", kCmPerG);
-}
-
-// The analysis library's spectrum. Its free vibration after the record
-// depends on the response, so the sub-steps are counted from a run.
-void runAnalysisSpectrum(benchmark::State& state, const char* record, double scale) {
-  std::vector<double> acc = readValues(record);
-  for (double& a : acc) a *= scale;
-  const std::vector<double> periods = readValues("periods_300.txt");
-  double steps = 0;
-  for (double period : periods)
-    steps += static_cast<double>(analysis::peakResponse(acc, kDt, period, kDamping).steps);
-  for (auto _ : state) {
-    std::vector<analysis::SpectrumPoint> s = analysis::responseSpectrum(acc, kDt, periods, kDamping);
-    benchmark::DoNotOptimize(s.data());
-    benchmark::ClobberMemory();
-  }
+void reportPerStep(benchmark::State& state, double steps) {
   state.counters["steps"] = steps;
   state.counters["time/step"] = benchmark::Counter(steps * static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_AnalysisSpectrumSynthetic8000(benchmark::State& state) {
-  runAnalysisSpectrum(state, "synthetic_8000_dt0p01.txt", 1.0);
-}
-void BM_AnalysisSpectrumElCentro(benchmark::State& state) {
-  runAnalysisSpectrum(state, "elcentro1940_ns_ielc180_g.txt", kCmPerG);
+void runSpectrum(benchmark::State& state, const kernels::KernelSet* set, const char* record, double scale) {
+  auto w = makeWorkload(record, scale);
+  const kernels::ForcedKernels forced(*set);
+  for (auto _ : state) {
+    groundsim::SPECT(w->rcal, w->accg, w->naccg, kDt, w->tper, w->nper, w->damp, 1);
+    benchmark::DoNotOptimize(w->rcal.v.v[0]);
+    benchmark::ClobberMemory();
+  }
+  reportPerStep(state, w->steps);
 }
 
-BENCHMARK(BM_SpectSynthetic8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalysisSpectrumSynthetic8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpectElCentro)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalysisSpectrumElCentro)->Unit(benchmark::kMillisecond);
+// 16 oscillators of the grid's middle, stepped over the synthetic record.
+void runLimit(benchmark::State& state, bench::BareKernel kernel) {
+  const std::vector<double> g = bench::readValues("synthetic_8000_dt0p01.txt");
+  const std::vector<double> t = bench::readValues("periods_300.txt");
+  bench::BareLanes lanes;
+  for (size_t j = 0; j < bench::kBareLanes; ++j) {
+    const groundsim::OscillatorSteps o = groundsim::oscillatorSteps(t[150 + j], kDt);
+    const groundsim::StepMatrices m = groundsim::PCN04(kDamping, o.wn, o.h);
+    lanes.a11[j] = m.a11, lanes.a12[j] = m.a12, lanes.a21[j] = m.a21, lanes.a22[j] = m.a22;
+    lanes.b11[j] = m.b11, lanes.b12[j] = m.b12, lanes.b21[j] = m.b21, lanes.b22[j] = m.b22;
+  }
+  for (auto _ : state) {
+    for (size_t j = 0; j < bench::kBareLanes; ++j) lanes.x[j] = lanes.v[j] = lanes.peak[j] = 0.0;
+    kernel(lanes, g.data(), g.size());
+    benchmark::DoNotOptimize(lanes.peak[0]);
+    benchmark::ClobberMemory();
+  }
+  reportPerStep(state, static_cast<double>(bench::kBareLanes * (g.size() - 1)));
+}
+
+const int kRegistered = [] {
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    const std::string name = set->name;
+    benchmark::RegisterBenchmark(("BM_SpectSynthetic8000/" + name).c_str(), runSpectrum, set,
+                                 "synthetic_8000_dt0p01.txt", 1.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SpectElCentro/" + name).c_str(), runSpectrum, set,
+                                 "elcentro1940_ns_ielc180_g.txt", kCmPerG)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // The widest vectors this processor runs.
+#ifdef GM_BENCH_AVX512
+  if (kernels::runsHere(kernels::Isa::avx512)) {
+    benchmark::RegisterBenchmark("BM_LimitRecurrence16/avx512", runLimit, bench::kBareAvx512)
+        ->Unit(benchmark::kMicrosecond);
+    return 0;
+  }
+#endif
+  if (kernels::runsHere(kernels::Isa::avx2))
+    benchmark::RegisterBenchmark("BM_LimitRecurrence16/avx2", runLimit, bench::kBareAvx2)
+        ->Unit(benchmark::kMicrosecond);
+  return 0;
+}();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,14 +2,12 @@
 #pragma once
 
 #include "groundsim/problem.h"
+#include "kernels/oscillator.h"
 
 namespace groundsim {
 
 // Step matrices of the piecewise-linear exact recurrence (row, column).
-struct StepMatrices {
-  double a11, a21, a12, a22;
-  double b11, b21, b12, b22;
-};
+using StepMatrices = kernels::StepMatrices;
 
 StepMatrices PCN04(double zeta, double w, double h);
 

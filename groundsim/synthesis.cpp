@@ -1,8 +1,11 @@
 #include "groundsim/synthesis.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "groundsim/interpolation.h"
+#include "kernels/dispatch.h"
 #include "runtime/math_checked.h"
 #include "runtime/numeric.h"
 #include "runtime/run_end.h"
@@ -20,17 +23,27 @@ constexpr int kReevaluationStep = 1000;
 // Work charged per component and cycle besides its samples: about what 16
 // samples cost.
 constexpr uint64_t kComponentWork = 16;
+// Components whose start values are taken before they are summed together:
+// a multiple of every lane count.
+constexpr size_t kComponentBatch = 64;
 
-// Sum of one sinusoid of amplitude a, angular step theta and phase phi into
-// samples 2..naccg (sample n belongs to angle (n - 1) * theta + phi).
-// threshold carries the next direct evaluation over to later components.
-void addComponent(double* acc, int naccg, double a, double theta, double phi, int& threshold) {
+// A component of amplitude a, angular step theta and phase phi, at sample 2
+// (sample n belongs to angle (n - 1) * theta + phi).
+kernels::Sinusoid componentStart(double a, double theta, double phi) {
   const double st = runtime::mathSin(theta);
   const double ct = runtime::mathCos(theta);
   const double sp = runtime::mathSin(phi);
   const double cp = runtime::mathCos(phi);
-  double s = st * cp + ct * sp;
-  double c = ct * cp - st * sp;
+  return {a, st * cp + ct * sp, ct * cp - st * sp, st, ct};
+}
+
+// Sum of one component into samples 2..naccg, with the direct evaluations
+// from sample threshold on; threshold carries the next one over to later
+// components.
+void addComponent(double* acc, int naccg, double theta, double phi, const kernels::Sinusoid& w,
+                  int& threshold) {
+  const double a = w.a, st = w.st, ct = w.ct;
+  double s = w.s, c = w.c;
   if (naccg < 2) return;
   acc[1] = a * s + acc[1];
   for (int n = 3; n <= naccg; ++n) {
@@ -99,11 +112,26 @@ void synthesizeMotion(const MotionProblem& p, MotionState& s, bool firstCycle) {
   double* acc = s.accg.raw();
   for (int n = 1; n <= s.naccg; ++n) acc[n - 1] = 0.0;
 
+  // A component that meets a direct evaluation runs alone. The first one
+  // carries the threshold past the record, so in practice every later one
+  // uses the recurrence throughout, and those run side by side; each sample
+  // still receives its terms in component order.
   int threshold = kReevaluationStep;
-  for (int j = 1; j <= s.nfreq; ++j) {
+  int j = 1;
+  for (; j <= s.nfreq && threshold <= s.naccg; ++j) {
     const double a = runtime::mathSqrt(std::fabs(s.gk(j)));
     const double theta = p.dt * s.wk(j);
-    addComponent(acc, s.naccg, a, theta, s.phk(j), threshold);
+    addComponent(acc, s.naccg, theta, s.phk(j), componentStart(a, theta, s.phk(j)), threshold);
+  }
+  const std::span<double> samples2on(acc + 1, s.naccg >= 2 ? static_cast<size_t>(s.naccg - 1) : 0);
+  std::array<kernels::Sinusoid, kComponentBatch> batch;
+  while (j <= s.nfreq) {
+    size_t n = 0;
+    for (; n < batch.size() && j <= s.nfreq; ++n, ++j) {
+      const double a = runtime::mathSqrt(std::fabs(s.gk(j)));
+      batch[n] = componentStart(a, p.dt * s.wk(j), s.phk(j));
+    }
+    kernels::addSinusoids(samples2on, std::span(batch.data(), n));
   }
 }
 

@@ -1,7 +1,9 @@
 #include "runfiles/accres.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -36,9 +38,11 @@ double parseSample(std::string_view line, const std::filesystem::path& file, siz
   const std::string_view text = trimmed(line);
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const std::string where = file.string() + ":" + std::to_string(lineNumber) + ": ";
   if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw InputError(file.string() + ":" + std::to_string(lineNumber) + ": not a number: \"" +
-                     std::string(text) + "\"");
+    throw InputError(where + "not a number: \"" + std::string(text) + "\"");
+  // from_chars takes "nan" and "inf", which no run writes and no measure survives.
+  if (!std::isfinite(value)) throw InputError(where + "not a finite number: \"" + std::string(text) + "\"");
   return value;
 }
 
@@ -52,13 +56,17 @@ std::vector<Motion> readAccres(const std::filesystem::path& file, int samples, i
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
+    // Every line a run writes ends in CR LF; a last line without one was cut short.
+    if (end == std::string::npos)
+      throw InputError(file.string() + ":" + std::to_string(values.size() + 1) +
+                       ": the last line has no line end (the file is truncated)");
     values.push_back(
         parseSample(std::string_view(bytes).substr(start, end - start), file, values.size() + 1));
     start = end + 1;
   }
   if (values.size() != expected)
-    throw InputError(file.string() + ": " + std::to_string(values.size()) + " lines, but the deck implies " +
+    throw InputError(file.string() + ":" + std::to_string(std::min(values.size(), expected) + 1) + ": " +
+                     std::to_string(values.size()) + " lines, but the deck implies " +
                      std::to_string(expected) + " (" + std::to_string(motions) + " motions of " +
                      std::to_string(samples) + " samples)");
   std::vector<Motion> split(static_cast<size_t>(motions));

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "groundsim/driver.h"
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
+#include "runfiles/deck_stop_line.h"
 #include "runfiles/input_error.h"
 #include "runtime/run_end.h"
 #include "textio/connection.h"
@@ -50,20 +52,25 @@ void requireReadableFile(const std::filesystem::path& data) {
   if (!probe) throw InputError(data.string() + ": " + std::strerror(errno));
 }
 
-std::string describeEnd(const runtime::RunEnd& end, const std::string& diagnostic) {
-  if (end.status == 1 && diagnostic == "1")
+// How a run ended, for the user.
+std::string describeEnd(int status, const std::string& diagnostic, bool endsEarly) {
+  if (status == 1 && diagnostic == "1")
     return "the target spectrum does not cover the period grid (groundsim stops with 1)";
-  return "groundsim would end with \"" + diagnostic + "\"";
+  const std::string quoted = "groundsim would end with \"" + diagnostic + "\"";
+  return endsEarly ? "the deck ends before it is complete (" + quoted + ")" : quoted;
 }
 
-}  // namespace
+struct Ending {
+  int status;
+  std::string diagnostic;  // its first line
+};
 
-LoadedDeck loadDeck(const std::filesystem::path& data) {
-  requireReadableFile(data);
+// Reads and prepares the deck into `loaded`, or says how groundsim's run would end.
+std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& loaded) {
   auto problem = std::make_shared<groundsim::MotionProblem>();
   auto state = std::make_unique<groundsim::MotionState>();
   CapturedDiagnostics diagnostics;
-  LoadedDeck loaded;
+  loaded = LoadedDeck{};
   try {
     textio::RecordReader deck(textio::openFile(kDeckUnit, data.string(), textio::OpenMode::openOrCreate));
     for (;; ++loaded.abandonedProblems) {
@@ -78,10 +85,33 @@ LoadedDeck loadDeck(const std::filesystem::path& data) {
     }
     textio::abandonAllFiles();
   } catch (const runtime::RunEnd& end) {
-    throw InputError(data.string() + ": " + describeEnd(end, diagnostics.firstLine()));
+    return Ending{end.status, diagnostics.firstLine()};
   }
   loaded.problem = std::move(problem);
-  return loaded;
+  return std::nullopt;
+}
+
+// The ending with the deck's path taken out, the same for a copy of the deck elsewhere.
+std::optional<std::string> endingSignature(const std::filesystem::path& data) {
+  LoadedDeck ignored;
+  const std::optional<Ending> ending = readDeck(data, ignored);
+  if (!ending) return std::nullopt;
+  std::string text = ending->diagnostic;
+  const std::string path = textio::fullPath(data.string());
+  for (size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "<deck>");
+  return std::to_string(ending->status) + " " + text;
+}
+
+}  // namespace
+
+LoadedDeck loadDeck(const std::filesystem::path& data) {
+  requireReadableFile(data);
+  LoadedDeck loaded;
+  const std::optional<Ending> ending = readDeck(data, loaded);
+  if (!ending) return loaded;
+  const DeckStop stop = deckStopLine(data, *endingSignature(data), endingSignature);
+  throw InputError(data.string() + ":" + std::to_string(stop.line) + ": " +
+                   describeEnd(ending->status, ending->diagnostic, stop.endsEarly));
 }
 
 }  // namespace runfiles

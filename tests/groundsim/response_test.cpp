@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 
@@ -127,9 +129,27 @@ TEST(SpectPcn04, UndampedMatricesAreRotations) {
   }
 }
 
-// The split time loop against the plain reading, bit for bit, including
-// records whose tail runs far past the sample capacity and a one-sample
-// record whose first interval must run toward zero, not toward sample 2.
+// SPECT on an irregular record of naccg samples against the plain reading.
+void expectPlainSpectrum(int naccg, const std::vector<double>& periods, const std::vector<double>& damps) {
+  std::vector<double> record = irregularRecord(naccg);
+  auto run = makeRun(record, 0.01, periods, damps);
+  run->accg.v[naccg] = 500.0;  // stale value after the record
+  run->run();
+  for (int k = 1; k <= run->ndc; ++k) {
+    for (int l = 1; l <= run->nper; ++l) {
+      double expected = plainSpectrumValue(record, 0.01, periods[static_cast<size_t>(l - 1)],
+                                           damps[static_cast<size_t>(k - 1)]);
+      EXPECT_EQ(std::bit_cast<uint64_t>(run->rcal(k, l)), std::bit_cast<uint64_t>(expected))
+          << "k=" << k << " l=" << l << " got " << run->rcal(k, l) << " expected " << expected;
+    }
+  }
+  EXPECT_EQ(run->accg.v[naccg], 500.0);
+}
+
+// The split time loop against the plain reading, bit for bit, with every
+// kernel set that runs here, including records whose tail runs far past the
+// sample capacity and a one-sample record whose first interval must run
+// toward zero, not toward sample 2.
 TEST(SpectRecord, MatchesZeroPaddedIntegrationBitForBit) {
   struct Case {
     const char* name;
@@ -146,21 +166,13 @@ TEST(SpectRecord, MatchesZeroPaddedIntegrationBitForBit) {
       {"two samples", 2, {0.03, 1.0}, {0.05}},
       {"grid of many periods", 3000, logPeriods(0.02, 6.0, 37), {0.05, 0.1, 0.0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> record = irregularRecord(c.naccg);
-    auto run = makeRun(record, 0.01, c.periods, c.damps);
-    run->accg.v[c.naccg] = 500.0;  // stale value after the record
-    run->run();
-    for (int k = 1; k <= run->ndc; ++k) {
-      for (int l = 1; l <= run->nper; ++l) {
-        double expected = plainSpectrumValue(record, 0.01, c.periods[static_cast<size_t>(l - 1)],
-                                             c.damps[static_cast<size_t>(k - 1)]);
-        EXPECT_EQ(std::bit_cast<uint64_t>(run->rcal(k, l)), std::bit_cast<uint64_t>(expected))
-            << "k=" << k << " l=" << l << " got " << run->rcal(k, l) << " expected " << expected;
-      }
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    const kernels::ForcedKernels forced(*set);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(set->name) + ", " + c.name);
+      expectPlainSpectrum(c.naccg, c.periods, c.damps);
     }
-    EXPECT_EQ(run->accg.v[c.naccg], 500.0);
   }
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "groundsim/envelope.h"
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
 #include "runtime/run_end.h"
 #include "tests/support/in_process.h"
 #include "tests/support/one_based.h"
@@ -195,6 +199,60 @@ TEST(Synthesis, OnlyTheFirstComponentIsReevaluated) {
   ASSERT_EQ(s.naccg, 3001);
   const std::vector<double> expected = plainRecurrence(kDt * 41.3, 0.7, s.naccg);
   for (int n = 2; n <= s.naccg; ++n) ASSERT_EQ(s.accg(n), expected[static_cast<size_t>(n)]) << "sample " << n;
+}
+
+// The sum read plainly: one component at a time into every sample, the first
+// one evaluated directly at samples 1000, 2000, ...
+std::vector<double> plainSum(const MotionState& s, double dt) {
+  std::vector<double> acc(static_cast<size_t>(std::max(s.naccg, 0)) + 1, 0.0);  // acc[n] is sample n
+  int threshold = 1000;
+  for (int j = 1; j <= s.nfreq; ++j) {
+    const double a = std::sqrt(std::fabs(s.gk(j))), theta = dt * s.wk(j), phi = s.phk(j);
+    const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+    double sn = st * cp + ct * sp, cn = ct * cp - st * sp;
+    acc[2] = a * sn + acc[2];
+    for (int n = 3; n <= s.naccg; ++n) {
+      if (n < threshold) {
+        const double next = sn * ct + cn * st;
+        cn = cn * ct - sn * st;
+        sn = next;
+      } else {
+        threshold += 1000;
+        sn = std::sin(static_cast<double>(n - 1) * theta + phi);
+        cn = std::cos(static_cast<double>(n - 1) * theta + phi);
+      }
+      const auto i = static_cast<size_t>(n);
+      acc[i] = a * sn + acc[i];
+    }
+  }
+  return acc;
+}
+
+// Whichever kernels run, every sample gets the plain sum's bits: a full
+// ladder (more components than one batch and not a multiple of any lane
+// count) and a few-component one.
+TEST(Synthesis, EveryKernelSetGivesThePlainSumBitForBit) {
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    const kernels::ForcedKernels forced(*set);
+    for (int nfreq : {3, 71, 150}) {
+      SCOPED_TRACE(std::string(set->name) + ", " + std::to_string(nfreq) + " components");
+      Motion f;
+      f.p->duration = 50.0;
+      f.p->dt = kDt;
+      f.s->nfreq = nfreq;
+      for (int j = 1; j <= nfreq; ++j) {
+        f.s->wk(j) = 0.6 * std::pow(1.1, j);
+        f.s->dwk(j) = 0.06 * std::pow(1.1, j - 1);
+        f.s->gk(j) = 40.0 + 30.0 * std::sin(0.7 * j);
+        f.s->phk(j) = std::fmod(2.3 * j * j, 6.283185307179586);
+      }
+      synthesizeMotion(*f.p, *f.s, false);
+      const std::vector<double> expected = plainSum(*f.s, kDt);  // gk holds the squared amplitudes now
+      for (int n = 1; n <= f.s->naccg; ++n)
+        ASSERT_EQ(f.s->accg(n), expected[static_cast<size_t>(n)]) << "sample " << n;
+    }
+  }
 }
 
 TEST(Synthesis, AmplitudeIsSquareRootOfTwiceDensityTimesBandwidth) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "groundsim/driver.h"
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
+#include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -117,6 +121,29 @@ TEST_P(WholeRun, SameBytesFromAnotherDirectoryWithPerturbedMemory) {
   EXPECT_EQ(first.run.stderrText, second.run.stderrText);
   ASSERT_TRUE(first.accres.has_value() && second.accres.has_value());
   EXPECT_TRUE(*first.accres == *second.accres) << firstDifference(*first.accres, *second.accres);
+}
+
+// The same bytes whichever kernel set runs: the run is made in-process, in
+// a scratch directory, with each set that this processor runs forced.
+TEST_P(WholeRun, EveryKernelSetGivesReferenceOutput) {
+  const DeckCase& c = GetParam();
+  const std::string expected = testsupport::readSourceFile(deckPath(c, ".ACCRES"));
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    SCOPED_TRACE(set->name);
+    const kernels::ForcedKernels forced(*set);
+    testsupport::ScratchDir dir;
+    dir.write("DATA", testsupport::readSourceFile(deckPath(c, ".DATA")));
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const testsupport::InProcessEnd end = testsupport::runInProcess([] { groundsim::runGroundsim(); });
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.status, c.status);
+    const std::optional<std::string> accres = dir.read("ACCRES");
+    ASSERT_TRUE(accres.has_value()) << "ACCRES not created";
+    EXPECT_TRUE(*accres == expected) << firstDifference(expected, *accres);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, WholeRun, ::testing::ValuesIn(kDecks),

@@ -31,6 +31,11 @@ TEST(Accres, NamesTheFileAndLineOfWhatItCannotUse) {
       {"1.0\r\n2.0\r\n3.0\r\n", 1, 2, "3 lines, but the deck implies 2"},
       {"1.0\r\n***************\r\n", 2, 1, ":2: not a number: \"***************\""},
       {"1.0\r\n\r\n", 2, 1, ":2: not a number: \"\""},
+      {"1.0\r\n2.0\r\n", 3, 1, ":3: 2 lines"},
+      {"1.0\r\n2.0\r\n3.0\r\n", 1, 2, ":3: 3 lines"},
+      {"1.0\r\n-inf\r\n", 2, 1, ":2: not a finite number: \"-inf\""},
+      {"1.0\r\nnan\r\n", 2, 1, ":2: not a finite number: \"nan\""},
+      {"1.0\r\n   2.", 2, 1, ":2: the last line has no line end"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -1,0 +1,31 @@
+// gmtool report: the spectra, record measures and acceptance checks of a
+// run, as two CSV tables and one HTML page, with a summary on standard output.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "runfiles/report_data.h"
+
+namespace gmtool {
+
+struct ReportRequest {
+  std::filesystem::path dir = ".";           // holds "DATA" and "ACCRES"
+  std::optional<std::filesystem::path> out;  // default dir/report
+  runfiles::ReportOptions options;
+  bool json = false;     // the summary as one JSON object
+  bool require = false;  // status 1 when a check fails
+};
+
+// "LO:HI" as two numbers; throws CommandError naming `option` otherwise.
+std::pair<double, double> parseRange(const std::string& text, const std::string& option);
+
+// Writes the report into the output folder, whole or not at all, and the
+// summary on `summary`. Returns the exit status; throws CommandError for
+// input it cannot use.
+int runReport(const ReportRequest& request, std::ostream& summary);
+
+}  // namespace gmtool

@@ -1,0 +1,269 @@
+#include "gmtool/svg_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "gmtool/html_text.h"
+#include "gmtool/number_text.h"
+
+namespace gmtool::svg {
+namespace {
+
+// Margins around the plotting area, px: room for tick labels and axis titles.
+constexpr double kLeft = 76.0, kTop = 34.0, kBottom = 52.0, kRight = 16.0;
+constexpr double kLegendWidth = 200.0;  // beside the plot, on the right
+constexpr double kLegendRow = 18.0;     // px per legend entry
+// Relative slack when comparing a tick with an axis end.
+constexpr double kTickSlack = 1e-9;
+// Ticks wanted across a linear axis, about.
+constexpr double kLinearTicks = 5.0;
+// Above this many decades a log axis labels only the powers of ten.
+constexpr double kDecadesLabelledFully = 3.0;
+// A polyline keeps at most this many points per px of width; beyond it each
+// px column keeps its lowest and highest point, which draws the same.
+constexpr double kPointsPerPixel = 2.0;
+
+double transformed(const Axis& a, double v) { return a.scale == Scale::log ? std::log10(v) : v; }
+bool shows(const Axis& a, double v) { return std::isfinite(v) && (a.scale == Scale::linear || v > 0.0); }
+
+struct Frame {
+  double left, top, width, height;
+  Axis x, y;
+  double px(double v) const {
+    return left +
+           (transformed(x, v) - transformed(x, x.lo)) / (transformed(x, x.hi) - transformed(x, x.lo)) * width;
+  }
+  double py(double v) const {
+    return top + height -
+           (transformed(y, v) - transformed(y, y.lo)) / (transformed(y, y.hi) - transformed(y, y.lo)) *
+               height;
+  }
+};
+
+std::string coordinate(double v) { return fixedPoint(v, 1); }
+
+// 1, 2 or 5 times a power of ten: the largest not above v, or the smallest not below.
+double niceBelow(double v) {
+  const double decade = std::pow(10.0, std::floor(std::log10(v)));
+  for (double m : {5.0, 2.0, 1.0})
+    if (m * decade <= v * (1.0 + kTickSlack)) return m * decade;
+  return decade;
+}
+double niceAbove(double v) {
+  const double decade = std::pow(10.0, std::floor(std::log10(v)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * decade >= v * (1.0 - kTickSlack)) return m * decade;
+  return 10.0 * decade;
+}
+
+double linearStep(double span) { return niceAbove(span / kLinearTicks); }
+
+struct Tick {
+  double at;
+  bool labelled;
+};
+
+std::vector<Tick> ticks(const Axis& a) {
+  std::vector<Tick> out;
+  if (a.scale == Scale::linear) {
+    const double step = linearStep(a.hi - a.lo);
+    const double slack = kTickSlack * (a.hi - a.lo);
+    for (double k = std::ceil((a.lo - slack) / step); k * step <= a.hi + slack; ++k)
+      out.push_back({k * step, true});
+    return out;
+  }
+  const bool everyOne = std::log10(a.hi / a.lo) <= kDecadesLabelledFully;
+  for (double e = std::floor(std::log10(a.lo)); e <= std::ceil(std::log10(a.hi)); ++e) {
+    for (int m = 1; m <= 9; ++m) {
+      const double v = m * std::pow(10.0, e);
+      if (v < a.lo * (1.0 - kTickSlack) || v > a.hi * (1.0 + kTickSlack)) continue;
+      out.push_back({v, m == 1 || (everyOne && (m == 2 || m == 5))});
+    }
+  }
+  return out;
+}
+
+std::string strokeAttributes(const std::string& colour, double width, bool dashed) {
+  std::string s = " stroke=\"" + escapeHtml(colour) + "\" stroke-width=\"" + significant(width, 3) + "\"";
+  if (dashed) s += " stroke-dasharray=\"6 4\"";
+  return s;
+}
+
+std::string axes(const Frame& f) {
+  std::string s;
+  for (const Tick& t : ticks(f.x)) {
+    const std::string x = coordinate(f.px(t.at));
+    s += "<line class=\"grid\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + coordinate(f.top) + "\" y2=\"" +
+         coordinate(f.top + f.height) + "\"" + (t.labelled ? "" : " stroke-opacity=\"0.4\"") + "/>\n";
+    if (t.labelled)
+      s += "<text class=\"tick\" x=\"" + x + "\" y=\"" + coordinate(f.top + f.height + 16.0) +
+           "\" text-anchor=\"middle\">" + significant(t.at, 6) + "</text>\n";
+  }
+  for (const Tick& t : ticks(f.y)) {
+    const std::string y = coordinate(f.py(t.at));
+    s += "<line class=\"grid\" x1=\"" + coordinate(f.left) + "\" x2=\"" + coordinate(f.left + f.width) +
+         "\" y1=\"" + y + "\" y2=\"" + y + "\"" + (t.labelled ? "" : " stroke-opacity=\"0.4\"") + "/>\n";
+    if (t.labelled)
+      s += "<text class=\"tick\" x=\"" + coordinate(f.left - 6.0) + "\" y=\"" + coordinate(f.py(t.at) + 4.0) +
+           "\" text-anchor=\"end\">" + significant(t.at, 6) + "</text>\n";
+  }
+  s += "<rect class=\"frame\" x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) + "\" width=\"" +
+       coordinate(f.width) + "\" height=\"" + coordinate(f.height) + "\" fill=\"none\"/>\n";
+  s += "<text class=\"axis-label\" x=\"" + coordinate(f.left + f.width / 2.0) + "\" y=\"" +
+       coordinate(f.top + f.height + 40.0) + "\" text-anchor=\"middle\">" + escapeHtml(f.x.label) +
+       "</text>\n";
+  const std::string yMid = coordinate(f.top + f.height / 2.0);
+  s += "<text class=\"axis-label\" x=\"18\" y=\"" + yMid +
+       "\" text-anchor=\"middle\" transform=\"rotate(-90 18 " + yMid + ")\">" + escapeHtml(f.y.label) +
+       "</text>\n";
+  return s;
+}
+
+struct Point {
+  double x, y;
+};
+
+// The series' points in px, thinned to the lowest and highest point of each
+// px column when there are many more points than columns.
+std::vector<Point> pixels(const Frame& f, std::span<const double> xs, std::span<const double> ys) {
+  std::vector<Point> all;
+  for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i)
+    if (shows(f.x, xs[i]) && shows(f.y, ys[i])) all.push_back({f.px(xs[i]), f.py(ys[i])});
+  if (static_cast<double>(all.size()) <= kPointsPerPixel * f.width) return all;
+  std::vector<Point> thinned;
+  for (size_t i = 0; i < all.size();) {
+    const double column = std::floor(all[i].x);
+    size_t lo = i, hi = i, j = i;
+    for (; j < all.size() && std::floor(all[j].x) == column; ++j) {
+      if (all[j].y < all[lo].y) lo = j;
+      if (all[j].y > all[hi].y) hi = j;
+    }
+    thinned.push_back(all[std::min(lo, hi)]);
+    if (lo != hi) thinned.push_back(all[std::max(lo, hi)]);
+    i = j;
+  }
+  return thinned;
+}
+
+std::string pointList(const std::vector<Point>& points) {
+  std::string s;
+  for (const Point& p : points) s += (s.empty() ? "" : " ") + coordinate(p.x) + "," + coordinate(p.y);
+  return s;
+}
+
+std::string area(const Frame& f, const Area& a) {
+  std::vector<Point> outline = pixels(f, a.x, a.low);
+  std::vector<Point> upper = pixels(f, a.x, a.high);
+  outline.insert(outline.end(), upper.rbegin(), upper.rend());
+  return "<polygon class=\"" + escapeHtml(a.cssClass) + "\" points=\"" + pointList(outline) + "\" fill=\"" +
+         escapeHtml(a.colour) + "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
+}
+
+std::string rule(const Frame& f, const Rule& r) {
+  const Axis& axis = r.horizontal ? f.y : f.x;
+  if (!shows(axis, r.at)) return {};
+  std::string ends;
+  if (r.horizontal) {
+    const std::string y = coordinate(f.py(r.at));
+    ends = " x1=\"" + coordinate(f.left) + "\" x2=\"" + coordinate(f.left + f.width) + "\" y1=\"" + y +
+           "\" y2=\"" + y + "\"";
+  } else {
+    const std::string x = coordinate(f.px(r.at));
+    ends = " x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + coordinate(f.top) + "\" y2=\"" +
+           coordinate(f.top + f.height) + "\"";
+  }
+  return "<line class=\"" + escapeHtml(r.cssClass) + "\"" + ends + strokeAttributes(r.colour, 1.2, r.dashed) +
+         "/>\n";
+}
+
+std::string series(const Frame& f, const Series& s) {
+  return "<polyline class=\"" + escapeHtml(s.cssClass) + "\"" +
+         (s.attributes.empty() ? "" : " " + s.attributes) + " points=\"" + pointList(pixels(f, s.x, s.y)) +
+         "\" fill=\"none\"" + strokeAttributes(s.colour, s.width, s.dashed) +
+         " stroke-linejoin=\"round\"/>\n";
+}
+
+struct LegendEntry {
+  std::string label, colour;
+  double width;
+  bool dashed, filled;
+};
+
+std::vector<LegendEntry> legendEntries(const Plot& p) {
+  std::vector<LegendEntry> entries;
+  for (const Series& s : p.series)
+    if (!s.label.empty()) entries.push_back({s.label, s.colour, s.width, s.dashed, false});
+  for (const Area& a : p.areas)
+    if (!a.label.empty()) entries.push_back({a.label, a.colour, 8.0, false, true});
+  for (const Rule& r : p.rules)
+    if (!r.label.empty()) entries.push_back({r.label, r.colour, 1.2, r.dashed, false});
+  return entries;
+}
+
+std::string legend(const std::vector<LegendEntry>& entries, double left, double top) {
+  std::string s = "<g class=\"legend\">\n";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const LegendEntry& e = entries[i];
+    const std::string y = coordinate(top + kLegendRow * (static_cast<double>(i) + 0.5));
+    s += "<line x1=\"" + coordinate(left) + "\" x2=\"" + coordinate(left + 26.0) + "\" y1=\"" + y +
+         "\" y2=\"" + y + "\"" + strokeAttributes(e.colour, e.width, e.dashed) +
+         (e.filled ? " stroke-opacity=\"0.25\"" : "") + "/>\n";
+    s += "<text x=\"" + coordinate(left + 32.0) + "\" y=\"" +
+         coordinate(top + kLegendRow * (static_cast<double>(i) + 0.5) + 4.0) + "\">" + escapeHtml(e.label) +
+         "</text>\n";
+  }
+  return s + "</g>\n";
+}
+
+}  // namespace
+
+Axis fitAxis(Scale scale, std::string label, const std::vector<std::span<const double>>& data,
+             bool withZero) {
+  Axis a{scale, std::move(label), std::numeric_limits<double>::infinity(),
+         -std::numeric_limits<double>::infinity()};
+  for (std::span<const double> values : data)
+    for (double v : values)
+      if (shows(a, v)) a.lo = std::min(a.lo, v), a.hi = std::max(a.hi, v);
+  if (scale == Scale::linear) {
+    if (withZero) a.lo = std::min(a.lo, 0.0), a.hi = std::max(a.hi, 0.0);
+    if (!(a.lo <= a.hi)) a.lo = 0.0, a.hi = 1.0;
+    if (a.lo == a.hi) a.lo -= 1.0, a.hi += 1.0;
+    const double step = linearStep(a.hi - a.lo);
+    a.lo = std::floor(a.lo / step) * step;
+    a.hi = std::ceil(a.hi / step) * step;
+    return a;
+  }
+  if (!(a.lo <= a.hi)) a.lo = 1.0, a.hi = 10.0;
+  if (a.lo == a.hi) a.lo /= 2.0, a.hi *= 2.0;
+  a.lo = niceBelow(a.lo);
+  a.hi = niceAbove(a.hi);
+  return a;
+}
+
+std::string render(const Plot& p) {
+  const std::vector<LegendEntry> entries = legendEntries(p);
+  const double legendWidth = entries.empty() ? 0.0 : kLegendWidth;
+  const Frame f{kLeft, kTop, p.width - kLeft - kRight - legendWidth, p.height - kTop - kBottom, p.x, p.y};
+  const double height = std::max(p.height, kTop + kLegendRow * static_cast<double>(entries.size()) + 8.0);
+  const std::string clip = escapeHtml(p.id) + "-clip";
+  std::string s = "<svg id=\"" + escapeHtml(p.id) + "\" class=\"" + escapeHtml(p.cssClass) +
+                  "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(p.width) + "\" height=\"" +
+                  coordinate(height) + "\" viewBox=\"0 0 " + coordinate(p.width) + " " + coordinate(height) +
+                  "\" role=\"img\">\n<title>" + escapeHtml(p.title) + "</title>\n";
+  s += "<defs><clipPath id=\"" + clip + "\"><rect x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) +
+       "\" width=\"" + coordinate(f.width) + "\" height=\"" + coordinate(f.height) +
+       "\"/></clipPath></defs>\n";
+  s += "<text class=\"plot-title\" x=\"" + coordinate(f.left) + "\" y=\"20\">" + escapeHtml(p.title) +
+       "</text>\n";
+  s += axes(f);
+  s += "<g clip-path=\"url(#" + clip + ")\">\n";
+  for (const Area& a : p.areas) s += area(f, a);
+  for (const Rule& r : p.rules) s += rule(f, r);
+  for (const Series& line : p.series) s += series(f, line);
+  s += "</g>\n";
+  if (!entries.empty()) s += legend(entries, f.left + f.width + 16.0, f.top);
+  return s + "</svg>\n";
+}
+
+}  // namespace gmtool::svg

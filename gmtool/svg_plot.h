@@ -1,0 +1,62 @@
+// A small plotter for the report's page: one inline SVG per plot, linear or
+// log axes with labelled ticks, polylines, shaded areas, reference lines and
+// a legend beside the plot. No scripts, no external styles or fonts.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gmtool::svg {
+
+enum class Scale { linear, log };
+
+struct Axis {
+  Scale scale = Scale::linear;
+  std::string label;
+  double lo = 0.0, hi = 1.0;  // lo < hi; on a log axis 0 < lo
+};
+
+struct Series {
+  std::string cssClass;    // e.g. "series motion"
+  std::string attributes;  // extra attributes, written as given (e.g. data-motion="1")
+  std::string label;       // legend entry; none when empty
+  std::string colour;
+  double width = 1.0;
+  bool dashed = false;
+  std::vector<double> x, y;  // points that a log axis cannot show are left out
+};
+
+// The area between two curves over the same x.
+struct Area {
+  std::string cssClass, label, colour;
+  std::vector<double> x, low, high;
+};
+
+// A line across the plot at one value of x (vertical) or of y (horizontal).
+struct Rule {
+  bool horizontal = true;
+  double at = 0.0;
+  std::string cssClass, label, colour;
+  bool dashed = true;
+};
+
+struct Plot {
+  std::string id, cssClass, title;
+  double width = 960.0, height = 420.0;  // px, legend included
+  Axis x, y;
+  std::vector<Area> areas;
+  std::vector<Rule> rules;
+  std::vector<Series> series;
+};
+
+// An axis over every value of `data` that the scale can show, widened to the
+// nearest ticks (1, 2 or 5 times a power of ten); 0 is included on a linear
+// axis when `withZero`.
+Axis fitAxis(Scale scale, std::string label, const std::vector<std::span<const double>>& data,
+             bool withZero = false);
+
+// The plot as an <svg> element with the plot's id and class.
+std::string render(const Plot& plot);
+
+}  // namespace gmtool::svg

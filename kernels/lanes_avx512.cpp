@@ -1,0 +1,23 @@
+// The lane kernels for avx512 (512-bit vectors), built with AVX-512F enabled for this unit only (see
+// CMakeLists.txt); no fused multiply-adds.
+#include "kernels/kernel_set.h"
+#include "kernels/oscillator_lanes.h"
+#include "kernels/sinusoid_lanes.h"
+
+namespace kernels {
+namespace {
+
+struct Avx512Tag {};
+// Doubles per vector.
+constexpr size_t kDoubles = 8;
+// Vectors in flight: four independent chains hide the recurrences' latency.
+constexpr size_t kVectors = 4;
+// Samples whose sums are formed together: independent chains of additions.
+constexpr size_t kSummed = 32;
+
+}  // namespace
+
+extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kDoubles, kVectors>,
+                                         &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>};
+
+}  // namespace kernels

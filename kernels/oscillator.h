@@ -1,0 +1,53 @@
+// Plain records shared by the lane kernels and their callers: the ground
+// motion, one oscillator's time stepping, its peak, and one sinusoid of a sum.
+#pragma once
+
+#include <cstdint>
+
+namespace kernels {
+
+// Step matrices (row, column) of the exact piecewise-linear recurrence of
+// Nigam and Jennings (1969), "Calculation of response spectra from
+// strong-motion earthquake records", BSSA 59(2): over a step of length h in
+// which the ground acceleration runs linearly from a0 to a1,
+//   x' = ((a11 x + a12 v) - b11 a0) - b12 a1
+//   v' = ((a21 x + a22 v) - b21 a0) - b22 a1.
+struct StepMatrices {
+  double a11, a21, a12, a22;
+  double b11, b21, b12, b22;
+};
+
+// One oscillator's time loop: its matrices, the sub-steps per sample interval
+// (at least 1) and the number of sample intervals integrated, counted from the
+// first sample through the record, the fall to zero and the free vibration.
+struct Oscillator {
+  StepMatrices m;
+  int32_t nsub;
+  int64_t intervals;
+};
+
+// The ground acceleration: sample i (from 1) is g[i - 1] for i <= n and 0
+// beyond. After the last sample it falls linearly to zero in one interval.
+struct Ground {
+  const double* g;
+  int64_t n;
+};
+
+// The signed peak displacement of an oscillator at rest at the first sample,
+// sought at the end of every sub-step; a tie keeps the earlier one. step is
+// the sub-step (from 1) at which it was reached, 0 if the displacement never
+// left zero. step is filled only when asked for (PeakDetail::valueAndStep).
+struct Peak {
+  double value;
+  int64_t step;
+};
+
+enum class PeakDetail { value, valueAndStep };
+
+// One sinusoid of a sum: amplitude a; sine s and cosine c of its angle at the
+// first sample it adds to; sine st and cosine ct of its angle step.
+struct Sinusoid {
+  double a, s, c, st, ct;
+};
+
+}  // namespace kernels

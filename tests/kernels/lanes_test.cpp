@@ -1,0 +1,231 @@
+// Every compiled kernel set against the plain one-oscillator and
+// one-sinusoid loops, bit for bit, on the benchmark records and on random
+// ones. The plain loops read the ground as a zero-padded record and add each
+// sinusoid to every sample before the next, with no splitting or lanes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
+
+namespace kernels {
+namespace {
+
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+std::vector<double> readRecord(const std::string& name, double scale) {
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/bench/data/" + name);
+  std::vector<double> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    double v = 0.0;
+    if (std::from_chars(line.data(), line.data() + line.size(), v).ec == std::errc())
+      values.push_back(v * scale);
+  }
+  return values;
+}
+
+std::vector<double> randomRecord(std::mt19937_64& rng, size_t n) {
+  std::normal_distribution<double> normal(0.0, 150.0);
+  std::vector<double> g(n);
+  for (double& a : g) a = normal(rng);
+  if (n > 4) g[n / 2] = -0.0, g[n / 3] = 0.0;
+  return g;
+}
+
+// Exact free response of a damped oscillator over h for A; B of the size the
+// forcing has over h. Any values would do for sameness; these keep the state
+// bounded over long loops.
+StepMatrices matricesFor(double w, double zeta, double h, double skew) {
+  const double e = std::exp(-zeta * w * h), wd = w * std::sqrt(1.0 - zeta * zeta);
+  const double sn = std::sin(wd * h), cs = std::cos(wd * h);
+  const double hh = h * h;
+  return {e * (zeta * w * sn / wd + cs),
+          -e * w * w * sn / wd,
+          e * sn / wd,
+          e * (cs - zeta * w * sn / wd),
+          hh * (0.3 + skew),
+          h * (0.5 - skew),
+          hh * (0.2 - skew),
+          h * (0.5 + skew)};
+}
+
+// The plain time loop of one oscillator.
+Peak plainPeak(const std::vector<double>& g, const Oscillator& o) {
+  auto sample = [&](int64_t i) {
+    return i <= static_cast<int64_t>(g.size()) ? g[static_cast<size_t>(i - 1)] : 0.0;
+  };
+  const StepMatrices& c = o.m;
+  double x = 0.0, v = 0.0;
+  Peak p{0.0, 0};
+  int64_t step = 0;
+  for (int64_t m = 1; m <= o.intervals; ++m) {
+    const double da = (sample(m + 1) - sample(m)) / o.nsub;
+    for (int32_t k = 1; k <= o.nsub; ++k) {
+      const double a0 = (k - 1) * da + sample(m), a1 = k * da + sample(m);
+      const double xn = ((c.a11 * x + c.a12 * v) - c.b11 * a0) - c.b12 * a1;
+      const double vn = ((c.a21 * x + c.a22 * v) - c.b21 * a0) - c.b22 * a1;
+      ++step;
+      if (std::fabs(xn) > std::fabs(p.value)) p = {xn, step};
+      x = xn, v = vn;
+    }
+  }
+  return p;
+}
+
+// A period grid like the programs' (ascending, several sub-step counts, tails
+// of two periods), or the same oscillators shuffled when `shuffled`.
+std::vector<Oscillator> oscillators(std::mt19937_64& rng, size_t count, int64_t records, double dt,
+                                    bool shuffled) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Oscillator> osc;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = 0.02 * std::pow(300.0, static_cast<double>(i) / static_cast<double>(count));
+    const auto nsub = static_cast<int32_t>(dt / (t / 10.0) + 1.0);
+    const double h = dt / nsub;
+    const double zeta = i % 5 == 0 ? 0.0 : 0.02 + 0.2 * unit(rng);
+    osc.push_back({matricesFor(6.283185307179586 / t, zeta, h, 0.1 * unit(rng)), nsub,
+                   records + static_cast<int64_t>(2.0 * t / h) - 1});
+  }
+  if (shuffled) std::shuffle(osc.begin(), osc.end(), rng);
+  return osc;
+}
+
+class EachKernelSet : public ::testing::TestWithParam<const KernelSet*> {
+ protected:
+  void SetUp() override {
+    if (!runsHere(GetParam()->isa)) GTEST_SKIP() << GetParam()->name << " does not run on this processor";
+  }
+};
+
+void expectSamePeaks(const KernelSet& set, const std::vector<double>& g, const std::vector<Oscillator>& osc) {
+  std::vector<Peak> lanes(osc.size()), tracked(osc.size());
+  const Ground ground{g.data(), static_cast<int64_t>(g.size())};
+  set.peakResponses(ground, osc.data(), osc.size(), lanes.data(), PeakDetail::value);
+  set.peakResponses(ground, osc.data(), osc.size(), tracked.data(), PeakDetail::valueAndStep);
+  for (size_t i = 0; i < osc.size(); ++i) {
+    const Peak plain = plainPeak(g, osc[i]);
+    ASSERT_EQ(bits(lanes[i].value), bits(plain.value))
+        << "oscillator " << i << ": " << lanes[i].value << " vs " << plain.value;
+    ASSERT_EQ(bits(tracked[i].value), bits(plain.value)) << "oscillator " << i;
+    ASSERT_EQ(tracked[i].step, plain.step) << "oscillator " << i;
+  }
+}
+
+TEST_P(EachKernelSet, PeaksOfBenchmarkRecordsMatchPlainLoop) {
+  std::mt19937_64 rng(11);
+  for (const auto& [name, scale] :
+       {std::pair{"synthetic_8000_dt0p01.txt", 1.0}, {"elcentro1940_ns_ielc180_g.txt", 981.0}}) {
+    SCOPED_TRACE(name);
+    const std::vector<double> g = readRecord(name, scale);
+    ASSERT_GT(g.size(), 1000u);
+    expectSamePeaks(*GetParam(), g, oscillators(rng, 70, static_cast<int64_t>(g.size()), 0.01, false));
+  }
+}
+
+// Random records and lengths, oscillators in any order (groups of one and
+// partial groups), loops ending before, at and after the record's end.
+TEST_P(EachKernelSet, PeaksOfRandomRecordsMatchPlainLoop) {
+  std::mt19937_64 rng(7);
+  for (size_t n : {1u, 2u, 3u, 17u, 400u, 1999u}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> g = randomRecord(rng, n);
+    std::vector<Oscillator> osc = oscillators(rng, 45, static_cast<int64_t>(n), 0.01, true);
+    for (int64_t end :
+         {int64_t{1}, static_cast<int64_t>(n) - 1, static_cast<int64_t>(n), static_cast<int64_t>(n) + 1}) {
+      Oscillator o = osc[static_cast<size_t>(end) % osc.size()];
+      o.intervals = std::max<int64_t>(end, 1);
+      osc.push_back(o);
+    }
+    Oscillator still = osc.front();  // no sub-steps at all: never leaves rest
+    still.nsub = 0;
+    osc.push_back(still);
+    expectSamePeaks(*GetParam(), g, osc);
+  }
+}
+
+TEST_P(EachKernelSet, RecordOfZerosLeavesPeaksAtZeroStepZero) {
+  std::mt19937_64 rng(3);
+  const std::vector<double> g(300, 0.0);
+  const std::vector<Oscillator> osc = oscillators(rng, 20, 300, 0.01, false);
+  std::vector<Peak> peaks(osc.size(), Peak{1.0, 9});
+  GetParam()->peakResponses({g.data(), 300}, osc.data(), osc.size(), peaks.data(), PeakDetail::valueAndStep);
+  for (const Peak& p : peaks) EXPECT_TRUE(p.value == 0.0 && p.step == 0);
+}
+
+// The plain sum: each sinusoid into every sample before the next one.
+void plainSum(std::vector<double>& out, const std::vector<Sinusoid>& w) {
+  for (const Sinusoid& c0 : w) {
+    double s = c0.s, c = c0.c;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (i > 0) {
+        const double sNew = s * c0.ct + c * c0.st;
+        c = c * c0.ct - s * c0.st;
+        s = sNew;
+      }
+      out[i] = c0.a * s + out[i];
+    }
+  }
+}
+
+TEST_P(EachKernelSet, SinusoidSumsMatchOneAtATime) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (size_t count : {1u, 3u, 16u, 33u, 65u, 200u}) {
+    for (size_t n : {0u, 1u, 2u, 31u, 32u, 33u, 5000u}) {
+      SCOPED_TRACE(std::to_string(count) + " sinusoids, " + std::to_string(n) + " samples");
+      std::vector<Sinusoid> w;
+      for (size_t j = 0; j < count; ++j) {
+        const double theta = 0.01 * 6.0 * std::pow(1.1, static_cast<double>(j)), phi = 6.283 * unit(rng);
+        w.push_back({10.0 * unit(rng), std::sin(theta + phi), std::cos(theta + phi), std::sin(theta),
+                     std::cos(theta)});
+      }
+      std::vector<double> start(n);
+      for (double& x : start) x = unit(rng) - 0.5;
+      std::vector<double> lanes = start, plain = start;
+      GetParam()->addSinusoids(lanes.data(), n, w.data(), w.size());
+      plainSum(plain, w);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(bits(lanes[i]), bits(plain[i])) << "sample " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernelSet,
+                         ::testing::ValuesIn(compiledKernelSets().begin(), compiledKernelSets().end()),
+                         [](const ::testing::TestParamInfo<const KernelSet*>& p) {
+                           return std::string(p.param->name);
+                         });
+
+TEST(KernelDispatch, ChoosesTheWidestSetThatRunsHere) {
+  const KernelSet& active = activeKernels();
+  EXPECT_TRUE(runsHere(active.isa));
+  for (const KernelSet* set : compiledKernelSets()) {
+    if (runsHere(set->isa)) {
+      EXPECT_LE(static_cast<int>(set->isa), static_cast<int>(active.isa)) << set->name;
+    }
+  }
+  EXPECT_TRUE(runsHere(Isa::sse2));
+  std::cout << "[ kernels ] active: " << active.name << "\n";
+}
+
+TEST(KernelDispatch, ForcingReplacesAndRestores) {
+  const KernelSet* before = &activeKernels();
+  {
+    ForcedKernels forced(kSse2Kernels);
+    EXPECT_EQ(&activeKernels(), &kSse2Kernels);
+  }
+  EXPECT_EQ(&activeKernels(), before);
+}
+
+}  // namespace
+}  // namespace kernels
