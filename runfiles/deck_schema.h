@@ -24,6 +24,12 @@ enum class DeckRecord {
   densityPoints,    // group 12
 };
 
+// A group-9 period above this ends the group (50 itself is an override).
+constexpr double kEndOfOverrides = 50.0;
+// An override takes the first listed period within this: 0.0002 in single
+// precision, widened.
+constexpr double kOverrideTolerance = 0.00019999999494757503;
+
 // The counts of a problem that decide which records follow, as read.
 struct DeckCounts {
   int32_t ndamp = 0, nper = 0, nresp = 0, nsdf = 0;
