@@ -173,9 +173,10 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   }
   out.statements = witness.takeStatements();
   out.notes = witness.takeNotes();
-  if (completed && problem->nmotion > 0 && problem->ncycle > kCheckedCycles)
-    out.notes.push_back("generation was checked on the first " + str(kCheckedCycles) +
-                        " cycles of the first motion; later cycles and motions are not run");
+  if (completed && problem->ncycle > 0 && (problem->nmotion > 1 || problem->ncycle > kCheckedCycles))
+    out.notes.push_back("generation was checked on the first " +
+                        str(std::min(problem->ncycle, kCheckedCycles)) +
+                        " cycle(s) of the first motion; later cycles and motions are not run");
   out.warnings = findFieldTraps(out.statements, witness.lines());
   out.warnings.insert(out.warnings.end(), problemWarnings.begin(), problemWarnings.end());
   const bool anyTarget = std::any_of(
