@@ -1,0 +1,25 @@
+// gmtool export: the motions of "ACCRES", or the acceleration of a faultwave
+// time history, as one file per record in a layout analysis programs read.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gmtool {
+
+struct ExportOptions {
+  std::filesystem::path dir = ".";            // holds "DATA" and "ACCRES"
+  std::string format = "at2";                 // at2, csv or txt
+  std::optional<std::string> units;           // g, m/s2 or cm/s2; default g
+  std::optional<std::filesystem::path> out;   // default dir/export
+  std::optional<std::filesystem::path> from;  // a "RESTH.DAT" to export instead
+};
+
+// Writes motion_01.<format> and motion_01.json, ... into the output folder,
+// each file whole or not at all, and returns the record files written. Every
+// input is read and checked before the first file is written.
+std::vector<std::filesystem::path> exportRecords(const ExportOptions& options);
+
+}  // namespace gmtool

@@ -1,0 +1,31 @@
+// gmtool suite as a function: the command line's values in, the table on
+// `out`, progress and notes on `err`, the exit status back.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gmtool {
+
+struct SuiteArguments {
+  std::vector<std::filesystem::path> dirs;
+  size_t jobs = 0;  // 0: one per core
+  std::optional<std::string> shard;
+  bool report = false;
+  bool skipDone = false;
+  std::optional<std::filesystem::path> groundsim;  // default: beside `self`
+  bool terminal = false;
+};
+
+// The exit status for an interrupted suite: 128 + SIGINT, as a shell reports it.
+inline constexpr int kInterrupted = 130;
+
+// `self` is the gmtool executable: its directory holds groundsim, and it
+// writes the reports.
+int runSuiteCommand(const SuiteArguments& arguments, const std::filesystem::path& self, std::ostream& out,
+                    std::ostream& err);
+
+}  // namespace gmtool
