@@ -134,6 +134,27 @@ void warnUnmatchedOverrides(const std::vector<ReadStatement>& statements, std::v
   }
 }
 
+// Periods and frequencies of a list must ascend: groundsim's look-ups search
+// forward only, so a point out of order silently bends the curve (or, now
+// and then, ends the run with an array bound).
+void warnUnorderedLists(const std::vector<ReadStatement>& statements, std::vector<DeckWarning>& out) {
+  for (const ReadStatement& s : statements) {
+    const bool pairs = s.record == DeckRecord::targetPoints || s.record == DeckRecord::densityPoints;
+    if (!pairs && s.record != DeckRecord::listedPeriods) continue;
+    const size_t step = pairs ? 2 : 1;
+    for (size_t i = step; i < s.fields.size(); i += step) {
+      const ReadField& f = s.fields[i];
+      const ReadField& before = s.fields[i - step];
+      if (f.real > before.real) continue;
+      out.push_back({"not-ascending", f.line, f.firstColumn, f.lastColumn(), f.info.name,
+                     recordLabel(s.record) + ", line " + str(static_cast<long long>(f.line)) + ": `" +
+                         f.info.name + "` = " + num(f.real) + " does not follow `" + before.info.name +
+                         "` = " + num(before.real) + " upwards; the list must ascend"});
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 DeckExplanation explainDeck(const std::filesystem::path& data) {
@@ -183,6 +204,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
       out.statements.begin(), out.statements.end(),
       [](const ReadStatement& s) { return s.record == DeckRecord::targetPoints && !s.fields.empty(); });
   warnUnmatchedOverrides(out.statements, out.warnings);
+  warnUnorderedLists(out.statements, out.warnings);
   warnAboutTheProblem(*problem, out.end, anyTarget, out.warnings);
   if (completed)
     warnUnreadLines(data, witness.lines().empty() ? 0 : witness.lines().back().number, out.warnings);
