@@ -5,7 +5,7 @@
 // subStepsPerSample(dt, period) equal sub-steps of at most period / 20, the
 // excitation interpolated linearly, and the peak is searched at every
 // sub-step. After the record the oscillator vibrates freely, and the search
-// goes on until the peak can no longer grow (see oscillator.cpp for the
+// goes on until the peak can no longer grow (see peak_responses.cpp for the
 // bound).
 #pragma once
 

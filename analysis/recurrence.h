@@ -33,12 +33,12 @@ struct OscillatorState {
 StepCoefficients stepCoefficients(double period, double damping, double h);
 
 // The state one step later, the ground acceleration running from a0 to a1.
-// The ground terms are summed apart from the state terms: they do not wait
-// for the previous step, so the chain from one state to the next is one
-// product and two sums long.
+// Summed in the order the lane kernels use (kernels/oscillator_lanes.h, whose
+// ground matrix is -B: x - (-b) a is x + b a exactly), state terms first and
+// then each ground term, so that this step and a lane's agree bit for bit.
 inline OscillatorState advance(const StepCoefficients& c, OscillatorState s, double a0, double a1) {
-  return {(c.a11 * s.x + c.a12 * s.v) + (c.b11 * a0 + c.b12 * a1),
-          (c.a21 * s.x + c.a22 * s.v) + (c.b21 * a0 + c.b22 * a1)};
+  return {((c.a11 * s.x + c.a12 * s.v) + c.b11 * a0) + c.b12 * a1,
+          ((c.a21 * s.x + c.a22 * s.v) + c.b21 * a0) + c.b22 * a1};
 }
 
 }  // namespace analysis

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "analysis/oscillator.h"
+#include "analysis/peak_responses.h"
 
 namespace analysis {
 namespace {
@@ -20,12 +20,13 @@ constexpr double kMaxIntervals = 1e6;
 
 std::vector<SpectrumPoint> responseSpectrum(std::span<const double> acc, double dt,
                                             std::span<const double> periods, double damping) {
+  const std::vector<OscillatorPeak> peaks = peakResponses(acc, dt, periods, damping);
   std::vector<SpectrumPoint> points;
   points.reserve(periods.size());
-  for (double period : periods) {
-    const double sd = peakResponse(acc, dt, period, damping).sd;
-    const double w = 2.0 * std::numbers::pi / period;
-    points.push_back({period, sd, w * sd, w * w * sd});
+  for (size_t i = 0; i < periods.size(); ++i) {
+    const double sd = peaks[i].sd;
+    const double w = 2.0 * std::numbers::pi / periods[i];
+    points.push_back({periods[i], sd, w * sd, w * w * sd});
   }
   return points;
 }

@@ -26,11 +26,17 @@ struct Oscillator {
   int64_t intervals;
 };
 
+// How the ground acceleration leaves the last sample: falling linearly to
+// zero over the next interval, or dropping to zero at once, so that the
+// oscillator vibrates freely from the last sample on.
+enum class RecordEnd { fallsToZero, dropsToZero };
+
 // The ground acceleration: sample i (from 1) is g[i - 1] for i <= n and 0
-// beyond. After the last sample it falls linearly to zero in one interval.
+// beyond, linear between samples; after the last sample as `end` says.
 struct Ground {
   const double* g;
   int64_t n;
+  RecordEnd end = RecordEnd::fallsToZero;
 };
 
 // The signed peak displacement of an oscillator at rest at the first sample,

@@ -65,8 +65,12 @@ class OscillatorLanes {
     else
       recordIntervals(nsub, g, first, recordLast);
 
-    // The interval from the last sample down to zero.
-    if (n >= 1 && n >= first && n <= last) interval(nsub, g[n - 1], kNoGround, stepsBefore(n, nsub));
+    // The interval from the last sample down to zero. Dropping at once, both
+    // its ends are zero and it runs as free vibration.
+    if (n >= 1 && n >= first && n <= last) {
+      const double from = ground.end == RecordEnd::fallsToZero ? g[n - 1] : kNoGround;
+      interval(nsub, from, kNoGround, stepsBefore(n, nsub));
+    }
 
     // Free vibration. Both ends are zero, so da = +0.0 and every sub-step sees
     // a0 = a1 = +0.0 exactly: the intervals flatten into one run of sub-steps.

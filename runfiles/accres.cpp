@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runfiles/file_bytes.h"
 #include "runfiles/input_error.h"
 #include "textio/field_format.h"
 
@@ -17,16 +18,6 @@ namespace {
 // The layout groundsim writes each sample with.
 constexpr int kSampleWidth = 15;
 constexpr int kSampleDecimals = 4;
-
-std::string readWhole(const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) throw InputError(file.string() + ": is a directory");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputError(file.string() + ": " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string_view trimmed(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r");
@@ -49,7 +40,7 @@ double parseSample(std::string_view line, const std::filesystem::path& file, siz
 }  // namespace
 
 std::vector<Motion> readAccres(const std::filesystem::path& file, int samples, int motions) {
-  const std::string bytes = readWhole(file);
+  const std::string bytes = readFileBytes(file);
   const size_t expected = static_cast<size_t>(samples) * static_cast<size_t>(motions);
   std::vector<double> values;
   values.reserve(expected);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runfiles/file_bytes.h"
 #include "runfiles/input_error.h"
 
 namespace runfiles {
@@ -34,13 +35,6 @@ class TemporaryFolder {
   fs::path path_;
 };
 
-std::string readWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Offsets just past the end of each line (a last line without LF included).
 std::vector<size_t> lineEnds(const std::string& bytes) {
   std::vector<size_t> ends;
@@ -53,7 +47,7 @@ std::vector<size_t> lineEnds(const std::string& bytes) {
 }  // namespace
 
 DeckStop deckStopLine(const fs::path& data, const std::string& whole, const DeckEnding& ending) {
-  const std::string bytes = readWhole(data);
+  const std::string bytes = readFileBytes(data);
   const std::vector<size_t> ends = lineEnds(bytes);
   TemporaryFolder folder;
   const fs::path prefix = folder.path() / data.filename();

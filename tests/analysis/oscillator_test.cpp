@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "each_kernel_set.h"
 
 namespace {
 
@@ -71,6 +74,11 @@ double maxAbs(const std::vector<double>& v) {
   return m;
 }
 
+// The peaks run on the lane kernels: every test of them runs on each set.
+class PeakResponse : public analysis_test::EachKernelSet {};
+INSTANTIATE_TEST_SUITE_P(Kernels, PeakResponse, analysis_test::everyKernelSet(),
+                         analysis_test::kernelSetName);
+
 TEST(DisplacementHistory, StepAndRampMatchTheirClosedForms) {
   constexpr double kDt = 0.01;
   for (double period : {0.05, 0.5, 2.0, 10.0}) {
@@ -119,7 +127,7 @@ TEST(DisplacementHistory, HarmonicSteadyStateAmplitude) {
   }
 }
 
-TEST(PeakResponse, StepOvershootAndItsTime) {
+TEST_P(PeakResponse, StepOvershootAndItsTime) {
   // The step response peaks at Td / 2 at (a / w^2) (1 + exp(-zeta pi /
   // sqrt(1 - zeta^2))). The sample interval is Td / 80, so the peak falls
   // on sample 40; the record ends at 0.75 Td, before anything larger.
@@ -138,7 +146,7 @@ TEST(PeakResponse, StepOvershootAndItsTime) {
   }
 }
 
-TEST(PeakResponse, SubStepsFindAPeakBetweenSamples) {
+TEST_P(PeakResponse, SubStepsFindAPeakBetweenSamples) {
   // Undamped step response of a 0.05 s oscillator sampled at 0.01 s: the
   // peak 2 a / w^2 at 0.025 s lies between samples, where the samples alone
   // would see only (1 - cos(0.8 pi)) a / w^2 = 1.81 a / w^2. The record ends
@@ -167,7 +175,7 @@ TEST(SubStepsPerSample, FewestKeepingEachAtMostATwentiethOfThePeriod) {
   }
 }
 
-TEST(PeakResponse, PeakInTheFreeVibrationAfterTheRecord) {
+TEST_P(PeakResponse, PeakInTheFreeVibrationAfterTheRecord) {
   // A 4 s oscillator loaded for 0.5 s keeps moving towards its peak long
   // after the load ends (undamped: 2 (a / w^2) sin(pi / 8) at 1.25 s). The
   // reference is the closed-form free vibration from the state at the end
@@ -226,7 +234,7 @@ std::vector<double> rungeKutta(const std::vector<double>& acc, double dt, const 
   return out;
 }
 
-TEST(PeakResponse, AgreesWithFineRungeKuttaOnARandomRecord) {
+TEST_P(PeakResponse, AgreesWithFineRungeKuttaOnARandomRecord) {
   constexpr double kDt = 0.01;
   std::vector<double> acc(600);
   uint32_t state = 12345u;  // a small linear congruential generator, values in [-300, 300)
@@ -257,7 +265,34 @@ TEST(PeakResponse, AgreesWithFineRungeKuttaOnARandomRecord) {
   }
 }
 
-TEST(PeakResponse, EmptyRecordAndBadArguments) {
+TEST_P(PeakResponse, HistoryAndPeakFollowOneRecurrence) {
+  // One sub-step per sample (periods of 20 dt and more) and a record ending
+  // in a long quiet stretch, so that the peak is met at a sample of the
+  // history: its largest |x| must be the peak, bit for bit, at its time.
+  constexpr double kDt = 0.01;
+  std::vector<double> acc(3000, 0.0);
+  uint32_t state = 777u;  // values in [-300, 300) for the first 8 s
+  for (size_t i = 0; i < 800; ++i) {
+    state = state * 1664525u + 1013904223u;
+    acc[i] = 600.0 * (static_cast<double>(state) / 4294967296.0 - 0.5);
+  }
+  for (double period : {0.2, 0.7, 2.5}) {
+    for (double damping : {0.02, 0.05, 0.3}) {
+      const Oscillator o{period, damping};
+      ASSERT_EQ(subStepsPerSample(kDt, period), 1);
+      const std::vector<double> x = displacementHistory(acc, kDt, period, damping);
+      size_t at = 0;
+      for (size_t i = 1; i < x.size(); ++i)
+        if (std::fabs(x[i]) > std::fabs(x[at])) at = i;
+      const analysis::OscillatorPeak p = peakResponse(acc, kDt, period, damping);
+      EXPECT_EQ(std::bit_cast<uint64_t>(p.sd), std::bit_cast<uint64_t>(std::fabs(x[at]))) << describe(o);
+      EXPECT_EQ(p.time, static_cast<double>(at) * kDt) << describe(o);
+      EXPECT_EQ(p.sign, x[at] < 0.0 ? -1 : 1) << describe(o);
+    }
+  }
+}
+
+TEST_P(PeakResponse, EmptyRecordAndBadArguments) {
   const analysis::OscillatorPeak p = peakResponse({}, 0.01, 1.0, 0.05);
   EXPECT_EQ(p.sd, 0.0);
   EXPECT_EQ(p.time, 0.0);

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "analysis/oscillator.h"
+#include "analysis/peak_responses.h"
+#include "each_kernel_set.h"
 
 namespace {
 
@@ -13,7 +21,12 @@ using analysis::interpolateLogLog;
 using analysis::logSpacedPeriods;
 using analysis::responseSpectrum;
 
-TEST(ResponseSpectrum, UndampedStepGivesTwiceTheLoadAtEveryPeriod) {
+// The peaks run on the lane kernels: every test of them runs on each set.
+class ResponseSpectrum : public analysis_test::EachKernelSet {};
+INSTANTIATE_TEST_SUITE_P(Kernels, ResponseSpectrum, analysis_test::everyKernelSet(),
+                         analysis_test::kernelSetName);
+
+TEST_P(ResponseSpectrum, UndampedStepGivesTwiceTheLoadAtEveryPeriod) {
   // A constant a from rest drives an undamped oscillator to 2 a / w^2:
   // sd = 2 a / w^2, psv = 2 a / w, psa = 2 a, whatever the period. Sub-steps
   // of at most T / 100 here locate the crest to within (pi / 100)^2 / 2.
@@ -29,6 +42,34 @@ TEST(ResponseSpectrum, UndampedStepGivesTwiceTheLoadAtEveryPeriod) {
     EXPECT_NEAR(s[i].psv / (2.0 * kA / w), 1.0, 5e-4) << periods[i];
     EXPECT_NEAR(s[i].psa / (2.0 * kA), 1.0, 5e-4) << periods[i];
     EXPECT_LE(s[i].psa, 2.0 * kA * (1.0 + 1e-9)) << "a sampled peak cannot exceed the true one";
+  }
+}
+
+TEST_P(ResponseSpectrum, EachOscillatorPeaksAsItDoesAlone) {
+  // The spectrum runs its oscillators side by side, grouped by sub-step
+  // count and length; each must still get the peak it gets alone, bit for
+  // bit. Periods out of order and repeated, sub-step counts from 1 to 40.
+  constexpr double kDt = 0.01;
+  std::mt19937_64 rng(21);
+  std::normal_distribution<double> normal(0.0, 150.0);
+  std::vector<double> acc(1500);
+  for (double& a : acc) a = normal(rng);
+  std::vector<double> periods = logSpacedPeriods(0.005, 10.0, 30);
+  periods.insert(periods.end(), {0.05, 0.05, 1.0, 0.3});
+  std::shuffle(periods.begin(), periods.end(), rng);
+  for (double damping : {0.0, 0.05}) {
+    const std::vector<analysis::SpectrumPoint> s = responseSpectrum(acc, kDt, periods, damping);
+    const std::vector<analysis::OscillatorPeak> p = analysis::peakResponses(acc, kDt, periods, damping);
+    ASSERT_EQ(s.size(), periods.size());
+    ASSERT_EQ(p.size(), periods.size());
+    for (size_t i = 0; i < periods.size(); ++i) {
+      const analysis::OscillatorPeak alone = analysis::peakResponse(acc, kDt, periods[i], damping);
+      ASSERT_EQ(std::bit_cast<uint64_t>(s[i].sd), std::bit_cast<uint64_t>(alone.sd)) << periods[i];
+      ASSERT_EQ(std::bit_cast<uint64_t>(p[i].sd), std::bit_cast<uint64_t>(alone.sd)) << periods[i];
+      ASSERT_EQ(p[i].time, alone.time) << periods[i];
+      ASSERT_EQ(p[i].sign, alone.sign) << periods[i];
+      ASSERT_EQ(p[i].steps, alone.steps) << periods[i];
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/groundsim/motion_fixture.h"
 #include "tests/support/one_based.h"
 
 namespace groundsim {
@@ -15,10 +16,7 @@ using testsupport::oneBased;
 
 constexpr double kDt = 0.01;
 
-struct Motion {
-  std::unique_ptr<MotionProblem> p = std::make_unique<MotionProblem>();
-  std::unique_ptr<MotionState> s = std::make_unique<MotionState>();
-};
+using fixture::Motion;
 
 TEST(Baseline, ConstantRecordLosesItsQuadraticFit) {
   Motion f;

@@ -8,15 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/groundsim/motion_fixture.h"
+
 namespace groundsim {
 namespace {
 
 constexpr double kDt = 0.01;
 
-struct Motion {
-  std::unique_ptr<MotionProblem> p = std::make_unique<MotionProblem>();
-  std::unique_ptr<MotionState> s = std::make_unique<MotionState>();
-};
+using fixture::Motion;
 
 struct EnvelopeCase {
   const char* name;

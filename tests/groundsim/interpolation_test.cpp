@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/groundsim/motion_fixture.h"
 #include "tests/support/diagnostics.h"
 #include "tests/support/in_process.h"
 #include "tests/support/one_based.h"
@@ -23,18 +24,9 @@ const std::string kBoundsLine = testsupport::severeLine(161, "Program Exception 
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-struct Motion {
-  std::unique_ptr<MotionProblem> p = std::make_unique<MotionProblem>();
-  std::unique_ptr<MotionState> s = std::make_unique<MotionState>();
-};
+using fixture::Motion;
 
-void setTable(MotionProblem& p, const std::vector<double>& w, const std::vector<double>& g) {
-  p.nper = static_cast<int>(w.size());
-  for (int i = 1; i <= p.nper; ++i) {
-    p.wgrid(i) = oneBased(w, i);
-    p.gwk(i) = oneBased(g, i);
-  }
-}
+using fixture::setTable;
 
 struct LookupCase {
   double x;

@@ -12,6 +12,7 @@
 #include "kernels/dispatch.h"
 #include "kernels/forced_kernels.h"
 #include "runtime/run_end.h"
+#include "tests/groundsim/motion_fixture.h"
 #include "tests/support/in_process.h"
 #include "tests/support/one_based.h"
 
@@ -23,18 +24,9 @@ using testsupport::oneBased;
 constexpr double kFstep = 0.10000000149011612;  // 0.1 in single precision, widened
 constexpr double kDt = 0.01;
 
-struct Motion {
-  std::unique_ptr<MotionProblem> p = std::make_unique<MotionProblem>();
-  std::unique_ptr<MotionState> s = std::make_unique<MotionState>();
-};
+using fixture::Motion;
 
-void setTable(MotionProblem& p, const std::vector<double>& w, const std::vector<double>& g) {
-  p.nper = static_cast<int>(w.size());
-  for (int i = 1; i <= p.nper; ++i) {
-    p.wgrid(i) = oneBased(w, i);
-    p.gwk(i) = oneBased(g, i);
-  }
-}
+using fixture::setTable;
 
 // ---- frequency components -------------------------------------------------
 

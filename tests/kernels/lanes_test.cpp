@@ -60,19 +60,20 @@ StepMatrices matricesFor(double w, double zeta, double h, double skew) {
           h * (0.5 + skew)};
 }
 
-// The plain time loop of one oscillator.
-Peak plainPeak(const std::vector<double>& g, const Oscillator& o) {
-  auto sample = [&](int64_t i) {
-    return i <= static_cast<int64_t>(g.size()) ? g[static_cast<size_t>(i - 1)] : 0.0;
-  };
+// The plain time loop of one oscillator. Interval m starts at sample m,
+// or at zero from the last sample on when the record drops to zero there.
+Peak plainPeak(const std::vector<double>& g, const Oscillator& o, RecordEnd end) {
+  const auto n = static_cast<int64_t>(g.size());
+  auto sample = [&](int64_t i) { return i <= n ? g[static_cast<size_t>(i - 1)] : 0.0; };
+  auto start = [&](int64_t m) { return end == RecordEnd::dropsToZero && m >= n ? 0.0 : sample(m); };
   const StepMatrices& c = o.m;
   double x = 0.0, v = 0.0;
   Peak p{0.0, 0};
   int64_t step = 0;
   for (int64_t m = 1; m <= o.intervals; ++m) {
-    const double da = (sample(m + 1) - sample(m)) / o.nsub;
+    const double da = (sample(m + 1) - start(m)) / o.nsub;
     for (int32_t k = 1; k <= o.nsub; ++k) {
-      const double a0 = (k - 1) * da + sample(m), a1 = k * da + sample(m);
+      const double a0 = (k - 1) * da + start(m), a1 = k * da + start(m);
       const double xn = ((c.a11 * x + c.a12 * v) - c.b11 * a0) - c.b12 * a1;
       const double vn = ((c.a21 * x + c.a22 * v) - c.b21 * a0) - c.b22 * a1;
       ++step;
@@ -108,13 +109,14 @@ class EachKernelSet : public ::testing::TestWithParam<const KernelSet*> {
   }
 };
 
-void expectSamePeaks(const KernelSet& set, const std::vector<double>& g, const std::vector<Oscillator>& osc) {
+void expectSamePeaks(const KernelSet& set, const std::vector<double>& g, const std::vector<Oscillator>& osc,
+                     RecordEnd end = RecordEnd::fallsToZero) {
   std::vector<Peak> lanes(osc.size()), tracked(osc.size());
-  const Ground ground{g.data(), static_cast<int64_t>(g.size())};
+  const Ground ground{g.data(), static_cast<int64_t>(g.size()), end};
   set.peakResponses(ground, osc.data(), osc.size(), lanes.data(), PeakDetail::value);
   set.peakResponses(ground, osc.data(), osc.size(), tracked.data(), PeakDetail::valueAndStep);
   for (size_t i = 0; i < osc.size(); ++i) {
-    const Peak plain = plainPeak(g, osc[i]);
+    const Peak plain = plainPeak(g, osc[i], end);
     ASSERT_EQ(bits(lanes[i].value), bits(plain.value))
         << "oscillator " << i << ": " << lanes[i].value << " vs " << plain.value;
     ASSERT_EQ(bits(tracked[i].value), bits(plain.value)) << "oscillator " << i;
@@ -134,7 +136,8 @@ TEST_P(EachKernelSet, PeaksOfBenchmarkRecordsMatchPlainLoop) {
 }
 
 // Random records and lengths, oscillators in any order (groups of one and
-// partial groups), loops ending before, at and after the record's end.
+// partial groups), loops ending before, at and after the record's end, the
+// record falling or dropping to zero after its last sample.
 TEST_P(EachKernelSet, PeaksOfRandomRecordsMatchPlainLoop) {
   std::mt19937_64 rng(7);
   for (size_t n : {1u, 2u, 3u, 17u, 400u, 1999u}) {
@@ -150,7 +153,10 @@ TEST_P(EachKernelSet, PeaksOfRandomRecordsMatchPlainLoop) {
     Oscillator still = osc.front();  // no sub-steps at all: never leaves rest
     still.nsub = 0;
     osc.push_back(still);
-    expectSamePeaks(*GetParam(), g, osc);
+    for (RecordEnd end : {RecordEnd::fallsToZero, RecordEnd::dropsToZero}) {
+      SCOPED_TRACE(end == RecordEnd::fallsToZero ? "falls to zero" : "drops to zero");
+      expectSamePeaks(*GetParam(), g, osc, end);
+    }
   }
 }
 

@@ -1,0 +1,39 @@
+#include "analysis/dense_solve.h"
+
+#include <Eigen/Dense>
+#include <stdexcept>
+
+namespace analysis {
+namespace {
+
+// Below this reciprocal condition number (of the unit-diagonal system) the
+// plain solve trades wavelets of opposite sign that the linearisation cannot
+// follow; a small test record already falls below it at 20 periods per decade.
+constexpr double kMinReciprocalCondition = 1e-2;
+
+using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+}  // namespace
+
+Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, double mu) {
+  if (r.size() != c.n) throw std::invalid_argument("right-hand side does not match the matrix");
+  const auto n = static_cast<Eigen::Index>(c.n);
+  const Eigen::Map<const RowMatrix> m(c.a.data(), n, n);
+  const Eigen::Map<const Eigen::VectorXd> rhs(r.data(), n);
+
+  Solution out;
+  const Eigen::PartialPivLU<Eigen::MatrixXd> lu(m);
+  Eigen::VectorXd x;
+  if (lu.rcond() >= kMinReciprocalCondition) {
+    x = lu.solve(rhs);
+  } else {
+    Eigen::MatrixXd normal = m.transpose() * m;
+    for (Eigen::Index i = 0; i < n; ++i) normal(i, i) += mu * mu;
+    x = normal.llt().solve(m.transpose() * rhs);
+    out.damped = true;
+  }
+  out.x.assign(x.data(), x.data() + n);
+  return out;
+}
+
+}  // namespace analysis

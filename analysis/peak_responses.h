@@ -1,0 +1,19 @@
+// Peaks of many oscillators of one damping over one record, integrated side
+// by side on the lane kernels (kernels/dispatch.h). peakResponse and
+// responseSpectrum are built on it, so one oscillator gives the same peak
+// alone as among many.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/oscillator.h"
+
+namespace analysis {
+
+// The peak of each period's oscillator, in the order given; the arguments,
+// their ranges and the errors are those of peakResponse.
+std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
+                                          std::span<const double> periods, double damping);
+
+}  // namespace analysis

@@ -1,0 +1,308 @@
+// The iteration of Al Atik, L. and Abrahamson, N. (2010), "An improved method
+// for nonstationary spectral matching", Earthquake Spectra 26(3), 601-617,
+// which extends Lilhanand, K. and Tseng, W. S. (1988) and Abrahamson, N.
+// (1992). Each adjustment, in the paper's terms:
+//   1. finds the peak response R_i of every oscillator i, its time t_i and
+//      its polarity P_i, and the misfit dR_i = (Q_i - R_i) P_i to the target Q_i;
+//   2. places wavelet j (wavelet.h) at t_j, so that it acts on oscillator j
+//      where its peak is;
+//   3. forms C_ij, the response of oscillator i at t_i to a unit wavelet j
+//      (peak_sensitivity.h: exact for the recurrence the spectrum uses);
+//   4. solves C b = dR (dense_solve.h: damped least squares where C is
+//      ill-conditioned) and adds relaxation * sum_j b_j f_j(t).
+// Because peaks move as the record changes, the step is repeated; the best
+// state (smallest worst misfit) is kept, not the last.
+//
+// Beyond the paper, three things keep the linearisation close to what the
+// next step sees: the drift removal after each step is part of C (it is a
+// linear projection, baseline.h); an oscillator above its target whose next
+// peak is too high gets a second row for that peak (competing_peak.h), so
+// lowering one does not let the other take its place; and, when a peak
+// ground acceleration is given, samples more than kPgaMargin above it get a
+// row of their own with a short wavelet centred on them.
+// A point far below its target between neighbours that are not is a notch
+// the first pass may circle around (raising it lifts the neighbours at that
+// time past their own peaks); a second pass, only where the first fails,
+// holds those neighbours' responses at that time to their targets.
+//
+// Invariants: every state the iteration evaluates, the seed's included, has
+// been brought to rest by the drift removal, so the state returned ends at
+// rest whichever it is; the result depends only on the inputs, never on timing.
+#include "analysis/spectral_matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "analysis/baseline.h"
+#include "analysis/competing_peak.h"
+#include "analysis/dense_solve.h"
+#include "analysis/oscillator.h"
+#include "analysis/peak_sensitivity.h"
+#include "analysis/wavelet.h"
+
+namespace analysis {
+namespace {
+
+// A step that does not lower the worst misfit is retried once at half its
+// length: peaks that jump to another time make the linearisation overshoot.
+constexpr int kHalvings = 1;
+// Damping of the least-squares solve (dense_solve.h) for the unit-diagonal
+// system: suppresses the combinations of neighbouring wavelets whose effect
+// is below 2 % of a single wavelet's, which only cancel each other.
+constexpr double kMu = 0.02;
+// Peaks of the ground acceleration are held within this share above the
+// peak asked for, and at most this many are adjusted per step.
+constexpr double kPgaMargin = 0.03;
+constexpr size_t kMaxGroundPeaks = 20;
+// Neighbours on each side held in the second pass.
+constexpr size_t kNeighbourSpan = 2;
+
+struct Peaks {
+  std::vector<OscillatorPeak> at;
+  double worst = 0.0;
+};
+
+Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
+  Peaks p;
+  p.at.reserve(points.size());
+  for (const MatchPoint& m : points) {
+    p.at.push_back(peakResponse(acc, dt, m.period, m.damping));
+    p.worst = std::max(p.worst, std::fabs(p.at.back().sd / m.target - 1.0));
+  }
+  return p;
+}
+
+// One peak to bring to its target: the largest of an oscillator, or one
+// that would take its place once the largest is lowered.
+struct Constraint {
+  double period, damping, target;
+  double time;  // s; within the record or after it
+  int sign;
+  double sd;            // |peak| now
+  bool ground = false;  // a peak of the ground acceleration itself, at sample time / dt
+};
+
+// Local peaks of |acc| above the limit, largest first, at most kMaxGroundPeaks.
+std::vector<Constraint> groundPeaks(std::span<const double> acc, double dt, double pga, double limit,
+                                    const MatchPoint& shortest) {
+  std::vector<Constraint> c;
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double a = std::fabs(acc[i]);
+    if (a <= limit || (i > 0 && std::fabs(acc[i - 1]) > a) ||
+        (i + 1 < acc.size() && std::fabs(acc[i + 1]) >= a))
+      continue;
+    c.push_back({shortest.period, shortest.damping, pga, static_cast<double>(i) * dt, acc[i] < 0.0 ? -1 : 1,
+                 a, true});
+  }
+  std::sort(c.begin(), c.end(), [](const Constraint& x, const Constraint& y) { return x.sd > y.sd; });
+  if (c.size() > kMaxGroundPeaks) c.resize(kMaxGroundPeaks);
+  return c;
+}
+
+// The largest peak of every point, and for a point above its target the
+// competing peak if it too lies above the target by more than half the
+// tolerance.
+std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
+                                      std::span<const MatchPoint> points, const Peaks& peaks,
+                                      double tolerance, double pga, bool holdNeighbours) {
+  std::vector<Constraint> c;
+  c.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    c.push_back({m.period, m.damping, m.target, peaks.at[i].time, peaks.at[i].sign, peaks.at[i].sd});
+  }
+  // A point far below its target whose neighbours are not: raising its peak
+  // alone lifts the neighbours' responses at that time past their own peaks,
+  // so (in the second pass) their responses at that time are held to their
+  // targets too.
+  for (size_t j = 0; holdNeighbours && j < points.size(); ++j) {
+    if (!(peaks.at[j].sd < points[j].target * (1.0 - tolerance))) continue;
+    const size_t from = j > kNeighbourSpan ? j - kNeighbourSpan : 0;
+    for (size_t i = from; i <= j + kNeighbourSpan && i < points.size(); ++i) {
+      const MatchPoint& m = points[i];
+      if (i == j || m.damping != points[j].damping) continue;
+      const double t = peaks.at[j].time;
+      const double x = responseAtPeak(peakSensitivity(acc.size(), dt, m.period, m.damping, t), 0,
+                                      std::vector<double>(acc.begin(), acc.end()));
+      if (std::fabs(x) < m.target * (1.0 - tolerance)) continue;
+      c.push_back({m.period, m.damping, m.target, t, x < 0.0 ? -1 : 1, std::fabs(x)});
+    }
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    // The competing peak is no larger than the main one, so only a main
+    // peak above the threshold can have one above it.
+    if (peaks.at[i].sd <= m.target * (1.0 + 0.5 * tolerance)) continue;
+    const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
+    if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
+      c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
+  }
+  if (pga > 0.0) {
+    const auto shortest =
+        std::min_element(points.begin(), points.end(),
+                         [](const MatchPoint& x, const MatchPoint& y) { return x.period < y.period; });
+    for (const Constraint& g : groundPeaks(acc, dt, pga, pga * (1.0 + kPgaMargin), *shortest)) c.push_back(g);
+  }
+  return c;
+}
+
+// The wavelet of each constraint placed at its peak, kept within the record
+// so that it acts on it (a peak in the free vibration after the record is
+// moved to the record's end).
+std::vector<SampledWavelet> placeWavelets(const std::vector<Constraint>& cs, double dt, size_t samples) {
+  const double end = static_cast<double>(samples - 1) * dt;
+  std::vector<SampledWavelet> w;
+  w.reserve(cs.size());
+  for (const Constraint& c : cs) {
+    Wavelet shape = makeWavelet(c.period, c.damping, std::min(c.time, end));
+    if (c.ground) shape.peakTime = c.time + shape.shift;  // its crest on the sample itself
+    w.push_back(sampleWavelet(shape, dt, samples));
+  }
+  return w;
+}
+
+// The linear system in relative terms: C_ij is the change of peak i, as a
+// share of its target, per unit of wavelet j, the wavelet's polarity chosen
+// so that it raises its own peak and its unit such that it raises it by the
+// whole target (C_jj = 1). Rows and columns then share one scale whatever
+// the periods, which the damped solve relies on.
+struct System {
+  SquareMatrix c;
+  std::vector<double> unit;  // amplitude of wavelet j (unit of acc) per unit of b_j
+};
+
+// The ground acceleration at a sample depends on that sample alone.
+PeakSensitivity sampleSensitivity(double time, double dt) {
+  PeakSensitivity s;
+  s.weight.assign(static_cast<size_t>(std::llround(time / dt)) + 1, 0.0);
+  s.weight.back() = 1.0;
+  return s;
+}
+
+// Wavelet j as the record receives it: the record is brought to rest after
+// every step, and that correction is linear (baseline.h), so the response to
+// wavelet j is that to its samples less that to its own drift polynomial.
+System responseMatrix(const std::vector<Constraint>& cs, const std::vector<SampledWavelet>& wavelets,
+                      const DriftRemoval& drift, double dt, size_t samples) {
+  const size_t n = cs.size();
+  std::vector<DriftRemoval::Coefficients> poly(n);
+  std::vector<double> full(samples);
+  for (size_t j = 0; j < n; ++j) {
+    std::fill(full.begin(), full.end(), 0.0);
+    std::copy(wavelets[j].values.begin(), wavelets[j].values.end(),
+              full.begin() + static_cast<std::ptrdiff_t>(wavelets[j].first));
+    poly[j] = drift.coefficients(full);
+  }
+  System s{SquareMatrix(n), std::vector<double>(n, 0.0)};
+  for (size_t i = 0; i < n; ++i) {
+    const PeakSensitivity w = cs[i].ground
+                                  ? sampleSensitivity(cs[i].time, dt)
+                                  : peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
+    DriftRemoval::Coefficients termResponse;
+    for (size_t k = 0; k < DriftRemoval::kTerms; ++k) termResponse[k] = responseAtPeak(w, 0, drift.term(k));
+    const double row = cs[i].sign / cs[i].target;
+    for (size_t j = 0; j < n; ++j) {
+      double r = responseAtPeak(w, wavelets[j].first, wavelets[j].values);
+      for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= poly[j][k] * termResponse[k];
+      s.c(i, j) = row * r;
+    }
+  }
+  for (size_t j = 0; j < n; ++j) {
+    const double own = s.c(j, j);
+    s.unit[j] = own != 0.0 ? 1.0 / own : 0.0;
+    for (size_t i = 0; i < n; ++i) s.c(i, j) *= s.unit[j];
+  }
+  return s;
+}
+
+// The sum of wavelets that closes the misfit of the linearised system.
+std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
+                                const Peaks& peaks, const DriftRemoval& drift, const MatchSettings& settings,
+                                double mu, bool holdNeighbours) {
+  const size_t n = acc.size();
+  const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, settings.tolerance,
+                                                   settings.peakGroundAcceleration, holdNeighbours);
+  const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
+  const System system = responseMatrix(cs, wavelets, drift, dt, n);
+  std::vector<double> misfit(cs.size());
+  for (size_t i = 0; i < cs.size(); ++i) misfit[i] = 1.0 - cs[i].sd / cs[i].target;
+  const Solution b = solveAmplitudes(system.c, misfit, mu);
+
+  std::vector<double> step(n, 0.0);
+  for (size_t j = 0; j < cs.size(); ++j) {
+    const double amp = b.x[j] * system.unit[j];
+    const SampledWavelet& w = wavelets[j];
+    for (size_t k = 0; k < w.values.size(); ++k) step[w.first + k] += amp * w.values[k];
+  }
+  return step;
+}
+
+std::vector<double> applyStep(std::span<const double> acc, const std::vector<double>& step, double factor,
+                              const DriftRemoval& drift) {
+  std::vector<double> next(acc.begin(), acc.end());
+  for (size_t k = 0; k < next.size(); ++k) next[k] += factor * step[k];
+  return drift.apply(next);
+}
+
+void requireValid(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                  const MatchSettings& s) {
+  if (seed.size() < 3) throw std::invalid_argument("a record needs at least 3 samples");
+  if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
+  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
+  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
+    throw std::invalid_argument("relaxation must lie in (0, 1]");
+  for (const MatchPoint& p : points)
+    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
+      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
+}
+
+// One pass of adjustments from the drift-free seed; the best state met.
+MatchResult matchPass(std::vector<double> acc, Peaks peaks, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& settings, const DriftRemoval& drift, bool holdNeighbours) {
+  MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
+  for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
+    const std::vector<double> step =
+        waveletStep(acc, dt, points, peaks, drift, settings, kMu, holdNeighbours);
+    double factor = settings.relaxation;
+    std::vector<double> next = applyStep(acc, step, factor, drift);
+    Peaks nextPeaks = findPeaks(next, dt, points);
+    for (int h = 0; h < kHalvings && nextPeaks.worst >= peaks.worst; ++h) {
+      factor *= 0.5;
+      std::vector<double> shorter = applyStep(acc, step, factor, drift);
+      Peaks shorterPeaks = findPeaks(shorter, dt, points);
+      if (shorterPeaks.worst < nextPeaks.worst)
+        next = std::move(shorter), nextPeaks = std::move(shorterPeaks);
+    }
+    acc = std::move(next);
+    peaks = std::move(nextPeaks);
+    if (peaks.worst < best.worst) best = {acc, it, peaks.worst <= settings.tolerance, peaks.worst};
+  }
+  return best;
+}
+
+}  // namespace
+
+double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
+  return findPeaks(acc, dt, points).worst;
+}
+
+MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings) {
+  requireValid(seed, dt, points, settings);
+  const DriftRemoval drift(seed.size(), dt);
+  std::vector<double> acc = drift.apply(seed);
+  Peaks peaks = findPeaks(acc, dt, points);
+  for (const OscillatorPeak& p : peaks.at)
+    if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
+
+  // A second pass from the seed, holding the neighbours of points that stay
+  // far below, where the first does not converge; the better of the two.
+  MatchResult best = matchPass(acc, peaks, dt, points, settings, drift, false);
+  if (best.converged) return best;
+  MatchResult second = matchPass(acc, peaks, dt, points, settings, drift, true);
+  second.iterations += settings.maxIterations;
+  return second.worst < best.worst ? second : best;
+}
+
+}  // namespace analysis

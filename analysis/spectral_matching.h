@@ -1,0 +1,47 @@
+// Time-domain spectral matching of one record by adding wavelets (Al Atik
+// and Abrahamson 2010, after Lilhanand and Tseng 1988 and Abrahamson 1992).
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace analysis {
+
+// One oscillator to match: its peak relative displacement should be
+// `target` (unit of acc times s^2).
+struct MatchPoint {
+  double period;   // s, > 0
+  double damping;  // ratio, in (0, 1)
+  double target;   // > 0
+};
+
+struct MatchSettings {
+  double tolerance = 0.05;  // |sd / target - 1| allowed at every point
+  int maxIterations = 30;   // adjustments at most
+  double relaxation = 1.0;  // share of the solved amplitudes added per adjustment, in (0, 1]
+  // > 0: peaks of |acc| more than 3 % above it are brought back to it as
+  // the spectrum is matched, so the record keeps its peak acceleration.
+  double peakGroundAcceleration = 0.0;
+};
+
+struct MatchResult {
+  std::vector<double> acc;  // the best state: drift-free, the seed's length
+  int iterations = 0;       // adjustments that led to it, over both passes
+  bool converged = false;   // every point within the tolerance
+  double worst = 0.0;       // largest |sd / target - 1| of it
+};
+
+// The seed is first brought to rest (removeDrift); each adjustment adds
+// wavelets and brings the record to rest again, and the best state met is
+// returned. When a pass of maxIterations adjustments does not converge, a
+// second pass from the seed also holds the neighbours of points that stay far
+// below their target, and the better of the two is returned (its iterations
+// then count the first pass's too). Throws std::invalid_argument for a record of fewer than 2
+// samples, dt <= 0, a point out of range or a record without response.
+MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings);
+
+// Largest |sd / target - 1| over the points.
+double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points);
+
+}  // namespace analysis

@@ -1,0 +1,50 @@
+#include "analysis/competing_peak.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "analysis/oscillator.h"
+
+namespace {
+
+constexpr double kDt = 0.01;
+
+// A half-sine pulse of `amplitude` and 0.2 s starting at `start` s.
+void addPulse(std::vector<double>& acc, double start, double amplitude) {
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * kDt - start;
+    if (t >= 0.0 && t <= 0.2) acc[i] += amplitude * std::sin(std::numbers::pi * t / 0.2);
+  }
+}
+
+// Two pulses far apart (the first one's vibration has died out, exp(-25)),
+// the second nearly as strong: the competing peak is the second pulse's own
+// peak, found alone, not the first one's next half-cycle (0.85 of its peak).
+TEST(CompetingPeak, IsTheOtherPulsesPeakWhenTheyAreFarApart) {
+  for (double period : {0.05, 0.3}) {
+    const double gap = 80.0 * period;
+    std::vector<double> both(static_cast<size_t>((gap + 2.0) / kDt), 0.0);
+    std::vector<double> second(both.size(), 0.0);
+    addPulse(both, 0.5, 100.0);
+    addPulse(both, 0.5 + gap, -95.0);
+    addPulse(second, 0.5 + gap, -95.0);
+    const analysis::OscillatorPeak main = analysis::peakResponse(both, kDt, period, 0.05);
+    const analysis::OscillatorPeak alone = analysis::peakResponse(second, kDt, period, 0.05);
+    const analysis::CompetingPeak c = analysis::competingPeak(both, kDt, period, 0.05, main.time);
+    ASSERT_TRUE(c.found) << period;
+    EXPECT_LT(main.time, 0.5 + gap) << "the larger pulse gives the main peak";
+    EXPECT_NEAR(c.sd, alone.sd, 1e-6 * alone.sd) << period;
+    EXPECT_NEAR(c.time, alone.time, 1e-9) << period;
+    EXPECT_EQ(c.sign, alone.sign) << period;
+  }
+}
+
+TEST(CompetingPeak, NoneForAnEmptyRecord) {
+  EXPECT_FALSE(analysis::competingPeak(std::vector<double>{}, kDt, 1.0, 0.05, 0.0).found);
+  EXPECT_FALSE(analysis::competingPeak(std::vector<double>(100, 0.0), kDt, 1.0, 0.05, 0.0).found);
+}
+
+}  // namespace

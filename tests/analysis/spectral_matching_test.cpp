@@ -1,0 +1,91 @@
+#include "analysis/spectral_matching.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "analysis/baseline.h"
+#include "analysis/measures.h"
+#include "analysis/oscillator.h"
+#include "analysis/spectrum.h"
+
+namespace {
+
+constexpr double kDt = 0.01;
+constexpr double kDamping = 0.05;
+
+// 10 s of twenty sines from 0.3 to 12 Hz with fixed phases under a
+// trapezoid envelope, at rest at its end.
+std::vector<double> quakeLikeRecord() {
+  std::vector<double> acc(1001);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * kDt;
+    const double e = std::min({t / 1.5, 1.0, (10.0 - t) / 4.0});
+    double a = 0.0;
+    for (int k = 0; k < 20; ++k) {
+      const double f = 0.3 * std::pow(40.0, k / 19.0);
+      a += 40.0 * std::sin(2.0 * std::numbers::pi * f * t + 2.399 * k);
+    }
+    acc[i] = e * a;
+  }
+  return analysis::removeDrift(acc, kDt);
+}
+
+// The record's own spectrum as the target.
+std::vector<analysis::MatchPoint> ownSpectrum(const std::vector<double>& acc) {
+  std::vector<analysis::MatchPoint> points;
+  for (double t : analysis::logSpacedPeriods(0.1, 2.0, 20))
+    points.push_back({t, kDamping, analysis::peakResponse(acc, kDt, t, kDamping).sd});
+  return points;
+}
+
+TEST(MatchSpectrum, ARecordThatAlreadyMatchesIsKept) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = ownSpectrum(acc);
+  const analysis::MatchResult r = analysis::matchSpectrum(acc, kDt, points, {0.05, 10, 1.0});
+  EXPECT_TRUE(r.converged);
+  EXPECT_EQ(r.iterations, 0);
+  EXPECT_LE(r.worst, 1e-9);
+  for (size_t i = 0; i < acc.size(); i += 50) EXPECT_NEAR(r.acc[i], acc[i], 1e-9) << i;
+}
+
+TEST(MatchSpectrum, BringsARecordScaledByEightTenthsBack) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = ownSpectrum(acc);
+  std::vector<double> seed(acc);
+  for (double& a : seed) a *= 0.8;
+  ASSERT_NEAR(analysis::worstDeviation(seed, kDt, points), 0.2, 1e-9);
+
+  const analysis::MatchResult r = analysis::matchSpectrum(seed, kDt, points, {0.03, 20, 1.0});
+  EXPECT_TRUE(r.converged) << "worst " << r.worst;
+  EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), 0.03);
+  EXPECT_GE(r.iterations, 1);
+  const analysis::RecordMeasures m = analysis::measureRecord(r.acc, kDt, 981.0);
+  EXPECT_LT(std::fabs(m.vEnd), 1e-9 * m.pgv);
+  EXPECT_LT(std::fabs(m.dEnd), 1e-9 * m.pgd);
+}
+
+TEST(MatchSpectrum, KeepsTheBestStateWhenTheLimitIsReached) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = ownSpectrum(acc);
+  std::vector<double> seed(acc);
+  for (size_t i = 0; i < seed.size(); ++i) seed[i] *= 0.6 + 0.8 * static_cast<double>(i % 7) / 6.0;
+  const analysis::MatchResult r = analysis::matchSpectrum(seed, kDt, points, {1e-4, 2, 1.0});
+  EXPECT_FALSE(r.converged);
+  EXPECT_LE(r.worst, analysis::worstDeviation(analysis::removeDrift(seed, kDt), kDt, points));
+  EXPECT_DOUBLE_EQ(r.worst, analysis::worstDeviation(r.acc, kDt, points));
+}
+
+TEST(MatchSpectrum, RefusesWhatCannotBeMatched) {
+  const std::vector<double> zeros(1001, 0.0);
+  const std::vector<analysis::MatchPoint> points = {{0.5, kDamping, 1.0}};
+  EXPECT_THROW(analysis::matchSpectrum(zeros, kDt, points, {}), std::invalid_argument);
+  EXPECT_THROW(analysis::matchSpectrum(quakeLikeRecord(), kDt, points, {0.0, 10, 1.0}),
+               std::invalid_argument);
+  EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, 2.0}, kDt, points, {}),
+               std::invalid_argument);
+}
+
+}  // namespace

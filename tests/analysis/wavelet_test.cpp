@@ -1,0 +1,95 @@
+#include "analysis/wavelet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/measures.h"
+#include "analysis/spectrum.h"
+
+namespace {
+
+using analysis::Wavelet;
+
+// The closed forms are one another's derivatives: checked by central
+// differences (error of order h^2 times the third derivative).
+TEST(Wavelet, ClosedFormsAreDerivativesOfOneAnother) {
+  for (double period : {0.05, 0.5, 3.0}) {
+    const Wavelet w = analysis::makeWavelet(period, 0.05, 10.0);
+    const double h = period * 1e-4;
+    double scale = 0.0;
+    for (double t = 0.0; t <= 20.0; t += period / 7.0)
+      scale = std::max(scale, std::fabs(waveletAcceleration(w, t)));
+    for (double t = 10.0 - 2.0 * w.taper; t <= 10.0 + 2.0 * w.taper; t += period / 7.0) {
+      const double dv = (waveletVelocity(w, t + h) - waveletVelocity(w, t - h)) / (2.0 * h);
+      const double du = (waveletDisplacement(w, t + h) - waveletDisplacement(w, t - h)) / (2.0 * h);
+      EXPECT_NEAR(dv, waveletAcceleration(w, t), 1e-6 * scale) << period << " s at " << t;
+      EXPECT_NEAR(du, waveletVelocity(w, t), 1e-6 * scale * period) << period << " s at " << t;
+    }
+  }
+}
+
+// Integrated from rest by the trapezoid rule, the sampled wavelet ends at
+// rest: no final velocity or displacement, against peaks of order a / w and
+// a / w^2.
+TEST(Wavelet, SampledWaveletEndsAtRest) {
+  constexpr double kDt = 0.005;
+  for (double period : {0.04, 0.2, 1.0, 4.0}) {
+    const Wavelet w = analysis::makeWavelet(period, 0.05, 0.0);
+    const double half = analysis::waveletHalfWidth(w);
+    const Wavelet centred = analysis::makeWavelet(period, 0.05, half + w.shift + 1.0);
+    const auto samples = static_cast<size_t>((2.0 * half + 2.0) / kDt) + 1;
+    const analysis::SampledWavelet s = analysis::sampleWavelet(centred, kDt, samples);
+    std::vector<double> acc(samples, 0.0);
+    std::copy(s.values.begin(), s.values.end(), acc.begin() + static_cast<std::ptrdiff_t>(s.first));
+    const analysis::RecordMeasures m = analysis::measureRecord(acc, kDt, 981.0);
+    const double omega = centred.omega;
+    EXPECT_LT(std::fabs(m.vEnd), 1e-4 * m.pga / omega) << period;
+    EXPECT_LT(std::fabs(m.dEnd), 1e-3 * m.pga / (omega * omega)) << period;
+    EXPECT_GT(m.pgd, 0.5 / (omega * omega)) << "the wavelet moves the ground: " << period;
+  }
+}
+
+// The wavelet's own response spectrum peaks near the period it is built
+// for, so it adjusts that oscillator most.
+TEST(Wavelet, SpectrumPeaksNearItsPeriod) {
+  constexpr double kDt = 0.005;
+  for (double period : {0.1, 0.5, 2.0}) {
+    const Wavelet w = analysis::makeWavelet(period, 0.05, 0.0);
+    const double t0 = analysis::waveletHalfWidth(w) + w.shift;
+    const auto samples = static_cast<size_t>(2.0 * t0 / kDt) + 1;
+    const analysis::SampledWavelet s =
+        analysis::sampleWavelet(analysis::makeWavelet(period, 0.05, t0), kDt, samples);
+    std::vector<double> acc(samples, 0.0);
+    std::copy(s.values.begin(), s.values.end(), acc.begin() + static_cast<std::ptrdiff_t>(s.first));
+    const std::vector<double> periods = analysis::logSpacedPeriods(period / 3.0, period * 3.0, 100);
+    const auto sp = analysis::responseSpectrum(acc, kDt, periods, 0.05);
+    const auto top = std::max_element(sp.begin(), sp.end(), [](auto& a, auto& b) { return a.psa < b.psa; });
+    EXPECT_NEAR(std::log(top->period / period), 0.0, std::log(1.15)) << period << " peaks at " << top->period;
+  }
+}
+
+TEST(Wavelet, SamplesAreTheClosedForm) {
+  for (double period : {0.04, 0.7, 4.0}) {
+    const Wavelet w = analysis::makeWavelet(period, 0.05, 10.0);
+    const analysis::SampledWavelet s = analysis::sampleWavelet(w, 0.01, 2001);
+    ASSERT_FALSE(s.values.empty());
+    for (size_t k = 0; k < s.values.size(); ++k)
+      EXPECT_NEAR(s.values[k], waveletAcceleration(w, static_cast<double>(s.first + k) * 0.01), 1e-12)
+          << period << " " << k;
+  }
+}
+
+TEST(Wavelet, SamplesOnlyItsSupportWithinTheRecord) {
+  const Wavelet w = analysis::makeWavelet(1.0, 0.05, 0.0);  // centred before the record's start
+  const analysis::SampledWavelet s = analysis::sampleWavelet(w, 0.01, 1001);
+  EXPECT_EQ(s.first, 0u);
+  EXPECT_LE(s.values.size(), static_cast<size_t>(analysis::waveletHalfWidth(w) / 0.01) + 1);
+  EXPECT_TRUE(analysis::sampleWavelet(analysis::makeWavelet(1.0, 0.05, 100.0), 0.01, 1001).values.empty());
+  EXPECT_THROW(analysis::makeWavelet(1.0, 0.0, 1.0), std::invalid_argument);
+  EXPECT_THROW(analysis::makeWavelet(0.0, 0.05, 1.0), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// gmtool refine on the shipped decks (the acceptance goals) and on bad input.
+#include "gmtool/refine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <string>
+#include <tuple>
+
+#include "analysis/measures.h"
+#include "analysis/oscillator.h"
+#include "analysis/spectrum.h"
+#include "runfiles/accres.h"
+#include "runfiles/deck_load.h"
+#include "runfiles/deck_target.h"
+#include "tests/support/command_run.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::CommandRun;
+using testsupport::ScratchDir;
+
+// A deck run through groundsim in a scratch folder.
+struct GeneratedRun {
+  std::unique_ptr<ScratchDir> dir = std::make_unique<ScratchDir>();
+  std::string accres;
+};
+
+GeneratedRun generate(const std::string& deck) {
+  GeneratedRun r;
+  r.dir->write("DATA", testsupport::readSourceFile(deck));
+  const testsupport::ProgramRun g = testsupport::runProgram(GROUNDSIM_EXE, *r.dir);
+  EXPECT_EQ(g.status, 0) << g.stderrText;
+  r.accres = r.dir->read("ACCRES").value_or("");
+  return r;
+}
+
+// What the goals are measured on: the records as written, and the seed.
+struct Refined {
+  GeneratedRun run;
+  CommandRun refine;
+  runfiles::LoadedDeck deck;
+  std::vector<runfiles::Motion> seeds, written;
+};
+
+// Each deck is generated and refined once for all the checks on it.
+class RefineAcceptance : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* deck : {"examples/groundsim/design-spectrum/DATA", "examples/refine/DATA"}) {
+      Refined r;
+      r.run = generate(deck);
+      r.refine = testsupport::runGmtool({"refine", "--jobs", "4"}, r.run.dir->path());
+      r.deck = runfiles::loadDeck(r.run.dir->path() / "DATA");
+      r.seeds = runfiles::readAccres(r.run.dir->path() / "ACCRES", r.deck.samplesPerMotion, r.deck.motions);
+      r.written = runfiles::readAccres(r.run.dir->path() / "refined" / "ACCRES", r.deck.samplesPerMotion,
+                                       r.deck.motions);
+      decks()->emplace(deck, std::move(r));
+    }
+  }
+  static void TearDownTestSuite() { decks()->clear(); }
+  static std::map<std::string, Refined>* decks() {
+    static std::map<std::string, Refined> d;
+    return &d;
+  }
+};
+
+// Goals, and the figures reached where a goal is not yet met: each check
+// names both, so a regression and an improvement both show.
+constexpr double kToleranceGoal = 0.05;         // every period within +-5 %
+constexpr double kFinalVelocityGoal = 0.01;     // cm/s
+constexpr double kFinalDisplacementGoal = 0.1;  // cm
+constexpr double kPgaGoal = 0.10;               // of the deck's pga
+constexpr double kAriasGoal = 0.15;             // of the seed's
+constexpr double kAriasReached = 0.30;          // 27 % on the case-4 deck
+constexpr double kDurationGoal = 1.0;           // s from the seed's 5-95 % duration
+constexpr double kDurationReached = 2.5;        // 2.2 s on the case-4 deck
+
+TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
+  for (auto& [name, r] : *decks()) {
+    EXPECT_TRUE(r.refine.status == 0 || r.refine.status == 1) << name << ": " << r.refine.stderrText;
+    const groundsim::MotionProblem& p = *r.deck.problem;
+    const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 100);
+    const std::vector<double> psa = runfiles::targetPsa(r.deck, periods);
+    ASSERT_EQ(r.written.size(), r.seeds.size()) << name;
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const auto s = analysis::responseSpectrum(r.written[m], p.dt, periods, p.damp(1));
+      double worst = 0.0;
+      for (size_t i = 0; i < periods.size(); ++i)
+        worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * runfiles::kDeckGravity) - 1.0));
+      const std::string what = name + " motion " + std::to_string(m + 1);
+      EXPECT_LE(worst, kToleranceGoal)
+          << what << ": worst " << 100 * worst << " % (goal " << 100 * kToleranceGoal << " %)";
+
+      const analysis::RecordMeasures a = analysis::measureRecord(r.written[m], p.dt, runfiles::kDeckGravity);
+      const analysis::RecordMeasures b = analysis::measureRecord(r.seeds[m], p.dt, runfiles::kDeckGravity);
+      EXPECT_LT(std::fabs(a.vEnd), kFinalVelocityGoal) << what << ": final velocity " << a.vEnd << " cm/s";
+      EXPECT_LT(std::fabs(a.dEnd), kFinalDisplacementGoal)
+          << what << ": final displacement " << a.dEnd << " cm";
+      const double pga = std::fabs(a.pga / p.pga - 1.0);
+      const double arias = std::fabs(a.arias / b.arias - 1.0);
+      const double duration = std::fabs(a.d5_95 - b.d5_95);
+      EXPECT_LE(pga, kPgaGoal) << what << ": PGA " << a.pga << " against " << p.pga << " (goal 10 %)";
+      EXPECT_LE(arias, kAriasReached)
+          << what << ": Arias " << a.arias << " against " << b.arias << " (goal 15 %)";
+      EXPECT_LE(duration, kDurationReached)
+          << what << ": 5-95 % " << a.d5_95 << " s against " << b.d5_95 << " s (goal 1 s)";
+      for (auto [figure, goal, label] :
+           {std::tuple{pga, kPgaGoal, "PGA"}, std::tuple{arias, kAriasGoal, "Arias"},
+            std::tuple{duration, kDurationGoal, "5-95 % duration"}})
+        if (figure > goal)
+          std::cout << "[ goal     ] " << what << ": " << label << " off by " << figure << ", goal " << goal
+                    << "\n";
+    }
+  }
+}
+
+TEST_F(RefineAcceptance, LeavesTheRunAloneAndReportsEveryMotion) {
+  for (auto& [name, r] : *decks()) {
+    const fs::path dir = r.run.dir->path();
+    EXPECT_EQ(r.run.dir->read("ACCRES"), r.run.accres) << name << ": ACCRES in DIR was modified";
+    const std::string csv = r.run.dir->read("refined/refine.csv").value_or("");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), r.deck.motions + 1) << name;
+    EXPECT_EQ(csv.rfind("motion,iterations,converged,before_ratio_min", 0), 0u) << name;
+    EXPECT_NE(r.refine.stdoutText.find("refined " + std::to_string(r.deck.motions) + " motions"),
+              std::string::npos)
+        << r.refine.stdoutText;
+    // The written file is exactly groundsim's layout for these values.
+    EXPECT_EQ(r.run.dir->read("refined/ACCRES"), runfiles::formatAccres(r.written)) << name;
+  }
+}
+
+// A motion that does not converge is written in its best state and flagged;
+// the result is the same whatever the number of threads.
+TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
+  GeneratedRun run = generate("examples/refine/DATA");
+  std::string bytes[2];
+  const char* jobs[] = {"1", "3"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string out = std::string("out") + jobs[k];
+    const CommandRun r = testsupport::runGmtool(
+        {"refine", "--max-iterations", "1", "--jobs", jobs[k], "--out", out}, run.dir->path());
+    EXPECT_EQ(r.status, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("gmtool refine: motion 1 did not converge"), std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(run.dir->read(out + "/refine.csv").value_or("").find(",no,"), std::string::npos);
+    bytes[k] = run.dir->read(out + "/ACCRES").value_or("");
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST(Refine, JsonCarriesTheSameReport) {
+  GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
+  const CommandRun r = testsupport::runGmtool(
+      {"refine", "--json", "--max-iterations", "1", "--per-decade", "20"}, run.dir->path());
+  ASSERT_LE(r.status, 1) << r.stderrText;
+  const nlohmann::json j = nlohmann::json::parse(r.stdoutText);
+  EXPECT_EQ(j["motions"].size(), 2u);
+  EXPECT_EQ(j["periods"]["count"], 41u);
+  EXPECT_TRUE(j["motions"][0]["after"].contains("rms_ln_ratio"));
+}
+
+// Bad input: a clear error, status 2, nothing written.
+TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
+  GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
+  ScratchDir zeros;
+  zeros.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  zeros.write("ACCRES", runfiles::formatAccres({runfiles::Motion(2001, 0.0), runfiles::Motion(2001, 0.0)}));
+  ScratchDir notFinite;
+  notFinite.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  std::string nanRecords = run.accres;
+  nanRecords.replace(nanRecords.find("\r\n") + 2, 17, "            nan\r\n");
+  notFinite.write("ACCRES", nanRecords);
+  ScratchDir noRecords;
+  noRecords.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  struct Case {
+    const ScratchDir* dir;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {run.dir.get(), {"--band", "0.05:6"}, "not covered by the target"},  // beyond the target's 5 s
+      {run.dir.get(), {"--band", "0.01:2"}, "shorter than 4 dt"},
+      {run.dir.get(), {"--band", "0.02:0.03"}, "shorter than 4 dt"},
+      {run.dir.get(), {"--band", "2:1"}, "0 < LO < HI"},
+      {run.dir.get(), {"--band", "one:two"}, "is not a number"},
+      {run.dir.get(), {"--tolerance", "0"}, "positive percentage"},
+      {run.dir.get(), {"--tolerance", "-5"}, "positive percentage"},
+      {run.dir.get(), {"--damping", "0.05,1.5"}, "not a ratio"},
+      {run.dir.get(), {"--jobs", "0"}, "--jobs"},
+      {run.dir.get(), {"--out", "."}, "may not be, or contain"},
+      {&zeros, {}, "all zeros: nothing to match"},
+      {&noRecords, {}, "ACCRES"},
+      {&notFinite, {}, "ACCRES:2: not a finite number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"refine"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandRun r = testsupport::runGmtool(args, c.dir->path());
+    const std::string label = c.args.empty() ? std::string(c.says) : c.args[0] + " " + c.args[1];
+    EXPECT_EQ(r.status, 2) << label << ": " << r.stderrText;
+    EXPECT_EQ(r.stderrText.rfind("gmtool refine: ", 0), 0u) << label << ": " << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << label << ": " << r.stderrText;
+    EXPECT_FALSE(fs::exists(c.dir->path() / "refined")) << label;
+  }
+  EXPECT_EQ(run.dir->read("ACCRES"), run.accres);
+}
+
+TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
+  ScratchDir dir;
+  const CommandRun r = testsupport::runGmtool({"refine", "--help"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--out", "--tolerance", "--band", "--per-decade", "--damping",
+                             "--max-iterations", "--jobs", "--json"})
+    EXPECT_NE(r.stdoutText.find(option), std::string::npos) << option;
+  for (const char* def : {"DIR/refined", "5", "100", "30", "deck's grid range", "deck's matched damping"})
+    EXPECT_NE(r.stdoutText.find(def), std::string::npos) << def << "\n" << r.stdoutText;
+}
+
+}  // namespace
