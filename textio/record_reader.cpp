@@ -19,6 +19,7 @@ namespace {
 void RecordReader::beginStatement(const RecordLayout& layout) {
   layout_ = &layout;
   element_ = 0;
+  if (observer_) observer_->statementBegun(layout);
   nextRecord();
   passControlElements();
 }
@@ -26,8 +27,12 @@ void RecordReader::beginStatement(const RecordLayout& layout) {
 void RecordReader::transfer(int32_t& item) {
   const EditDescriptor& e = currentDataElement();
   if (e.kind != EditKind::I && e.kind != EditKind::G) layoutMismatch();
-  IntResult result = parseInteger(takeNumericField(e));
-  if (result.status != ParseStatus::ok) conversionError();
+  const size_t start = column_;
+  const std::string_view field = takeNumericField(e);
+  IntResult result = parseInteger(field);
+  const bool ok = result.status == ParseStatus::ok;
+  if (observer_) reportField(e, start, field, ItemKind::integer, ok, result.value, 0.0);
+  if (!ok) conversionError();
   item = result.value;
   finishDataElement();
 }
@@ -35,8 +40,12 @@ void RecordReader::transfer(int32_t& item) {
 void RecordReader::transfer(double& item) {
   const EditDescriptor& e = currentDataElement();
   if (e.kind != EditKind::F && e.kind != EditKind::E && e.kind != EditKind::G) layoutMismatch();
-  RealResult result = parseReal(takeNumericField(e), e.d);
-  if (result.status != ParseStatus::ok) conversionError();
+  const size_t start = column_;
+  const std::string_view field = takeNumericField(e);
+  RealResult result = parseReal(field, e.d);
+  const bool ok = result.status == ParseStatus::ok;
+  if (observer_) reportField(e, start, field, ItemKind::real, ok, 0, result.value);
+  if (!ok) conversionError();
   item = result.value;
   finishDataElement();
 }
@@ -44,7 +53,14 @@ void RecordReader::transfer(double& item) {
 void RecordReader::transfer(TextCell& item) {
   const EditDescriptor& e = currentDataElement();
   if (e.kind != EditKind::A) layoutMismatch();
+  const size_t start = column_;
   takeText(e, item);
+  if (observer_) {
+    const std::string_view record(record_);
+    const std::string_view field =
+        start < record.size() ? record.substr(start, static_cast<size_t>(e.w)) : "";
+    reportField(e, start, field, ItemKind::text, true, 0, 0.0);
+  }
   finishDataElement();
 }
 
@@ -115,6 +131,16 @@ void RecordReader::nextRecord() {
   if (!readRecord(*file_, record_))
     runtime::reportFatal(runtime::Message::endOfFile, file_->unit, file_->path);
   column_ = 0;
+  ++recordNumber_;
+  if (observer_) observer_->recordRead(recordNumber_, record_);
+}
+
+void RecordReader::reportField(const EditDescriptor& e, size_t start, std::string_view text, ItemKind kind,
+                               bool converted, int32_t integer, double real) const {
+  const bool comma = kind != ItemKind::text && column_ - start == text.size() + 1 &&
+                     start + text.size() < record_.size() && record_[start + text.size()] == ',';
+  observer_->fieldRead(
+      FieldRead{recordNumber_, start + 1, column_ - start, comma, e, text, kind, converted, integer, real});
 }
 
 void RecordReader::conversionError() const {

@@ -9,6 +9,7 @@
 
 #include "textio/connection.h"
 #include "textio/layout.h"
+#include "textio/read_observer.h"
 #include "textio/text_cell.h"
 
 namespace textio {
@@ -23,6 +24,9 @@ class RecordReader {
   void transfer(TextCell& item);
   void endStatement();
 
+  // Reports every record and field read from now on; nullptr for none.
+  void setObserver(ReadObserver* observer) { observer_ = observer; }
+
  private:
   // The data element for the next item; at the layout's end the next record
   // is read and the layout continues at its reversion point.
@@ -35,12 +39,16 @@ class RecordReader {
   char charAt(size_t column) const;
   void nextRecord();
   [[noreturn]] void conversionError() const;
+  void reportField(const EditDescriptor& e, size_t start, std::string_view text, ItemKind kind,
+                   bool converted, int32_t integer, double real) const;
 
   Connection* file_;
   const RecordLayout* layout_ = nullptr;
   size_t element_ = 0;
   std::string record_;
   size_t column_ = 0;  // 0-based position in record_; may lie beyond its end
+  size_t recordNumber_ = 0;
+  ReadObserver* observer_ = nullptr;
 };
 
 }  // namespace textio

@@ -216,3 +216,53 @@ TEST_F(RecordReaderTest, WholeNumberWithPointIsNoIntegerField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps what an observer is told, in order.
+struct Witness : textio::ReadObserver {
+  std::vector<std::pair<size_t, std::string>> records;
+  std::vector<textio::FieldRead> fields;
+  std::vector<std::string> texts;
+  int statements = 0;
+  void statementBegun(const textio::RecordLayout&) override { ++statements; }
+  void recordRead(size_t number, std::string_view record) override { records.emplace_back(number, record); }
+  void fieldRead(const textio::FieldRead& field) override {
+    fields.push_back(field);
+    texts.emplace_back(field.text);
+  }
+};
+
+// The observer sees the columns the reader takes: whole fields, a field cut
+// short by a comma (the next field starts after it), a field beyond the
+// record's end, the next record of a list, and the field that fails.
+TEST_F(RecordReaderTest, ObserverSeesEachRecordAndFieldAsRead) {
+  RecordReader reader = openDeck("1.5,2.5       20\n       3.0\n  x\n");
+  Witness witness;
+  reader.setObserver(&witness);
+  EXPECT_EQ(readReals(reader, "(3F10.4)", 5), (std::vector<double>{1.5, 2.5, 0.002, 3.0, 0.0}));
+  ASSERT_EQ(witness.records.size(), 2u);
+  EXPECT_EQ(witness.records[1], (std::pair<size_t, std::string>{2, "       3.0"}));
+  ASSERT_EQ(witness.fields.size(), 5u);
+  EXPECT_EQ(witness.texts, (std::vector<std::string>{"1.5", "2.5       ", "20", "       3.0", ""}));
+  const size_t first[] = {1, 5, 15, 1, 11}, taken[] = {4, 10, 10, 10, 10};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(witness.fields[i].firstColumn, first[i]) << i;
+    EXPECT_EQ(witness.fields[i].columns, taken[i]) << i;
+    EXPECT_EQ(witness.fields[i].endedByComma, i == 0) << i;
+    EXPECT_EQ(witness.fields[i].record, i < 3 ? 1u : 2u) << i;
+  }
+  int32_t n = 0;
+  const textio::RecordLayout integer = parseLayout("(I5)");
+  const testsupport::InProcessEnd end = testsupport::runInProcess([&] {
+    reader.beginStatement(integer);
+    reader.transfer(n);
+  });
+  EXPECT_EQ(end.status, runtime::fatalStatus(runtime::Message::conversionError));
+  ASSERT_EQ(witness.fields.size(), 6u);
+  EXPECT_FALSE(witness.fields[5].converted);
+  EXPECT_EQ(witness.texts[5], "  x");
+  EXPECT_EQ(witness.statements, 2);
+}
+
+}  // namespace
