@@ -7,4 +7,8 @@ namespace groundsim {
 // single precision. Not the single-precision 2 pi of the response spectrum.
 constexpr double kTwoPiFourDigits = static_cast<double>(6.2832f);
 
+// Relative step of the frequency-component ladder, set once at start-up:
+// 0.1 held in single precision.
+constexpr double kFrequencyStep = static_cast<double>(0.1f);
+
 }  // namespace groundsim

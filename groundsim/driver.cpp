@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "groundsim/constants.h"
 #include "groundsim/deck.h"
 #include "groundsim/density.h"
 #include "groundsim/interpolation.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kDeckUnit = 5;
 constexpr int kAccresUnit = 7;
-constexpr double kFrequencyStep = static_cast<double>(0.1f);  // relative step of the component ladder
 
 }  // namespace
 

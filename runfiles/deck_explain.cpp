@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "groundsim/constants.h"
 #include "groundsim/driver.h"
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kDeckUnit = 5;  // the units groundsim connects its files on
 constexpr int kAccresUnit = 7;
-// groundsim's relative step of the frequency ladder, set once at start-up:
-// 0.1 in single precision, widened.
-constexpr double kFrequencyStep = static_cast<double>(0.1F);
 // Cycles of the first motion run to predict generation: the first cycle
 // (synthesis, envelope, baseline, record-length check, spectrum, correction)
 // and one re-sampled cycle from the corrected density.
@@ -164,7 +162,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   auto problem = std::make_unique<groundsim::MotionProblem>();
   auto state = std::make_unique<groundsim::MotionState>();
   auto rcal = std::make_unique<groundsim::ResponseSpectrum>();
-  problem->fstep = kFrequencyStep;
+  problem->fstep = groundsim::kFrequencyStep;
   std::vector<DeckWarning> problemWarnings;
   bool completed = false;
   {

@@ -1,16 +1,15 @@
 #include "runfiles/deck_load.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "groundsim/driver.h"
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
+#include "runfiles/captured_run.h"
 #include "runfiles/deck_stop_line.h"
 #include "runfiles/input_error.h"
+#include "runtime/messages.h"
 #include "runtime/run_end.h"
 #include "textio/connection.h"
 #include "textio/record_reader.h"
@@ -19,41 +18,16 @@ namespace runfiles {
 namespace {
 
 constexpr int kDeckUnit = 5;  // the unit groundsim reads its deck on
-
-// Takes groundsim's diagnostics while a deck is read in-process.
-class CapturedDiagnostics {
- public:
-  CapturedDiagnostics() {
-    runtime::setDiagnosticSink([this](std::string_view text) { text_ += text; });
-  }
-  ~CapturedDiagnostics() { runtime::setDiagnosticSink({}); }
-  CapturedDiagnostics(const CapturedDiagnostics&) = delete;
-  CapturedDiagnostics& operator=(const CapturedDiagnostics&) = delete;
-
-  // The first line that says something, without its CR LF.
-  std::string firstLine() const {
-    size_t start = text_.find_first_not_of("\r\n");
-    if (start == std::string::npos) return {};
-    return text_.substr(start, text_.find_first_of("\r\n", start) - start);
-  }
-
- private:
-  std::string text_;
-};
-
-// groundsim opens its deck for reading and writing and creates it when
-// missing; the companion tool only reads, so it refuses what groundsim would
-// create or could not read.
-void requireReadableFile(const std::filesystem::path& data) {
-  std::error_code error;
-  if (!std::filesystem::exists(data, error)) throw InputError(data.string() + ": no such file");
-  if (std::filesystem::is_directory(data, error)) throw InputError(data.string() + ": is a directory");
-  std::ifstream probe(data, std::ios::binary);
-  if (!probe) throw InputError(data.string() + ": " + std::strerror(errno));
-}
+// Stands for groundsim's diagnostic of a record beyond the sample capacity,
+// which is raised during generation, not while the deck is read.
+constexpr const char* kBeyondCapacity = "beyond capacity";
 
 // How a run ended, for the user.
-std::string describeEnd(int status, const std::string& diagnostic, bool endsEarly) {
+std::string describeEnd(int status, const std::string& diagnostic, bool endsEarly, int samples) {
+  if (diagnostic == kBeyondCapacity)
+    return "a motion of " + std::to_string(samples) +
+           " samples (duration / dt + 1) is beyond groundsim's capacity of " +
+           std::to_string(groundsim::kMaxSamples) + " (groundsim would end with message 161)";
   if (status == 1 && diagnostic == "1")
     return "the target spectrum does not cover the period grid (groundsim stops with 1)";
   const std::string quoted = "groundsim would end with \"" + diagnostic + "\"";
@@ -77,6 +51,12 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
       groundsim::prepareProblem(deck, *problem);
       state->naccg = groundsim::sampleCount(*problem);
       const bool writes = problem->nmotion > 0 && problem->ncycle > 0;
+      // The synthesis fills the sample array before the record-length check
+      // looks at it, so a record beyond the array's capacity ends the run there.
+      if (writes && state->naccg > groundsim::kMaxSamples) {
+        loaded.samplesPerMotion = state->naccg;
+        return Ending{runtime::fatalStatus(runtime::Message::arrayBounds), kBeyondCapacity};
+      }
       if (!writes || groundsim::recordFits(*problem, *state)) {
         loaded.samplesPerMotion = state->naccg;
         loaded.motions = writes ? problem->nmotion : 0;
@@ -109,9 +89,12 @@ LoadedDeck loadDeck(const std::filesystem::path& data) {
   LoadedDeck loaded;
   const std::optional<Ending> ending = readDeck(data, loaded);
   if (!ending) return loaded;
+  if (ending->diagnostic == kBeyondCapacity)
+    throw InputError(data.string() + ": " +
+                     describeEnd(ending->status, ending->diagnostic, false, loaded.samplesPerMotion));
   const DeckStop stop = deckStopLine(data, *endingSignature(data), endingSignature);
   throw InputError(data.string() + ":" + std::to_string(stop.line) + ": " +
-                   describeEnd(ending->status, ending->diagnostic, stop.endsEarly));
+                   describeEnd(ending->status, ending->diagnostic, stop.endsEarly, 0));
 }
 
 }  // namespace runfiles

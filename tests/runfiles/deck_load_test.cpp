@@ -43,6 +43,26 @@ TEST(DeckTarget, IsTheDecksPointsAsPseudoAcceleration) {
   EXPECT_THROW(runfiles::targetPsa(deck, outside), runfiles::InputError);
 }
 
+// groundsim fills its sample array before its record-length check, so a
+// record of more samples than the array holds ends the run (message 161)
+// rather than abandoning the problem.
+TEST(DeckLoad, ARecordBeyondTheSampleCapacityEndsTheRun) {
+  std::string deck = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  const size_t dt = deck.find("    0.0100    0.3000");
+  ASSERT_NE(dt, std::string::npos);
+  deck.replace(dt, 10, "    0.0020");  // 20 s at 0.002 s: 10 001 samples
+  ScratchDir dir;
+  dir.write("DATA", deck);
+  EXPECT_EQ(testsupport::runProgram(GROUNDSIM_EXE, dir).status, 161);
+  try {
+    runfiles::loadDeck(dir.path() / "DATA");
+    ADD_FAILURE() << "accepted a record of 10 001 samples";
+  } catch (const runfiles::InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("10001 samples"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("message 161"), std::string::npos) << error.what();
+  }
+}
+
 TEST(DeckLoad, ReportsWhatEndsGroundsimsRun) {
   ScratchDir dir;
   dir.write("DATA", "title only\r\n");
