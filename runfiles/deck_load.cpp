@@ -1,5 +1,6 @@
 #include "runfiles/deck_load.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,11 @@
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
 #include "runfiles/captured_run.h"
-#include "runfiles/deck_stop_line.h"
 #include "runfiles/input_error.h"
 #include "runtime/messages.h"
 #include "runtime/run_end.h"
 #include "textio/connection.h"
+#include "textio/read_observer.h"
 #include "textio/record_reader.h"
 
 namespace runfiles {
@@ -37,6 +38,15 @@ std::string describeEnd(int status, const std::string& diagnostic, bool endsEarl
 struct Ending {
   int status;
   std::string diagnostic;  // its first line
+  size_t lastRecord;       // the last record of the deck the reader took, from 1 (0: none)
+};
+
+// The last record the reader takes: where reading stops when the run ends
+// there, since groundsim's diagnostics name the file but not the line.
+class LastRecordRead : public textio::ReadObserver {
+ public:
+  void recordRead(size_t number, std::string_view) override { last = number; }
+  size_t last = 0;
 };
 
 // Reads and prepares the deck into `loaded`, or says how groundsim's run would end.
@@ -44,9 +54,11 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
   auto problem = std::make_shared<groundsim::MotionProblem>();
   auto state = std::make_unique<groundsim::MotionState>();
   CapturedDiagnostics diagnostics;
+  LastRecordRead witness;
   loaded = LoadedDeck{};
   try {
     textio::RecordReader deck(textio::openFile(kDeckUnit, data.string(), textio::OpenMode::openOrCreate));
+    deck.setObserver(&witness);
     for (;; ++loaded.abandonedProblems) {
       groundsim::prepareProblem(deck, *problem);
       state->naccg = groundsim::sampleCount(*problem);
@@ -55,7 +67,8 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
       // looks at it, so a record beyond the array's capacity ends the run there.
       if (writes && state->naccg > groundsim::kMaxSamples) {
         loaded.samplesPerMotion = state->naccg;
-        return Ending{runtime::fatalStatus(runtime::Message::arrayBounds), kBeyondCapacity};
+        textio::abandonAllFiles();
+        return Ending{runtime::fatalStatus(runtime::Message::arrayBounds), kBeyondCapacity, witness.last};
       }
       if (!writes || groundsim::recordFits(*problem, *state)) {
         loaded.samplesPerMotion = state->naccg;
@@ -65,21 +78,10 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
     }
     textio::abandonAllFiles();
   } catch (const runtime::RunEnd& end) {
-    return Ending{end.status, diagnostics.firstLine()};
+    return Ending{end.status, diagnostics.firstLine(), witness.last};
   }
   loaded.problem = std::move(problem);
   return std::nullopt;
-}
-
-// The ending with the deck's path taken out, the same for a copy of the deck elsewhere.
-std::optional<std::string> endingSignature(const std::filesystem::path& data) {
-  LoadedDeck ignored;
-  const std::optional<Ending> ending = readDeck(data, ignored);
-  if (!ending) return std::nullopt;
-  std::string text = ending->diagnostic;
-  const std::string path = textio::fullPath(data.string());
-  for (size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "<deck>");
-  return std::to_string(ending->status) + " " + text;
 }
 
 }  // namespace
@@ -92,9 +94,11 @@ LoadedDeck loadDeck(const std::filesystem::path& data) {
   if (ending->diagnostic == kBeyondCapacity)
     throw InputError(data.string() + ": " +
                      describeEnd(ending->status, ending->diagnostic, false, loaded.samplesPerMotion));
-  const DeckStop stop = deckStopLine(data, *endingSignature(data), endingSignature);
-  throw InputError(data.string() + ":" + std::to_string(stop.line) + ": " +
-                   describeEnd(ending->status, ending->diagnostic, stop.endsEarly, 0));
+  // At an end of file the deck ran out: the record wanted is one past its last.
+  const bool endsEarly = ending->status == runtime::fatalStatus(runtime::Message::endOfFile);
+  const size_t line = endsEarly ? ending->lastRecord + 1 : std::max<size_t>(ending->lastRecord, 1);
+  throw InputError(data.string() + ":" + std::to_string(line) + ": " +
+                   describeEnd(ending->status, ending->diagnostic, endsEarly, 0));
 }
 
 }  // namespace runfiles
