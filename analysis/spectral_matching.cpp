@@ -44,13 +44,18 @@
 namespace analysis {
 namespace {
 
-// A step that does not lower the worst misfit is retried once at half its
-// length: peaks that jump to another time make the linearisation overshoot.
-constexpr int kHalvings = 1;
+// A step that does not lower the worst misfit is retried at half, then a
+// quarter of its length: peaks that jump to another time make the
+// linearisation overshoot, and a long step that misses adds energy for nothing.
+constexpr int kHalvings = 2;
 // Damping of the least-squares solve (dense_solve.h) for the unit-diagonal
 // system: suppresses the combinations of neighbouring wavelets whose effect
 // is below 2 % of a single wavelet's, which only cancel each other.
 constexpr double kMu = 0.02;
+// Weight of the step's energy in the solve, relative to the record's, at the
+// start of a pass that keeps the energy low; halved after every step that
+// does not improve on the best state, so that the misfit wins near the end.
+constexpr double kEnergyWeight = 1.0;
 // Peaks of the ground acceleration are held within this share above the
 // peak asked for, and at most this many are adjusted per step.
 constexpr double kPgaMargin = 0.03;
@@ -216,10 +221,29 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
   return s;
 }
 
-// The sum of wavelets that closes the misfit of the linearised system.
+// The energy of a step b (in units of the record's energy), b^T G b: G_ij is
+// the integral of the product of wavelets i and j at their units. Wavelets
+// of neighbouring periods overlap and mostly cancel, so only the whole Gram
+// matrix, not its diagonal, measures what a step adds.
+SquareMatrix energyPenalty(std::span<const double> acc, const std::vector<SampledWavelet>& wavelets,
+                           const System& system, double weight) {
+  double energy = 0.0;
+  for (double a : acc) energy += a * a;
+  const size_t n = wavelets.size();
+  SquareMatrix g(n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i; j < n; ++j)
+      g(i, j) = g(j, i) =
+          weight * overlapProduct(wavelets[i], wavelets[j]) * system.unit[i] * system.unit[j] / energy;
+  return g;
+}
+
+// The sum of wavelets that closes the misfit of the linearised system; with
+// an energy weight > 0, the one that also adds little energy (the record
+// keeps its Arias intensity and its strong-motion duration).
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
                                 const Peaks& peaks, const DriftRemoval& drift, const MatchSettings& settings,
-                                double mu, bool holdNeighbours) {
+                                double energyWeight, bool holdNeighbours) {
   const size_t n = acc.size();
   const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, settings.tolerance,
                                                    settings.peakGroundAcceleration, holdNeighbours);
@@ -227,7 +251,9 @@ std::vector<double> waveletStep(std::span<const double> acc, double dt, std::spa
   const System system = responseMatrix(cs, wavelets, drift, dt, n);
   std::vector<double> misfit(cs.size());
   for (size_t i = 0; i < cs.size(); ++i) misfit[i] = 1.0 - cs[i].sd / cs[i].target;
-  const Solution b = solveAmplitudes(system.c, misfit, mu);
+  const SquareMatrix penalty =
+      energyWeight > 0.0 ? energyPenalty(acc, wavelets, system, energyWeight) : SquareMatrix(0);
+  const Solution b = solveAmplitudes(system.c, misfit, kMu, energyWeight > 0.0 ? &penalty : nullptr);
 
   std::vector<double> step(n, 0.0);
   for (size_t j = 0; j < cs.size(); ++j) {
@@ -257,13 +283,20 @@ void requireValid(std::span<const double> seed, double dt, std::span<const Match
       throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
 }
 
+// How a pass steps: whether it weighs the energy added, whether it holds
+// the neighbours of points that stay far below.
+struct PassKind {
+  bool keepEnergy, holdNeighbours;
+};
+
 // One pass of adjustments from the drift-free seed; the best state met.
 MatchResult matchPass(std::vector<double> acc, Peaks peaks, double dt, std::span<const MatchPoint> points,
-                      const MatchSettings& settings, const DriftRemoval& drift, bool holdNeighbours) {
+                      const MatchSettings& settings, const DriftRemoval& drift, PassKind kind) {
   MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
+  double energyWeight = kind.keepEnergy ? kEnergyWeight : 0.0;
   for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
     const std::vector<double> step =
-        waveletStep(acc, dt, points, peaks, drift, settings, kMu, holdNeighbours);
+        waveletStep(acc, dt, points, peaks, drift, settings, energyWeight, kind.holdNeighbours);
     double factor = settings.relaxation;
     std::vector<double> next = applyStep(acc, step, factor, drift);
     Peaks nextPeaks = findPeaks(next, dt, points);
@@ -276,7 +309,10 @@ MatchResult matchPass(std::vector<double> acc, Peaks peaks, double dt, std::span
     }
     acc = std::move(next);
     peaks = std::move(nextPeaks);
-    if (peaks.worst < best.worst) best = {acc, it, peaks.worst <= settings.tolerance, peaks.worst};
+    if (peaks.worst < best.worst)
+      best = {acc, it, peaks.worst <= settings.tolerance, peaks.worst};
+    else
+      energyWeight *= 0.5;
   }
   return best;
 }
@@ -296,13 +332,21 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
   for (const OscillatorPeak& p : peaks.at)
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
 
-  // A second pass from the seed, holding the neighbours of points that stay
-  // far below, where the first does not converge; the better of the two.
-  MatchResult best = matchPass(acc, peaks, dt, points, settings, drift, false);
-  if (best.converged) return best;
-  MatchResult second = matchPass(acc, peaks, dt, points, settings, drift, true);
-  second.iterations += settings.maxIterations;
-  return second.worst < best.worst ? second : best;
+  // Passes from the seed, each only where the ones before do not converge:
+  // first those that keep the energy low, then those that close the misfit
+  // alone; each second one holds the neighbours of points that stay far
+  // below. The first that converges, or the best of all.
+  constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  MatchResult best;
+  int spent = 0;
+  for (const PassKind& kind : kPasses) {
+    MatchResult r = matchPass(acc, peaks, dt, points, settings, drift, kind);
+    r.iterations += spent;
+    spent += settings.maxIterations;
+    if (spent == settings.maxIterations || r.worst < best.worst) best = std::move(r);
+    if (best.converged) break;
+  }
+  return best;
 }
 
 }  // namespace analysis

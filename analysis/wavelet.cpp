@@ -108,4 +108,12 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
   return out;
 }
 
+double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+  const size_t lo = std::max(a.first, b.first);
+  const size_t hi = std::min(a.first + a.values.size(), b.first + b.values.size());
+  double sum = 0.0;
+  for (size_t k = lo; k < hi; ++k) sum += a.values[k - a.first] * b.values[k - b.first];
+  return sum;
+}
+
 }  // namespace analysis
