@@ -24,15 +24,20 @@ Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, doubl
   const Eigen::Map<const Eigen::VectorXd> rhs(r.data(), n);
 
   Solution out;
-  const Eigen::PartialPivLU<Eigen::MatrixXd> lu(m);
   Eigen::VectorXd x;
-  if (!penalty && lu.rcond() >= kMinReciprocalCondition) {
+  const auto plain = [&] {
+    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(m);
+    if (lu.rcond() < kMinReciprocalCondition) return false;
     x = lu.solve(rhs);
-  } else {
-    Eigen::MatrixXd normal = m.transpose() * m;
+    return true;
+  };
+  if (penalty || !plain()) {
+    // C^T C by a symmetric rank update: half the products of a full one.
+    Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(n, n);
+    normal.selfadjointView<Eigen::Lower>().rankUpdate(m.transpose());
     for (Eigen::Index i = 0; i < n; ++i) normal(i, i) += mu * mu;
     if (penalty) normal += Eigen::Map<const RowMatrix>(penalty->a.data(), n, n);
-    x = normal.llt().solve(m.transpose() * rhs);
+    x = normal.selfadjointView<Eigen::Lower>().llt().solve(m.transpose() * rhs);
     out.damped = true;
   }
   out.x.assign(x.data(), x.data() + n);

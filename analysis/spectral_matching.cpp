@@ -38,6 +38,7 @@
 #include "analysis/competing_peak.h"
 #include "analysis/dense_solve.h"
 #include "analysis/oscillator.h"
+#include "analysis/peak_responses.h"
 #include "analysis/peak_sensitivity.h"
 #include "analysis/wavelet.h"
 
@@ -68,13 +69,25 @@ struct Peaks {
   double worst = 0.0;
 };
 
+// The peaks of all points of one damping in one run of the lane kernels
+// (peak_responses.h: the same peaks as one at a time).
 Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
   Peaks p;
-  p.at.reserve(points.size());
-  for (const MatchPoint& m : points) {
-    p.at.push_back(peakResponse(acc, dt, m.period, m.damping));
-    p.worst = std::max(p.worst, std::fabs(p.at.back().sd / m.target - 1.0));
+  p.at.resize(points.size());
+  std::vector<bool> done(points.size(), false);
+  std::vector<size_t> group;
+  std::vector<double> periods;
+  for (size_t first = 0; first < points.size(); ++first) {
+    if (done[first]) continue;
+    group.clear(), periods.clear();
+    for (size_t i = first; i < points.size(); ++i)
+      if (!done[i] && points[i].damping == points[first].damping)
+        group.push_back(i), periods.push_back(points[i].period), done[i] = true;
+    const std::vector<OscillatorPeak> peaks = peakResponses(acc, dt, periods, points[first].damping);
+    for (size_t k = 0; k < group.size(); ++k) p.at[group[k]] = peaks[k];
   }
+  for (size_t i = 0; i < points.size(); ++i)
+    p.worst = std::max(p.worst, std::fabs(p.at[i].sd / points[i].target - 1.0));
   return p;
 }
 
