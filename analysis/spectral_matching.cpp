@@ -56,7 +56,7 @@ constexpr double kMu = 0.02;
 // Weight of the step's energy in the solve, relative to the record's, at the
 // start of a pass that keeps the energy low; halved after every step that
 // does not improve on the best state, so that the misfit wins near the end.
-constexpr double kEnergyWeight = 1.0;
+constexpr double kEnergyWeight = 2.0;
 // Peaks of the ground acceleration are held within this share above the
 // peak asked for, and at most this many are adjusted per step.
 constexpr double kPgaMargin = 0.03;
@@ -237,17 +237,20 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
 // The energy of a step b (in units of the record's energy), b^T G b: G_ij is
 // the integral of the product of wavelets i and j at their units. Wavelets
 // of neighbouring periods overlap and mostly cancel, so only the whole Gram
-// matrix, not its diagonal, measures what a step adds.
-SquareMatrix energyPenalty(std::span<const double> acc, const std::vector<SampledWavelet>& wavelets,
-                           const System& system, double weight) {
+// matrix, not its diagonal, measures what a step adds. The short wavelets
+// that hold the peak acceleration are left free: they only take energy away,
+// and the peak acceleration must hold whatever they cost.
+SquareMatrix energyPenalty(std::span<const double> acc, const std::vector<Constraint>& cs,
+                           const std::vector<SampledWavelet>& wavelets, const System& system, double weight) {
   double energy = 0.0;
   for (double a : acc) energy += a * a;
   const size_t n = wavelets.size();
   SquareMatrix g(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i; j < n; ++j)
-      g(i, j) = g(j, i) =
-          weight * overlapProduct(wavelets[i], wavelets[j]) * system.unit[i] * system.unit[j] / energy;
+      if (!cs[i].ground && !cs[j].ground)
+        g(i, j) = g(j, i) =
+            weight * overlapProduct(wavelets[i], wavelets[j]) * system.unit[i] * system.unit[j] / energy;
   return g;
 }
 
@@ -265,7 +268,7 @@ std::vector<double> waveletStep(std::span<const double> acc, double dt, std::spa
   std::vector<double> misfit(cs.size());
   for (size_t i = 0; i < cs.size(); ++i) misfit[i] = 1.0 - cs[i].sd / cs[i].target;
   const SquareMatrix penalty =
-      energyWeight > 0.0 ? energyPenalty(acc, wavelets, system, energyWeight) : SquareMatrix(0);
+      energyWeight > 0.0 ? energyPenalty(acc, cs, wavelets, system, energyWeight) : SquareMatrix(0);
   const Solution b = solveAmplitudes(system.c, misfit, kMu, energyWeight > 0.0 ? &penalty : nullptr);
 
   std::vector<double> step(n, 0.0);
