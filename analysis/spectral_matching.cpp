@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "analysis/baseline.h"
@@ -198,39 +199,95 @@ PeakSensitivity sampleSensitivity(double time, double dt) {
   return s;
 }
 
+// What a row's sensitivity and a column's wavelet depend on: two
+// constraints of one key give the same raw entries.
+struct Key {
+  bool ground;
+  double period, damping, time;
+  auto operator<=>(const Key&) const = default;
+};
+
+// The raw entries of the last step's system, by key: peaks that stay where
+// they were keep their rows and wavelets, so near convergence most entries
+// are known. Reusing them gives the same values as computing them again.
+struct KnownEntries {
+  std::vector<Key> keys;
+  std::vector<DriftRemoval::Coefficients> poly;  // of each column's wavelet
+  std::vector<double> response;                  // raw response of row i to wavelet j, row by row
+  std::vector<double> overlap;                   // raw overlap of wavelets i and j; empty if not formed
+};
+
+constexpr size_t kUnknown = static_cast<size_t>(-1);
+
+std::vector<Key> keysOf(const std::vector<Constraint>& cs) {
+  std::vector<Key> k;
+  k.reserve(cs.size());
+  for (const Constraint& c : cs) k.push_back({c.ground, c.period, c.damping, c.time});
+  return k;
+}
+
+// For every key, its index among the known ones, or kUnknown.
+std::vector<size_t> knownIndex(const std::vector<Key>& keys, const std::vector<Key>& known) {
+  std::map<Key, size_t> where;
+  for (size_t i = 0; i < known.size(); ++i) where.emplace(known[i], i);
+  std::vector<size_t> out(keys.size(), kUnknown);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (const auto it = where.find(keys[i]); it != where.end()) out[i] = it->second;
+  return out;
+}
+
 // Wavelet j as the record receives it: the record is brought to rest after
 // every step, and that correction is linear (baseline.h), so the response to
 // wavelet j is that to its samples less that to its own drift polynomial.
+// Entries of `known` are reused, and `known` then describes this system.
 System responseMatrix(const std::vector<Constraint>& cs, const std::vector<SampledWavelet>& wavelets,
-                      const DriftRemoval& drift, double dt, size_t samples) {
-  const size_t n = cs.size();
+                      const DriftRemoval& drift, double dt, size_t samples, const std::vector<size_t>& was,
+                      KnownEntries& known) {
+  const size_t n = cs.size(), m = known.keys.size();
   std::vector<DriftRemoval::Coefficients> poly(n);
-  std::vector<double> full(samples);
+  std::vector<double> full;
   for (size_t j = 0; j < n; ++j) {
-    std::fill(full.begin(), full.end(), 0.0);
+    if (was[j] != kUnknown) {
+      poly[j] = known.poly[was[j]];
+      continue;
+    }
+    full.assign(samples, 0.0);
     std::copy(wavelets[j].values.begin(), wavelets[j].values.end(),
               full.begin() + static_cast<std::ptrdiff_t>(wavelets[j].first));
     poly[j] = drift.coefficients(full);
   }
-  System s{SquareMatrix(n), std::vector<double>(n, 0.0)};
+  std::vector<double> raw(n * n);
   for (size_t i = 0; i < n; ++i) {
-    const PeakSensitivity w = cs[i].ground
-                                  ? sampleSensitivity(cs[i].time, dt)
-                                  : peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
-    DriftRemoval::Coefficients termResponse;
-    for (size_t k = 0; k < DriftRemoval::kTerms; ++k) termResponse[k] = responseAtPeak(w, 0, drift.term(k));
-    const double row = cs[i].sign / cs[i].target;
+    PeakSensitivity w;
+    DriftRemoval::Coefficients termResponse{};
+    bool formed = false;
     for (size_t j = 0; j < n; ++j) {
+      if (was[i] != kUnknown && was[j] != kUnknown) {
+        raw[i * n + j] = known.response[was[i] * m + was[j]];
+        continue;
+      }
+      if (!formed) {
+        w = cs[i].ground ? sampleSensitivity(cs[i].time, dt)
+                         : peakSensitivity(samples, dt, cs[i].period, cs[i].damping, cs[i].time);
+        for (size_t k = 0; k < DriftRemoval::kTerms; ++k)
+          termResponse[k] = responseAtPeak(w, 0, drift.term(k));
+        formed = true;
+      }
       double r = responseAtPeak(w, wavelets[j].first, wavelets[j].values);
       for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= poly[j][k] * termResponse[k];
-      s.c(i, j) = row * r;
+      raw[i * n + j] = r;
     }
   }
+  System s{SquareMatrix(n), std::vector<double>(n, 0.0)};
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) s.c(i, j) = cs[i].sign / cs[i].target * raw[i * n + j];
   for (size_t j = 0; j < n; ++j) {
     const double own = s.c(j, j);
     s.unit[j] = own != 0.0 ? 1.0 / own : 0.0;
     for (size_t i = 0; i < n; ++i) s.c(i, j) *= s.unit[j];
   }
+  known.poly = std::move(poly);
+  known.response = std::move(raw);
   return s;
 }
 
@@ -239,18 +296,27 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
 // of neighbouring periods overlap and mostly cancel, so only the whole Gram
 // matrix, not its diagonal, measures what a step adds. The short wavelets
 // that hold the peak acceleration are left free: they only take energy away,
-// and the peak acceleration must hold whatever they cost.
+// and the peak acceleration must hold whatever they cost. `known.overlap`,
+// of the keys `was` refers to, is reused where formed and then replaced.
 SquareMatrix energyPenalty(std::span<const double> acc, const std::vector<Constraint>& cs,
-                           const std::vector<SampledWavelet>& wavelets, const System& system, double weight) {
+                           const std::vector<SampledWavelet>& wavelets, const System& system, double weight,
+                           const std::vector<size_t>& was, size_t knownCount, KnownEntries& known) {
   double energy = 0.0;
   for (double a : acc) energy += a * a;
   const size_t n = wavelets.size();
+  const bool reuse = known.overlap.size() == knownCount * knownCount;
+  std::vector<double> raw(n * n, 0.0);
   SquareMatrix g(n);
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = i; j < n; ++j)
-      if (!cs[i].ground && !cs[j].ground)
-        g(i, j) = g(j, i) =
-            weight * overlapProduct(wavelets[i], wavelets[j]) * system.unit[i] * system.unit[j] / energy;
+    for (size_t j = i; j < n; ++j) {
+      if (cs[i].ground || cs[j].ground) continue;
+      const double o = reuse && was[i] != kUnknown && was[j] != kUnknown
+                           ? known.overlap[was[i] * knownCount + was[j]]
+                           : overlapProduct(wavelets[i], wavelets[j]);
+      raw[i * n + j] = raw[j * n + i] = o;
+      g(i, j) = g(j, i) = weight * o * system.unit[i] * system.unit[j] / energy;
+    }
+  known.overlap = std::move(raw);
   return g;
 }
 
@@ -259,16 +325,22 @@ SquareMatrix energyPenalty(std::span<const double> acc, const std::vector<Constr
 // keeps its Arias intensity and its strong-motion duration).
 std::vector<double> waveletStep(std::span<const double> acc, double dt, std::span<const MatchPoint> points,
                                 const Peaks& peaks, const DriftRemoval& drift, const MatchSettings& settings,
-                                double energyWeight, bool holdNeighbours) {
+                                double energyWeight, bool holdNeighbours, KnownEntries& known) {
   const size_t n = acc.size();
   const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, settings.tolerance,
                                                    settings.peakGroundAcceleration, holdNeighbours);
   const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
-  const System system = responseMatrix(cs, wavelets, drift, dt, n);
+  std::vector<Key> keys = keysOf(cs);
+  const std::vector<size_t> was = knownIndex(keys, known.keys);
+  const size_t knownCount = known.keys.size();
+  const System system = responseMatrix(cs, wavelets, drift, dt, n, was, known);
   std::vector<double> misfit(cs.size());
   for (size_t i = 0; i < cs.size(); ++i) misfit[i] = 1.0 - cs[i].sd / cs[i].target;
   const SquareMatrix penalty =
-      energyWeight > 0.0 ? energyPenalty(acc, cs, wavelets, system, energyWeight) : SquareMatrix(0);
+      energyWeight > 0.0 ? energyPenalty(acc, cs, wavelets, system, energyWeight, was, knownCount, known)
+                         : SquareMatrix(0);
+  if (!(energyWeight > 0.0)) known.overlap.clear();
+  known.keys = std::move(keys);
   const Solution b = solveAmplitudes(system.c, misfit, kMu, energyWeight > 0.0 ? &penalty : nullptr);
 
   std::vector<double> step(n, 0.0);
@@ -310,9 +382,10 @@ MatchResult matchPass(std::vector<double> acc, Peaks peaks, double dt, std::span
                       const MatchSettings& settings, const DriftRemoval& drift, PassKind kind) {
   MatchResult best{acc, 0, peaks.worst <= settings.tolerance, peaks.worst};
   double energyWeight = kind.keepEnergy ? kEnergyWeight : 0.0;
+  KnownEntries known;
   for (int it = 1; it <= settings.maxIterations && !best.converged; ++it) {
     const std::vector<double> step =
-        waveletStep(acc, dt, points, peaks, drift, settings, energyWeight, kind.holdNeighbours);
+        waveletStep(acc, dt, points, peaks, drift, settings, energyWeight, kind.holdNeighbours, known);
     double factor = settings.relaxation;
     std::vector<double> next = applyStep(acc, step, factor, drift);
     Peaks nextPeaks = findPeaks(next, dt, points);
