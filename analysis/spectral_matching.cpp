@@ -34,6 +34,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "analysis/baseline.h"
 #include "analysis/competing_peak.h"
@@ -166,14 +167,24 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
   return c;
 }
 
+constexpr size_t kUnknown = static_cast<size_t>(-1);  // a key not known before
+
 // The wavelet of each constraint placed at its peak, kept within the record
 // so that it acts on it (a peak in the free vibration after the record is
-// moved to the record's end).
-std::vector<SampledWavelet> placeWavelets(const std::vector<Constraint>& cs, double dt, size_t samples) {
+// moved to the record's end). Wavelets of known keys (`was`) are taken from
+// `known`.
+std::vector<SampledWavelet> placeWavelets(const std::vector<Constraint>& cs, double dt, size_t samples,
+                                          const std::vector<size_t>& was,
+                                          std::vector<SampledWavelet>& known) {
   const double end = static_cast<double>(samples - 1) * dt;
   std::vector<SampledWavelet> w;
   w.reserve(cs.size());
-  for (const Constraint& c : cs) {
+  for (size_t j = 0; j < cs.size(); ++j) {
+    const Constraint& c = cs[j];
+    if (was[j] != kUnknown && !known[was[j]].values.empty()) {
+      w.push_back(std::exchange(known[was[j]], SampledWavelet{}));
+      continue;
+    }
     Wavelet shape = makeWavelet(c.period, c.damping, std::min(c.time, end));
     if (c.ground) shape.peakTime = c.time + shape.shift;  // its crest on the sample itself
     w.push_back(sampleWavelet(shape, dt, samples));
@@ -212,12 +223,13 @@ struct Key {
 // are known. Reusing them gives the same values as computing them again.
 struct KnownEntries {
   std::vector<Key> keys;
-  std::vector<DriftRemoval::Coefficients> poly;  // of each column's wavelet
-  std::vector<double> response;                  // raw response of row i to wavelet j, row by row
-  std::vector<double> overlap;                   // raw overlap of wavelets i and j; empty if not formed
+  std::vector<SampledWavelet> wavelets;           // of each column; empty once taken
+  std::vector<PeakSensitivity> rows;              // of each row; empty where not formed or taken
+  std::vector<DriftRemoval::Coefficients> terms;  // each row's response to the drift terms
+  std::vector<DriftRemoval::Coefficients> poly;   // of each column's wavelet
+  std::vector<double> response;                   // raw response of row i to wavelet j, row by row
+  std::vector<double> overlap;                    // raw overlap of wavelets i and j; empty if not formed
 };
-
-constexpr size_t kUnknown = static_cast<size_t>(-1);
 
 std::vector<Key> keysOf(const std::vector<Constraint>& cs) {
   std::vector<Key> k;
@@ -257,10 +269,17 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
     poly[j] = drift.coefficients(full);
   }
   std::vector<double> raw(n * n);
+  std::vector<PeakSensitivity> rows(n);
+  std::vector<DriftRemoval::Coefficients> terms(n);
   for (size_t i = 0; i < n; ++i) {
-    PeakSensitivity w;
-    DriftRemoval::Coefficients termResponse{};
+    PeakSensitivity& w = rows[i];
+    DriftRemoval::Coefficients& termResponse = terms[i];
     bool formed = false;
+    if (was[i] != kUnknown && !known.rows[was[i]].weight.empty()) {
+      w = std::exchange(known.rows[was[i]], PeakSensitivity{});
+      termResponse = known.terms[was[i]];
+      formed = true;
+    }
     for (size_t j = 0; j < n; ++j) {
       if (was[i] != kUnknown && was[j] != kUnknown) {
         raw[i * n + j] = known.response[was[i] * m + was[j]];
@@ -288,6 +307,8 @@ System responseMatrix(const std::vector<Constraint>& cs, const std::vector<Sampl
   }
   known.poly = std::move(poly);
   known.response = std::move(raw);
+  known.rows = std::move(rows);
+  known.terms = std::move(terms);
   return s;
 }
 
@@ -329,9 +350,9 @@ std::vector<double> waveletStep(std::span<const double> acc, double dt, std::spa
   const size_t n = acc.size();
   const std::vector<Constraint> cs = constraintsOf(acc, dt, points, peaks, settings.tolerance,
                                                    settings.peakGroundAcceleration, holdNeighbours);
-  const std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n);
   std::vector<Key> keys = keysOf(cs);
   const std::vector<size_t> was = knownIndex(keys, known.keys);
+  std::vector<SampledWavelet> wavelets = placeWavelets(cs, dt, n, was, known.wavelets);
   const size_t knownCount = known.keys.size();
   const System system = responseMatrix(cs, wavelets, drift, dt, n, was, known);
   std::vector<double> misfit(cs.size());
@@ -349,6 +370,7 @@ std::vector<double> waveletStep(std::span<const double> acc, double dt, std::spa
     const SampledWavelet& w = wavelets[j];
     for (size_t k = 0; k < w.values.size(); ++k) step[w.first + k] += amp * w.values[k];
   }
+  known.wavelets = std::move(wavelets);
   return step;
 }
 
