@@ -20,14 +20,22 @@
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
 // row of their own with a short wavelet centred on them.
+// The system is square and, at many periods per decade, ill-conditioned:
+// wavelets of neighbouring periods do nearly the same work, and a solve free
+// to trade them adds energy that closes no misfit, lengthening the record's
+// strong motion. The damped solve therefore also weighs the energy of the
+// step, b^T G b with G the wavelets' Gram matrix (Tikhonov regularisation in
+// general form), first heavily and less after every step that fails.
 // A point far below its target between neighbours that are not is a notch
 // the first pass may circle around (raising it lifts the neighbours at that
-// time past their own peaks); a second pass, only where the first fails,
+// time past their own peaks); a later pass, only where the first fails,
 // holds those neighbours' responses at that time to their targets.
 //
 // Invariants: every state the iteration evaluates, the seed's included, has
 // been brought to rest by the drift removal, so the state returned ends at
-// rest whichever it is; the result depends only on the inputs, never on timing.
+// rest whichever it is; entries of the system reused from the step before
+// equal those computed afresh; the result depends only on the inputs, never
+// on timing or the kernel set.
 #include "analysis/spectral_matching.h"
 
 #include <algorithm>
