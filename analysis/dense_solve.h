@@ -27,12 +27,15 @@ struct Solution {
 };
 
 // x with C x = r, by LU with partial pivoting when C is well conditioned
-// (reciprocal condition estimate at least kMinReciprocalCondition).
-// Otherwise the damped least squares (Levenberg 1944; Marquardt 1963)
-//   min |C x - r|^2 + mu^2 |x|^2   (mu > 0, for C scaled to a unit diagonal),
-// solved from its normal equations by Cholesky: neighbouring wavelets that
-// do nearly the same work then share it instead of cancelling with large
-// amplitudes of opposite sign.
-Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, double mu);
+// (reciprocal condition estimate at least kMinReciprocalCondition) and no
+// penalty is given. Otherwise the damped least squares (Levenberg 1944;
+// Marquardt 1963; Tikhonov regularisation in the general form x^T P x)
+//   min |C x - r|^2 + mu^2 |x|^2 + x^T P x
+// (mu > 0, for C scaled to a unit diagonal; P symmetric positive
+// semi-definite), solved from its normal equations by Cholesky: neighbouring
+// wavelets that do nearly the same work then share it instead of cancelling
+// with large amplitudes of opposite sign.
+Solution solveAmplitudes(const SquareMatrix& c, std::span<const double> r, double mu,
+                         const SquareMatrix* penalty = nullptr);
 
 }  // namespace analysis

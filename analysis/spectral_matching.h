@@ -33,10 +33,12 @@ struct MatchResult {
 
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
-// returned. When a pass of maxIterations adjustments does not converge, a
-// second pass from the seed also holds the neighbours of points that stay far
-// below their target, and the better of the two is returned (its iterations
-// then count the first pass's too). Throws std::invalid_argument for a record of fewer than 2
+// returned. A pass runs at most maxIterations adjustments; where it does not
+// converge, another starts from the seed, up to four: weighing the energy
+// each step adds, then also holding the neighbours of points that stay far
+// below their target, then both without the energy weight. The first that
+// converges is returned, or the best of all (its iterations count those of
+// the passes before it). Throws std::invalid_argument for a record of fewer than 2
 // samples, dt <= 0, a point out of range or a record without response.
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);

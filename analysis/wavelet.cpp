@@ -1,5 +1,6 @@
 #include "analysis/wavelet.h"
 
+#include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -106,6 +107,17 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
     ratio *= ratioStep;
   }
   return out;
+}
+
+double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+  const size_t lo = std::max(a.first, b.first);
+  const size_t hi = std::min(a.first + a.values.size(), b.first + b.values.size());
+  if (hi <= lo) return 0.0;
+  // Eigen's vectorised dot: plain loops are not vectorised without
+  // reassociation, which the build forbids.
+  const auto n = static_cast<Eigen::Index>(hi - lo);
+  return Eigen::Map<const Eigen::VectorXd>(a.values.data() + (lo - a.first), n)
+      .dot(Eigen::Map<const Eigen::VectorXd>(b.values.data() + (lo - b.first), n));
 }
 
 }  // namespace analysis

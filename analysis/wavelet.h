@@ -46,4 +46,8 @@ struct SampledWavelet {
 };
 SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples);
 
+// The sum over the samples both cover of a[k] * b[k]: with dt, the integral
+// of their product (the cross energy of two wavelets, or of one with itself).
+double overlapProduct(const SampledWavelet& a, const SampledWavelet& b);
+
 }  // namespace analysis

@@ -10,6 +10,8 @@
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
 
 namespace {
 
@@ -76,6 +78,24 @@ TEST(MatchSpectrum, KeepsTheBestStateWhenTheLimitIsReached) {
   EXPECT_FALSE(r.converged);
   EXPECT_LE(r.worst, analysis::worstDeviation(analysis::removeDrift(seed, kDt), kDt, points));
   EXPECT_DOUBLE_EQ(r.worst, analysis::worstDeviation(r.acc, kDt, points));
+}
+
+// The iteration is sensitive near convergence, so the peaks it steers by
+// must not depend on the kernel set: every set gives the same record.
+TEST(MatchSpectrum, EveryKernelSetGivesTheSameRecord) {
+  const std::vector<double> acc = quakeLikeRecord();
+  auto points = ownSpectrum(acc);
+  for (size_t i = 0; i < points.size(); ++i)
+    points[i].target *= 1.0 + 0.15 * std::sin(1.7 * static_cast<double>(i));
+  std::vector<double> first;
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    const kernels::ForcedKernels forced(*set);
+    const analysis::MatchResult r = analysis::matchSpectrum(acc, kDt, points, {0.03, 8, 1.0, 0.0});
+    if (first.empty()) first = r.acc;
+    EXPECT_EQ(r.acc, first) << set->name;
+  }
+  EXPECT_FALSE(first.empty());
 }
 
 TEST(MatchSpectrum, RefusesWhatCannotBeMatched) {

@@ -92,4 +92,28 @@ TEST(Wavelet, SamplesOnlyItsSupportWithinTheRecord) {
   EXPECT_THROW(analysis::makeWavelet(0.0, 0.05, 1.0), std::invalid_argument);
 }
 
+// The overlap of two sampled wavelets is the sum over the whole record of
+// their closed forms' product: partly overlapping, nested, and apart.
+TEST(Wavelet, OverlapIsTheProductSummedOverTheRecord) {
+  const double dt = 0.01;
+  const size_t samples = 2001;
+  struct Pair {
+    double periodA, timeA, periodB, timeB;
+  };
+  for (const Pair& p : {Pair{0.5, 8.0, 0.6, 8.7}, Pair{2.0, 10.0, 0.3, 9.0}, Pair{0.1, 3.0, 0.1, 15.0}}) {
+    const Wavelet a = analysis::makeWavelet(p.periodA, 0.05, p.timeA);
+    const Wavelet b = analysis::makeWavelet(p.periodB, 0.05, p.timeB);
+    double full = 0.0, scale = 0.0;
+    for (size_t k = 0; k < samples; ++k) {
+      const double t = static_cast<double>(k) * dt;
+      full += waveletAcceleration(a, t) * waveletAcceleration(b, t);
+      scale += waveletAcceleration(a, t) * waveletAcceleration(a, t);
+    }
+    const analysis::SampledWavelet sa = analysis::sampleWavelet(a, dt, samples);
+    const analysis::SampledWavelet sb = analysis::sampleWavelet(b, dt, samples);
+    EXPECT_NEAR(analysis::overlapProduct(sa, sb), full, 1e-6 * scale) << p.periodA << " " << p.periodB;
+    EXPECT_DOUBLE_EQ(analysis::overlapProduct(sa, sb), analysis::overlapProduct(sb, sa));
+  }
+}
+
 }  // namespace

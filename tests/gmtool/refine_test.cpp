@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
-#include <tuple>
 
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
@@ -74,16 +72,13 @@ class RefineAcceptance : public ::testing::Test {
   }
 };
 
-// Goals, and the figures reached where a goal is not yet met: each check
-// names both, so a regression and an improvement both show.
+// The goals; each check names the figure reached and the goal.
 constexpr double kToleranceGoal = 0.05;         // every period within +-5 %
 constexpr double kFinalVelocityGoal = 0.01;     // cm/s
 constexpr double kFinalDisplacementGoal = 0.1;  // cm
 constexpr double kPgaGoal = 0.10;               // of the deck's pga
 constexpr double kAriasGoal = 0.15;             // of the seed's
-constexpr double kAriasReached = 0.30;          // 27 % on the case-4 deck
 constexpr double kDurationGoal = 1.0;           // s from the seed's 5-95 % duration
-constexpr double kDurationReached = 2.5;        // 2.2 s on the case-4 deck
 
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
@@ -110,16 +105,10 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
       const double arias = std::fabs(a.arias / b.arias - 1.0);
       const double duration = std::fabs(a.d5_95 - b.d5_95);
       EXPECT_LE(pga, kPgaGoal) << what << ": PGA " << a.pga << " against " << p.pga << " (goal 10 %)";
-      EXPECT_LE(arias, kAriasReached)
-          << what << ": Arias " << a.arias << " against " << b.arias << " (goal 15 %)";
-      EXPECT_LE(duration, kDurationReached)
+      EXPECT_LE(arias, kAriasGoal) << what << ": Arias " << a.arias << " against " << b.arias
+                                   << " m/s, off by " << 100 * arias << " % (goal 15 %)";
+      EXPECT_LE(duration, kDurationGoal)
           << what << ": 5-95 % " << a.d5_95 << " s against " << b.d5_95 << " s (goal 1 s)";
-      for (auto [figure, goal, label] :
-           {std::tuple{pga, kPgaGoal, "PGA"}, std::tuple{arias, kAriasGoal, "Arias"},
-            std::tuple{duration, kDurationGoal, "5-95 % duration"}})
-        if (figure > goal)
-          std::cout << "[ goal     ] " << what << ": " << label << " off by " << figure << ", goal " << goal
-                    << "\n";
     }
   }
 }
