@@ -19,6 +19,7 @@
 #include "runfiles/atomic_write.h"
 #include "runfiles/deck_load.h"
 #include "runfiles/deck_target.h"
+#include "runfiles/file_bytes.h"
 #include "runfiles/input_error.h"
 
 namespace gmtool {
@@ -32,6 +33,9 @@ constexpr double kSamplesPerShortestPeriod = 4.0;
 // Files refine writes; an existing OUT may hold these and nothing else.
 constexpr const char* kAccres = "ACCRES";
 constexpr const char* kCsv = "refine.csv";
+// A copy of the deck beside the refined records makes OUT a run folder of its
+// own, which report and export read like any other.
+constexpr const char* kDeck = "DATA";
 
 // Damping correction of a spectrum, eta = sqrt(10 / (5 + xi)) >= 0.55 with xi
 // in % (EN 1998-1:2004, 3.2.2.2(3), expression 3.6): the target at a damping
@@ -100,7 +104,7 @@ void checkOut(const fs::path& out, const fs::path& dir) {
   if (!fs::is_directory(out, ec)) throw CommandError(out.string() + ": exists and is not a folder");
   for (const fs::directory_entry& e : fs::directory_iterator(out, ec)) {
     const std::string name = e.path().filename().string();
-    if (name != kAccres && name != kCsv)
+    if (name != kAccres && name != kCsv && name != kDeck)
       throw CommandError(out.string() + ": holds " + name +
                          ", which refine did not write; choose a new folder");
   }
@@ -219,6 +223,7 @@ RefineReport refineRun(const RefineOptions& o) {
   runfiles::StagedDirectory staged(job.out);
   std::vector<runfiles::Motion> written;
   try {
+    runfiles::writeFileAtomically(staged.path() / kDeck, runfiles::readFileBytes(o.dir / kDeck));
     runfiles::writeFileAtomically(staged.path() / kAccres, runfiles::formatAccres(refined));
     // The report describes the records as written, rounded to the layout.
     written = runfiles::readAccres(staged.path() / kAccres, job.deck.samplesPerMotion, job.deck.motions);
@@ -317,10 +322,11 @@ int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
     const MotionRefinement& r = report.motions[m];
     if (r.converged) continue;
     status = kProblemFound;
-    err << "gmtool refine: motion " + std::to_string(m + 1) + " did not converge in " << o.maxIterations
-        << " iterations: " << number(100.0 * r.fitAfter.withinShare) << " % of the points within "
-        << number(o.tolerancePercent) << " %, ratio " << number(r.fitAfter.ratioMin) << " to "
-        << number(r.fitAfter.ratioMax) << "; written in its best state\n";
+    err << "gmtool refine: motion " + std::to_string(m + 1) + " did not converge (at most " << o.maxIterations
+        << " adjustments in each pass): " << number(100.0 * r.fitAfter.withinShare)
+        << " % of the points within " << number(o.tolerancePercent) << " %, ratio "
+        << number(r.fitAfter.ratioMin) << " to " << number(r.fitAfter.ratioMax)
+        << "; written in its best state\n";
   }
   if (o.json) {
     out << refineJson(report, o.tolerancePercent);

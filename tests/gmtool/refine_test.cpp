@@ -125,6 +125,13 @@ TEST_F(RefineAcceptance, LeavesTheRunAloneAndReportsEveryMotion) {
         << r.refine.stdoutText;
     // The written file is exactly groundsim's layout for these values.
     EXPECT_EQ(r.run.dir->read("refined/ACCRES"), runfiles::formatAccres(r.written)) << name;
+    // OUT holds the deck too, so report and export read it as a run of its
+    // own; the refined records pass the report's checks.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"report", "refined", "--require"},
+                                                 std::vector<std::string>{"export", "refined"}}) {
+      const CommandRun after = testsupport::runGmtool(args, dir);
+      EXPECT_EQ(after.status, 0) << name << " " << args[0] << ": " << after.stderrText;
+    }
   }
 }
 
