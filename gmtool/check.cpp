@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gmtool/commands.h"
+#include "runfiles/deck_target.h"
 
 namespace gmtool {
 namespace {
@@ -14,8 +15,6 @@ using runfiles::DeckExplanation;
 using runfiles::FieldKind;
 using runfiles::ReadField;
 using runfiles::ReadStatement;
-
-constexpr double kGravity = 981.0;  // cm/s2 per g, as groundsim takes pga
 
 std::string columns(size_t first, size_t last) { return std::to_string(first) + "-" + std::to_string(last); }
 
@@ -30,7 +29,7 @@ std::string valueText(const ReadField& f) {
   }
   std::string v = runfiles::formatValue(f.real);
   if (!f.info.unit.empty()) v += " " + f.info.unit;
-  if (f.info.name == "pga") v += " (" + runfiles::formatValue(f.real * kGravity) + " cm/s2)";
+  if (f.info.name == "pga") v += " (" + runfiles::formatValue(f.real * runfiles::kDeckGravity) + " cm/s2)";
   return v;
 }
 

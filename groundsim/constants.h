@@ -11,4 +11,8 @@ constexpr double kTwoPiFourDigits = static_cast<double>(6.2832f);
 // 0.1 held in single precision.
 constexpr double kFrequencyStep = static_cast<double>(0.1f);
 
+// cm/s2 per g: the deck's pga is entered in g and multiplied by it, and its
+// target in cm/s is meant with it.
+constexpr double kGravity = 981.0;
+
 }  // namespace groundsim

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "groundsim/constants.h"
 #include "runtime/run_end.h"
 #include "textio/layout.h"
 
@@ -11,7 +12,6 @@ namespace {
 using textio::RecordLayout;
 using textio::RecordReader;
 
-constexpr double kGravity = 981.0;                             // cm/s2 per g
 constexpr double kEndOfOverrides = 50.0;                       // a period above it ends group 9
 constexpr double kPeriodMatch = static_cast<double>(0.0002f);  // s
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 
+#include "groundsim/constants.h"
 #include "groundsim/problem.h"
 #include "problem/design_target.h"
 #include "problem/field_text.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr RealField kPointField{10, 4};  // F10.4 of group 11 and record 4
 constexpr double kPercent = 100.0;
-// cm/s2 per g: the factor by which groundsim turns the deck's pga into cm/s2,
-// and the one its target in cm/s is meant with.
-constexpr double kDeckGravity = 981.0;
+constexpr double kDeckGravity = groundsim::kGravity;
 
 DeckNumber given(const Real& r) { return {r.value, r.origin, false}; }
 DeckNumber given(const std::optional<Real>& r) { return r ? given(*r) : DeckNumber{}; }

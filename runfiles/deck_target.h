@@ -6,12 +6,13 @@
 #include <span>
 #include <vector>
 
+#include "groundsim/constants.h"
 #include "runfiles/deck_load.h"
 
 namespace runfiles {
 
 // cm/s2 per g: the deck's own factor (its pga is entered in g and multiplied by it).
-constexpr double kDeckGravity = 981.0;
+constexpr double kDeckGravity = groundsim::kGravity;
 
 bool hasTarget(const LoadedDeck& deck);
 // Periods in s; throws InputError naming the period when one lies outside the target's points.
