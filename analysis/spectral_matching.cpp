@@ -468,4 +468,30 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
   return best;
 }
 
+MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchPoint> checks, const MatchSettings& settings) {
+  std::vector<MatchPoint> solved(points.begin(), points.end());
+  MatchResult best = matchSpectrum(seed, dt, solved, settings);
+  for (int round = 1; best.converged; ++round) {
+    const Peaks at = findPeaks(best.acc, dt, checks);
+    std::vector<MatchPoint> outside;
+    for (size_t i = 0; i < checks.size(); ++i)
+      if (std::fabs(at.at[i].sd / checks[i].target - 1.0) > settings.tolerance) outside.push_back(checks[i]);
+    if (outside.empty()) break;
+    if (round > kCheckRounds) {
+      best.converged = false;
+      break;
+    }
+    solved.insert(solved.end(), outside.begin(), outside.end());
+    MatchResult next = matchSpectrum(best.acc, dt, solved, settings);
+    next.iterations += best.iterations;
+    if (!next.converged) {
+      best.converged = false;
+      break;
+    }
+    best = std::move(next);
+  }
+  return best;
+}
+
 }  // namespace analysis

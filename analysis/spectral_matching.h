@@ -43,6 +43,17 @@ struct MatchResult {
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
 
+// matchSpectrum on `points`, then its result checked at `checks` (a finer
+// grid, say): while some check lies outside the tolerance, those checks, and
+// only those, join the points and matching continues from the current
+// record, for at most kCheckRounds rounds. Converged means within the
+// tolerance at the points and at every check; where a round does not
+// converge on its points, the state before it is kept (not converged).
+// `worst` is over the points solved on; iterations count every round.
+inline constexpr int kCheckRounds = 3;
+MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchPoint> checks, const MatchSettings& settings);
+
 // Largest |sd / target - 1| over the points.
 double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points);
 
