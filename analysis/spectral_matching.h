@@ -43,14 +43,14 @@ struct MatchResult {
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
 
-// matchSpectrum on `points`, then its result checked at `checks` (a finer
-// grid, say): while some check lies outside the tolerance, those checks, and
-// only those, join the points and matching continues from the current
-// record, for at most kCheckRounds rounds. Converged means within the
-// tolerance at the points and at every check; where a round does not
-// converge on its points, the state before it is kept (not converged).
-// `worst` is over the points solved on; iterations count every round.
-inline constexpr int kCheckRounds = 3;
+// matchSpectrum on `points`, then, if it converges there, its result
+// checked at `checks` (a finer grid, say): the checks outside the tolerance,
+// and only those, join the points and matching continues from the current
+// record at half steps, for at most kCheckRounds rounds. The state kept has the smallest
+// worst misfit over the points and the checks; converged means that is
+// within the tolerance. `worst` is over the points solved on; iterations
+// count every round.
+inline constexpr int kCheckRounds = 8;
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  std::span<const MatchPoint> checks, const MatchSettings& settings);
 
