@@ -473,12 +473,13 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
   std::vector<MatchPoint> solved(points.begin(), points.end());
   MatchResult current = matchSpectrum(seed, dt, solved, settings);
   if (!current.converged) return current;
-  // Rounds continue from the state before with half steps: the record is
-  // close already, and full steps that overshoot add energy (Arias
-  // intensity) for nothing. The state kept has the smallest worst misfit
+  // Rounds continue from the state before with half steps and short passes:
+  // the record is close already, and full steps that overshoot add energy
+  // (Arias intensity) for nothing. The state kept has the smallest worst misfit
   // over the points and the checks.
   MatchSettings continued = settings;
   continued.relaxation *= 0.5;
+  continued.maxIterations = std::min(settings.maxIterations, 10);
   MatchResult best;
   double bestWorst = 0.0;
   for (int round = 0;; ++round) {
