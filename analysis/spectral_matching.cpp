@@ -468,4 +468,33 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
   return best;
 }
 
+MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchPoint> checks, const MatchSettings& settings) {
+  std::vector<MatchPoint> solved(points.begin(), points.end());
+  MatchResult current = matchSpectrum(seed, dt, solved, settings);
+  if (!current.converged) return current;
+  // Rounds continue from the state before with half steps and short passes:
+  // the record is close already, and full steps that overshoot add energy
+  // (Arias intensity) for nothing. The state kept has the smallest worst misfit
+  // over the points and the checks.
+  MatchSettings continued = settings;
+  continued.relaxation *= 0.5;
+  continued.maxIterations = std::min(settings.maxIterations, 10);
+  MatchResult best;
+  double bestWorst = 0.0;
+  for (int round = 0;; ++round) {
+    const Peaks at = findPeaks(current.acc, dt, checks);
+    const double worst = std::max(current.worst, at.worst);
+    if (round == 0 || worst < bestWorst) best = current, bestWorst = worst;
+    if (bestWorst <= settings.tolerance || round == kCheckRounds) break;
+    for (size_t i = 0; i < checks.size(); ++i)
+      if (std::fabs(at.at[i].sd / checks[i].target - 1.0) > settings.tolerance) solved.push_back(checks[i]);
+    const int spent = current.iterations;
+    current = matchSpectrum(current.acc, dt, solved, continued);
+    current.iterations += spent;
+  }
+  best.converged = bestWorst <= settings.tolerance;
+  return best;
+}
+
 }  // namespace analysis

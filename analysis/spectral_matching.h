@@ -43,6 +43,18 @@ struct MatchResult {
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
 
+// matchSpectrum on `points`, then, if it converges there, its result
+// checked at `checks` (a finer grid, say): the checks outside the
+// tolerance, and only those, join the points and matching continues from
+// the current record at half steps (passes of at most 10 adjustments), for
+// at most kCheckRounds rounds. The state kept has the smallest worst misfit
+// over the points and the checks; converged means that is within the
+// tolerance. `worst` is over the points solved on; iterations count every
+// round.
+inline constexpr int kCheckRounds = 8;
+MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchPoint> checks, const MatchSettings& settings);
+
 // Largest |sd / target - 1| over the points.
 double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points);
 

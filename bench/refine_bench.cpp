@@ -2,7 +2,9 @@
 // 201 periods from 0.04 to 4 s at 5 % damping, tolerance 5 %: the first seed
 // of examples/refine (case-4 envelope, 0.3 g; the hardest of its five) and
 // the first of examples/groundsim/design-spectrum. Target: under 0.2 s per
-// motion on one core. Reports the adjustments made and the worst misfit.
+// motion on one core. The result is checked on a grid four times as dense
+// and on the deck's own periods, as gmtool refine does. Reports the
+// adjustments made and the worst misfit.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -44,20 +46,29 @@ std::vector<double> readValues(const std::string& path) {
   return values;
 }
 
-void refineOneMotion(benchmark::State& state, const char* deckPath, const char* seedFile) {
-  const runfiles::LoadedDeck deck = runfiles::loadDeck(std::string(EXAMPLES_DIR) + "/" + deckPath);
-  const groundsim::MotionProblem& p = *deck.problem;
-  const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/" + seedFile);
-  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), kPerDecade);
+std::vector<analysis::MatchPoint> targetPoints(const runfiles::LoadedDeck& deck,
+                                               const std::vector<double>& periods) {
   const std::vector<double> psa = runfiles::targetPsa(deck, periods);
   std::vector<analysis::MatchPoint> points;
   for (size_t i = 0; i < periods.size(); ++i) {
     const double w = 2.0 * std::numbers::pi / periods[i];
-    points.push_back({periods[i], p.damp(1), psa[i] * runfiles::kDeckGravity / (w * w)});
+    points.push_back({periods[i], deck.problem->damp(1), psa[i] * runfiles::kDeckGravity / (w * w)});
   }
+  return points;
+}
+
+void refineOneMotion(benchmark::State& state, const char* deckPath, const char* seedFile) {
+  const runfiles::LoadedDeck deck = runfiles::loadDeck(std::string(EXAMPLES_DIR) + "/" + deckPath);
+  const groundsim::MotionProblem& p = *deck.problem;
+  const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/" + seedFile);
+  const std::vector<analysis::MatchPoint> points =
+      targetPoints(deck, analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), kPerDecade));
+  std::vector<double> checkPeriods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 4 * kPerDecade);
+  for (int i = 1; i <= p.nper; ++i) checkPeriods.push_back(p.tper(i));
+  const std::vector<analysis::MatchPoint> checks = targetPoints(deck, checkPeriods);
   analysis::MatchResult r;
   for (auto _ : state) {
-    r = analysis::matchSpectrum(seed, p.dt, points, {kTolerance, kMaxIterations, 1.0, p.pga});
+    r = analysis::matchSpectrumChecked(seed, p.dt, points, checks, {kTolerance, kMaxIterations, 1.0, p.pga});
     benchmark::DoNotOptimize(r.acc.data());
   }
   state.counters["iterations"] = r.iterations;

@@ -37,6 +37,9 @@ constexpr const char* kCsv = "refine.csv";
 // own, which report and export read like any other.
 constexpr const char* kDeck = "DATA";
 
+// The check grid is this many times as dense as the solved one.
+constexpr int kCheckDensity = 4;
+
 // Damping correction of a spectrum, eta = sqrt(10 / (5 + xi)) >= 0.55 with xi
 // in % (EN 1998-1:2004, 3.2.2.2(3), expression 3.6): the target at a damping
 // other than the deck's is the deck's target times eta(xi) / eta(deck).
@@ -77,6 +80,9 @@ struct Job {
   std::vector<runfiles::Motion> seeds;
   std::vector<double> periods, dampings;
   std::vector<analysis::MatchPoint> points;
+  // Where the result is checked: between the periods solved on, a spectrum
+  // can dip where two peaks of an oscillator trade places.
+  std::vector<analysis::MatchPoint> checks;
   fs::path out;
 };
 
@@ -110,6 +116,35 @@ void checkOut(const fs::path& out, const fs::path& dir) {
   }
 }
 
+// The target's peak displacement at every period, for every damping.
+std::vector<analysis::MatchPoint> matchPoints(const Job& job, const std::vector<double>& periods) {
+  const groundsim::MotionProblem& p = *job.deck.problem;
+  std::vector<double> psa;
+  try {
+    psa = runfiles::targetPsa(job.deck, periods);
+  } catch (const runfiles::InputError& e) {
+    throw CommandError(e.what());
+  }
+  std::vector<analysis::MatchPoint> points;
+  for (double d : job.dampings) {
+    const double scale = dampingCorrection(d) / dampingCorrection(p.damp(1));
+    for (size_t i = 0; i < periods.size(); ++i) {
+      const double w = 2.0 * std::numbers::pi / periods[i];
+      points.push_back({periods[i], d, scale * psa[i] * runfiles::kDeckGravity / (w * w)});
+    }
+  }
+  return points;
+}
+
+// The solved grid made kCheckDensity times as dense, and the deck's own grid
+// periods within the band, which report shows.
+std::vector<double> checkPeriods(Band band, int perDecade, const groundsim::MotionProblem& p) {
+  std::vector<double> periods = analysis::logSpacedPeriods(band.lo, band.hi, kCheckDensity * perDecade);
+  for (int i = 1; i <= p.nper; ++i)
+    if (p.tper(i) >= band.lo && p.tper(i) <= band.hi) periods.push_back(p.tper(i));
+  return periods;
+}
+
 Job prepare(const RefineOptions& o) {
   checkOptions(o);
   Job job;
@@ -138,19 +173,8 @@ Job prepare(const RefineOptions& o) {
   if (!(p.damp(1) > 0.0 && p.damp(1) < 1.0))
     throw CommandError("the deck's damping " + seconds(p.damp(1)) + " is not a ratio in (0, 1)");
 
-  std::vector<double> psa;
-  try {
-    psa = runfiles::targetPsa(job.deck, job.periods);
-  } catch (const runfiles::InputError& e) {
-    throw CommandError(e.what());
-  }
-  for (double d : job.dampings) {
-    const double scale = dampingCorrection(d) / dampingCorrection(p.damp(1));
-    for (size_t i = 0; i < job.periods.size(); ++i) {
-      const double w = 2.0 * std::numbers::pi / job.periods[i];
-      job.points.push_back({job.periods[i], d, scale * psa[i] * runfiles::kDeckGravity / (w * w)});
-    }
-  }
+  job.points = matchPoints(job, job.periods);
+  job.checks = matchPoints(job, checkPeriods(band, o.perDecade, p));
   for (size_t m = 0; m < job.seeds.size(); ++m) {
     bool allZero = true;
     // readAccres has refused every sample that is not a finite number.
@@ -211,8 +235,8 @@ RefineReport refineRun(const RefineOptions& o) {
   std::vector<analysis::MatchResult> results(job.seeds.size());
   forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
     try {
-      results[m] = analysis::matchSpectrum(job.seeds[m], dt, job.points,
-                                           {tolerance, o.maxIterations, 1.0, job.deck.problem->pga});
+      results[m] = analysis::matchSpectrumChecked(job.seeds[m], dt, job.points, job.checks,
+                                                  {tolerance, o.maxIterations, 1.0, job.deck.problem->pga});
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
@@ -240,7 +264,8 @@ RefineReport refineRun(const RefineOptions& o) {
     r.before = analysis::measureRecord(job.seeds[m], dt, runfiles::kDeckGravity);
     r.after = analysis::measureRecord(written[m], dt, runfiles::kDeckGravity);
     r.iterations = results[m].iterations;
-    r.converged = r.fitAfter.withinShare == 1.0;
+    r.converged =
+        r.fitAfter.withinShare == 1.0 && analysis::worstDeviation(written[m], dt, job.checks) <= tolerance;
   });
   try {
     runfiles::writeFileAtomically(staged.path() / kCsv, refineCsv(report));

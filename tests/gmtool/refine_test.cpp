@@ -80,21 +80,38 @@ constexpr double kPgaGoal = 0.10;               // of the deck's pga
 constexpr double kAriasGoal = 0.15;             // of the seed's
 constexpr double kDurationGoal = 1.0;           // s from the seed's 5-95 % duration
 
+// Largest |PSA / target - 1| of a record over the periods.
+double worstRatio(const runfiles::Motion& acc, const runfiles::LoadedDeck& deck,
+                  const std::vector<double>& periods) {
+  const groundsim::MotionProblem& p = *deck.problem;
+  const std::vector<double> psa = runfiles::targetPsa(deck, periods);
+  const auto s = analysis::responseSpectrum(acc, p.dt, periods, p.damp(1));
+  double worst = 0.0;
+  for (size_t i = 0; i < periods.size(); ++i)
+    worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * runfiles::kDeckGravity) - 1.0));
+  return worst;
+}
+
+// The deck's own grid periods, which report shows.
+std::vector<double> deckGrid(const groundsim::MotionProblem& p) {
+  std::vector<double> grid;
+  for (int i = 1; i <= p.nper; ++i) grid.push_back(p.tper(i));
+  return grid;
+}
+
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
     EXPECT_TRUE(r.refine.status == 0 || r.refine.status == 1) << name << ": " << r.refine.stderrText;
     const groundsim::MotionProblem& p = *r.deck.problem;
     const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 100);
-    const std::vector<double> psa = runfiles::targetPsa(r.deck, periods);
     ASSERT_EQ(r.written.size(), r.seeds.size()) << name;
     for (size_t m = 0; m < r.written.size(); ++m) {
-      const auto s = analysis::responseSpectrum(r.written[m], p.dt, periods, p.damp(1));
-      double worst = 0.0;
-      for (size_t i = 0; i < periods.size(); ++i)
-        worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * runfiles::kDeckGravity) - 1.0));
       const std::string what = name + " motion " + std::to_string(m + 1);
-      EXPECT_LE(worst, kToleranceGoal)
-          << what << ": worst " << 100 * worst << " % (goal " << 100 * kToleranceGoal << " %)";
+      for (const std::vector<double>& grid : {periods, deckGrid(p)}) {
+        const double worst = worstRatio(r.written[m], r.deck, grid);
+        EXPECT_LE(worst, kToleranceGoal) << what << " on " << grid.size() << " periods: worst " << 100 * worst
+                                         << " % (goal " << 100 * kToleranceGoal << " %)";
+      }
 
       const analysis::RecordMeasures a = analysis::measureRecord(r.written[m], p.dt, runfiles::kDeckGravity);
       const analysis::RecordMeasures b = analysis::measureRecord(r.seeds[m], p.dt, runfiles::kDeckGravity);
@@ -132,6 +149,23 @@ TEST_F(RefineAcceptance, LeavesTheRunAloneAndReportsEveryMotion) {
       const CommandRun after = testsupport::runGmtool(args, dir);
       EXPECT_EQ(after.status, 0) << name << " " << args[0] << ": " << after.stderrText;
     }
+  }
+}
+
+// Between the periods solved on, a spectrum can dip where two peaks of an
+// oscillator trade places (eurocode-8, motion 2, at 0.6145 s before the
+// check grid); the deck's own grid periods lie within the tolerance too.
+TEST(Refine, WithinTheToleranceOnTheDecksGrid) {
+  GeneratedRun run = generate("examples/groundsim/eurocode-8/DATA");
+  const CommandRun r = testsupport::runGmtool({"refine", "--jobs", "2"}, run.dir->path());
+  EXPECT_EQ(r.status, 0) << r.stderrText;
+  const runfiles::LoadedDeck d = runfiles::loadDeck(run.dir->path() / "DATA");
+  const std::vector<runfiles::Motion> written =
+      runfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions);
+  ASSERT_EQ(written.size(), static_cast<size_t>(d.motions));
+  for (size_t m = 0; m < written.size(); ++m) {
+    const double worst = worstRatio(written[m], d, deckGrid(*d.problem));
+    EXPECT_LE(worst, kToleranceGoal) << "motion " << m + 1 << ": worst " << 100 * worst << " %";
   }
 }
 
