@@ -1,6 +1,6 @@
 // A minimal PNG reader for the browser test's screenshots: 8-bit RGB or
 // RGBA, not interlaced (what Chromium writes), inflated with zlib and
-// unfiltered as the PNG specification (W3C, 2003), section 9, gives.
+// unfiltered with the five PNG row filters (None, Sub, Up, Average, Paeth).
 #pragma once
 
 #include <zlib.h>
