@@ -11,12 +11,12 @@ using runtime::mathExp;
 using runtime::mathLog;
 using runtime::mathSqrt;
 
-// Pi and 2 pi as the peak-factor relation writes them, each rounded on its own.
-constexpr double kPi1 = static_cast<double>(3.14159f);
-constexpr double kPi2 = static_cast<double>(6.283185f);
+using peak_factor::kFullDurationLimit;
+using peak_factor::kNonExceedance;
+using peak_factor::kPi1;
+using peak_factor::kPi2;
+
 constexpr double kFloor = static_cast<double>(0.01f);  // smallest density, cm2/s3
-constexpr double kFullDurationLimit = 50.0;            // beyond it the duration factor is 1
-constexpr double kNonExceedance = static_cast<double>(0.368f);
 
 // Density at one grid point from what remains of the squared, peak-factor
 // scaled pseudo-acceleration after the variance s of the lower frequencies.

@@ -3,15 +3,17 @@
 #include <cmath>
 #include <limits>
 
+#include "groundsim/density.h"
+
 namespace runfiles {
 namespace {
 
-// The constants groundsim's density derivation uses, each a single-precision
-// value widened to double.
-constexpr double kPi1 = 3.141590118408203;
-constexpr double kPi2 = 6.283185005187988;
-constexpr double kNonExceedance = 0.36800000071525574;
-constexpr double kFullDurationLimit = 50.0;
+// groundsim's own constants, so the prediction follows its derivation exactly.
+using groundsim::peak_factor::kFullDurationLimit;
+using groundsim::peak_factor::kNonExceedance;
+using groundsim::peak_factor::kPi1;
+using groundsim::peak_factor::kPi2;
+
 constexpr int kBisections = 200;
 
 // Whether the peak factor at frequency w over duration td exists: the
