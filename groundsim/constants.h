@@ -15,4 +15,9 @@ constexpr double kFrequencyStep = static_cast<double>(0.1f);
 // target in cm/s is meant with it.
 constexpr double kGravity = 981.0;
 
+// The units groundsim connects its deck and its result file on, as its
+// diagnostics name them.
+constexpr int kDeckUnit = 5;
+constexpr int kAccresUnit = 7;
+
 }  // namespace groundsim

@@ -14,12 +14,6 @@
 #include "textio/record_writer.h"
 
 namespace groundsim {
-namespace {
-
-constexpr int kDeckUnit = 5;
-constexpr int kAccresUnit = 7;
-
-}  // namespace
 
 void prepareProblem(textio::RecordReader& deck, MotionProblem& p) {
   readProblemHead(deck, p);

@@ -24,8 +24,8 @@
 namespace runfiles {
 namespace {
 
-constexpr int kDeckUnit = 5;  // the units groundsim connects its files on
-constexpr int kAccresUnit = 7;
+using groundsim::kAccresUnit;
+using groundsim::kDeckUnit;
 // Cycles of the first motion run to predict generation: the first cycle
 // (synthesis, envelope, baseline, record-length check, spectrum, correction)
 // and one re-sampled cycle from the corrected density.

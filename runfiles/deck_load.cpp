@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "groundsim/constants.h"
 #include "groundsim/driver.h"
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
@@ -18,7 +19,7 @@
 namespace runfiles {
 namespace {
 
-constexpr int kDeckUnit = 5;  // the unit groundsim reads its deck on
+using groundsim::kDeckUnit;
 // Stands for groundsim's diagnostic of a record beyond the sample capacity,
 // which is raised during generation, not while the deck is read.
 constexpr const char* kBeyondCapacity = "beyond capacity";
