@@ -17,8 +17,8 @@
 
 #include "analysis/spectral_matching.h"
 #include "analysis/spectrum.h"
-#include "runfiles/deck_load.h"
-#include "runfiles/deck_target.h"
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_target.h"
 
 namespace {
 
@@ -46,19 +46,20 @@ std::vector<double> readValues(const std::string& path) {
   return values;
 }
 
-std::vector<analysis::MatchPoint> targetPoints(const runfiles::LoadedDeck& deck,
+std::vector<analysis::MatchPoint> targetPoints(const deckinspection::LoadedDeck& deck,
                                                const std::vector<double>& periods) {
-  const std::vector<double> psa = runfiles::targetPsa(deck, periods);
+  const std::vector<double> psa = deckinspection::targetPsa(deck, periods);
   std::vector<analysis::MatchPoint> points;
   for (size_t i = 0; i < periods.size(); ++i) {
     const double w = 2.0 * std::numbers::pi / periods[i];
-    points.push_back({periods[i], deck.problem->damp(1), psa[i] * runfiles::kDeckGravity / (w * w)});
+    points.push_back({periods[i], deck.problem->damp(1), psa[i] * deckinspection::kDeckGravity / (w * w)});
   }
   return points;
 }
 
 void refineOneMotion(benchmark::State& state, const char* deckPath, const char* seedFile) {
-  const runfiles::LoadedDeck deck = runfiles::loadDeck(std::string(EXAMPLES_DIR) + "/" + deckPath);
+  const deckinspection::LoadedDeck deck =
+      deckinspection::loadDeck(std::string(EXAMPLES_DIR) + "/" + deckPath);
   const groundsim::MotionProblem& p = *deck.problem;
   const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/" + seedFile);
   const std::vector<analysis::MatchPoint> points =

@@ -8,15 +8,15 @@
 
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
-#include "runfiles/report_data.h"
+#include "reportdata/report_data.h"
 
 namespace {
 
 constexpr int kMotions = 5;
 // Stand-in records: decaying sums of three sines, cm/s2; the work depends on
 // the record's length and the periods alone.
-runfiles::Motion standInMotion(int samples, double dt, int seed) {
-  runfiles::Motion a(static_cast<size_t>(samples));
+recordfiles::Motion standInMotion(int samples, double dt, int seed) {
+  recordfiles::Motion a(static_cast<size_t>(samples));
   for (size_t i = 0; i < a.size(); ++i) {
     const double t = static_cast<double>(i) * dt;
     a[i] = 300.0 * std::exp(-0.15 * t) *
@@ -26,16 +26,16 @@ runfiles::Motion standInMotion(int samples, double dt, int seed) {
 }
 
 void BM_Report(benchmark::State& state) {
-  const runfiles::LoadedDeck deck =
-      runfiles::loadDeck(std::string(BENCH_DATA_DIR) + "/report_5x2001_100.DATA");
-  const runfiles::DeckSummary summary = runfiles::summarizeDeck(deck, "DATA");
-  std::vector<runfiles::Motion> motions;
+  const deckinspection::LoadedDeck deck =
+      deckinspection::loadDeck(std::string(BENCH_DATA_DIR) + "/report_5x2001_100.DATA");
+  const deckinspection::DeckSummary summary = deckinspection::summarizeDeck(deck, "DATA");
+  std::vector<recordfiles::Motion> motions;
   for (int m = 0; m < kMotions; ++m) motions.push_back(standInMotion(summary.samples, summary.dt, m));
-  runfiles::ReportOptions options;
+  reportdata::ReportOptions options;
   options.dense = state.range(0) != 0;
   size_t bytes = 0;
   for (auto _ : state) {
-    const runfiles::ReportData report = runfiles::buildReport(deck, summary, motions, options);
+    const reportdata::ReportData report = reportdata::buildReport(deck, summary, motions, options);
     bytes = gmtool::spectraCsv(report).size() + gmtool::motionsCsv(report).size() +
             gmtool::reportPage(report).size();
     benchmark::DoNotOptimize(bytes);

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "deckinspection/deck_explain.h"
 #include "gmtool/check.h"
 #include "harness.h"
-#include "runfiles/deck_explain.h"
 #include "runtime/work_limit.h"
 #include "textio/connection.h"
 
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzharness::enterPrivateDirectory();
   fuzzharness::writeWholeFile("DATA", data, size);
   runtime::setWorkLimit(kWorkLimit);
-  runfiles::DeckExplanation explanation;
+  deckinspection::DeckExplanation explanation;
   try {
-    explanation = runfiles::explainDeck("DATA");
+    explanation = deckinspection::explainDeck("DATA");
   } catch (const runtime::WorkLimitReached&) {
     textio::abandonAllFiles();
     runtime::setWorkLimit(0);

@@ -5,16 +5,16 @@
 #include <ostream>
 #include <string>
 
+#include "deckinspection/deck_target.h"
 #include "gmtool/commands.h"
-#include "runfiles/deck_target.h"
 
 namespace gmtool {
 namespace {
 
-using runfiles::DeckExplanation;
-using runfiles::FieldKind;
-using runfiles::ReadField;
-using runfiles::ReadStatement;
+using deckinspection::DeckExplanation;
+using deckinspection::FieldKind;
+using deckinspection::ReadField;
+using deckinspection::ReadStatement;
 
 std::string columns(size_t first, size_t last) { return std::to_string(first) + "-" + std::to_string(last); }
 
@@ -27,9 +27,10 @@ std::string valueText(const ReadField& f) {
     case FieldKind::real:
       break;
   }
-  std::string v = runfiles::formatValue(f.real);
+  std::string v = deckinspection::formatValue(f.real);
   if (!f.info.unit.empty()) v += " " + f.info.unit;
-  if (f.info.name == "pga") v += " (" + runfiles::formatValue(f.real * runfiles::kDeckGravity) + " cm/s2)";
+  if (f.info.name == "pga")
+    v += " (" + deckinspection::formatValue(f.real * deckinspection::kDeckGravity) + " cm/s2)";
   return v;
 }
 
@@ -40,8 +41,8 @@ std::string padded(std::string s, size_t width) {
 
 void writeStatement(const ReadStatement& s, std::ostream& out) {
   out << (s.problem > 1 ? "problem " + std::to_string(s.problem) + ", " : "")
-      << runfiles::recordLabel(s.record) << " (" << runfiles::recordTitle(s.record) << ") "
-      << runfiles::recordLayout(s.record);
+      << deckinspection::recordLabel(s.record) << " (" << deckinspection::recordTitle(s.record) << ") "
+      << deckinspection::recordLayout(s.record);
   if (s.lines.empty()) {
     out << ", no line left";
   } else if (s.lines.size() == 1) {
@@ -100,7 +101,8 @@ void writeCheckText(const DeckExplanation& e, const std::filesystem::path& deck,
   }
   if (!e.warnings.empty()) {
     out << "\nWarnings:\n";
-    for (const runfiles::DeckWarning& w : e.warnings) out << "  [" << w.kind << "] " << w.message << '\n';
+    for (const deckinspection::DeckWarning& w : e.warnings)
+      out << "  [" << w.kind << "] " << w.message << '\n';
   }
   out << "\nPrediction: ";
   if (e.end.kind == "complete") {
@@ -121,21 +123,21 @@ nlohmann::json checkJson(const DeckExplanation& e, const std::filesystem::path& 
     nlohmann::json fields = nlohmann::json::array();
     for (const ReadField& f : s.fields) fields.push_back(fieldJson(f));
     records.push_back({{"problem", s.problem},
-                       {"record", runfiles::recordLabel(s.record)},
-                       {"title", runfiles::recordTitle(s.record)},
-                       {"layout", runfiles::recordLayout(s.record)},
+                       {"record", deckinspection::recordLabel(s.record)},
+                       {"title", deckinspection::recordTitle(s.record)},
+                       {"layout", deckinspection::recordLayout(s.record)},
                        {"lines", s.lines},
                        {"why", orNull(s.why)},
                        {"fields", fields}});
   }
   nlohmann::json warnings = nlohmann::json::array();
-  for (const runfiles::DeckWarning& w : e.warnings)
+  for (const deckinspection::DeckWarning& w : e.warnings)
     warnings.push_back({{"kind", w.kind},
                         {"line", orNull(w.line)},
                         {"columns", columnPair(w.firstColumn, w.lastColumn)},
                         {"field", orNull(w.field)},
                         {"message", w.message}});
-  const runfiles::PredictedEnd& end = e.end;
+  const deckinspection::PredictedEnd& end = e.end;
   nlohmann::json predicted = {
       {"kind", end.kind},
       {"exitStatus", end.kind == "not-predicted" ? nlohmann::json() : nlohmann::json(end.exitStatus)},
@@ -157,7 +159,7 @@ nlohmann::json checkJson(const DeckExplanation& e, const std::filesystem::path& 
 }
 
 int runCheck(const CheckOptions& options, std::ostream& out) {
-  const DeckExplanation e = runfiles::explainDeck(options.deck);
+  const DeckExplanation e = deckinspection::explainDeck(options.deck);
   if (options.json) {
     // Deck bytes need not be UTF-8: what is not is shown as U+FFFD.
     out << checkJson(e, options.deck).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 
-#include "runfiles/deck_explain.h"
+#include "deckinspection/deck_explain.h"
 
 namespace gmtool {
 
@@ -17,12 +17,13 @@ struct CheckOptions {
 };
 
 // The explanation as text for a reader, or as one JSON object for scripts.
-void writeCheckText(const runfiles::DeckExplanation& e, const std::filesystem::path& deck, std::ostream& out);
-nlohmann::json checkJson(const runfiles::DeckExplanation& e, const std::filesystem::path& deck);
+void writeCheckText(const deckinspection::DeckExplanation& e, const std::filesystem::path& deck,
+                    std::ostream& out);
+nlohmann::json checkJson(const deckinspection::DeckExplanation& e, const std::filesystem::path& deck);
 
 // Explains the deck on out. kSuccess when groundsim completes and nothing
 // looks like a trap, kProblemFound otherwise; an unreadable deck throws
-// runfiles::InputError.
+// recordfiles::InputError.
 int runCheck(const CheckOptions& options, std::ostream& out);
 
 }  // namespace gmtool

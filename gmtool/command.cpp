@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "runfiles/input_error.h"
+#include "recordfiles/input_error.h"
 
 namespace gmtool {
 
@@ -17,7 +17,7 @@ void Dispatcher::bind(CLI::App* command, std::function<int()> body) {
     } catch (const CommandError& error) {
       reportError(command->get_name(), error.what());
       status_ = error.status;
-    } catch (const runfiles::InputError& error) {
+    } catch (const recordfiles::InputError& error) {
       reportError(command->get_name(), error.what());
       status_ = kUsageError;
     } catch (const std::exception& error) {

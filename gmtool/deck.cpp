@@ -11,7 +11,7 @@
 #include "problem/deck_writer.h"
 #include "problem/problem_checks.h"
 #include "problem/problem_file.h"
-#include "runfiles/atomic_write.h"
+#include "recordfiles/atomic_write.h"
 
 namespace gmtool {
 namespace {
@@ -74,7 +74,7 @@ int runDeck(const DeckRequest& request) {
     std::cout << deck << std::flush;
     if (!std::cout) throw CommandError("cannot write the deck to standard output");
   } else {
-    runfiles::writeFileAtomically(request.output, deck);
+    recordfiles::writeFileAtomically(request.output, deck);
   }
   return kSuccess;
 }

@@ -11,7 +11,7 @@
 #include "problem/field_text.h"
 #include "problem/problem_checks.h"
 #include "problem/problem_file.h"
-#include "runfiles/input_error.h"
+#include "recordfiles/input_error.h"
 
 namespace gmtool {
 
@@ -58,7 +58,7 @@ std::string derivedDensityHint(const ProblemFile& p) {
 
 }  // namespace
 
-runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& problem) {
+deckinspection::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& problem) {
   const TemporaryDirectory dir;
   const std::filesystem::path data = dir.path() / "DATA";
   {
@@ -66,10 +66,10 @@ runfiles::LoadedDeck verifyDeck(std::string_view bytes, const ProblemFile& probl
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw ProblemError({"deck", 0, 0}, "cannot write a temporary copy of the deck");
   }
-  runfiles::LoadedDeck loaded;
+  deckinspection::LoadedDeck loaded;
   try {
-    loaded = runfiles::loadDeck(data);
-  } catch (const runfiles::InputError& error) {
+    loaded = deckinspection::loadDeck(data);
+  } catch (const recordfiles::InputError& error) {
     std::string message = error.what();
     const std::string prefix = data.string() + ": ";
     if (message.starts_with(prefix)) message.erase(0, prefix.size());

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "deckinspection/deck_load.h"
 #include "problem/problem_file.h"
-#include "runfiles/deck_load.h"
 
 namespace gmtool {
 
@@ -13,6 +13,6 @@ namespace gmtool {
 // anything other than the problem's motions. With a density derived from the
 // target, the likely cause is named: a longest period that the motion's
 // stationary part is too short for.
-runfiles::LoadedDeck verifyDeck(std::string_view bytes, const problem::ProblemFile& problem);
+deckinspection::LoadedDeck verifyDeck(std::string_view bytes, const problem::ProblemFile& problem);
 
 }  // namespace gmtool

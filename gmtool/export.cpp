@@ -1,14 +1,14 @@
 #include <iostream>
 
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_title.h"
 #include "gmtool/commands.h"
 #include "gmtool/export_records.h"
-#include "runfiles/acceleration_units.h"
-#include "runfiles/accres.h"
-#include "runfiles/atomic_write.h"
-#include "runfiles/deck_load.h"
-#include "runfiles/deck_title.h"
-#include "runfiles/record_formats.h"
-#include "runfiles/time_history.h"
+#include "recordfiles/acceleration_units.h"
+#include "recordfiles/accres.h"
+#include "recordfiles/atomic_write.h"
+#include "recordfiles/record_formats.h"
+#include "recordfiles/time_history.h"
 
 namespace gmtool {
 namespace {
@@ -20,18 +20,18 @@ constexpr int kMinimumNameDigits = 2;  // motion_01 ... motion_99, then as many 
 // amplitude's velocity unit per second.
 constexpr const char* kPulseUnits = "amplitude/s";
 
-std::vector<runfiles::ExportRecord> deckRecords(const ExportOptions& options) {
+std::vector<recordfiles::ExportRecord> deckRecords(const ExportOptions& options) {
   const std::string unitName = options.units.value_or("g");
-  const auto unit = runfiles::findAccelerationUnit(unitName);
+  const auto unit = recordfiles::findAccelerationUnit(unitName);
   if (!unit) throw CommandError("unknown units \"" + unitName + "\"");
-  const runfiles::LoadedDeck deck = runfiles::loadDeck(options.dir / "DATA");
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(options.dir / "DATA");
   const fs::path accres = options.dir / "ACCRES";
-  const std::vector<runfiles::Motion> motions =
-      runfiles::readAccres(accres, deck.samplesPerMotion, deck.motions);
-  const std::string title = runfiles::deckTitle(deck);
-  std::vector<runfiles::ExportRecord> records;
+  const std::vector<recordfiles::Motion> motions =
+      recordfiles::readAccres(accres, deck.samplesPerMotion, deck.motions);
+  const std::string title = deckinspection::deckTitle(deck);
+  std::vector<recordfiles::ExportRecord> records;
   for (size_t m = 0; m < motions.size(); ++m) {
-    runfiles::ExportRecord record;
+    recordfiles::ExportRecord record;
     record.dt = deck.problem->dt;
     record.units = std::string(unit->name);
     record.source = "groundsim motion from " + accres.string();
@@ -43,9 +43,9 @@ std::vector<runfiles::ExportRecord> deckRecords(const ExportOptions& options) {
   return records;
 }
 
-runfiles::ExportRecord pulseRecord(const fs::path& file, const std::optional<std::string>& units) {
-  runfiles::TimeHistory history = runfiles::readTimeHistory(file);
-  runfiles::ExportRecord record;
+recordfiles::ExportRecord pulseRecord(const fs::path& file, const std::optional<std::string>& units) {
+  recordfiles::TimeHistory history = recordfiles::readTimeHistory(file);
+  recordfiles::ExportRecord record;
   record.values = std::move(history.acceleration);
   record.dt = history.dt;
   record.units = units.value_or(kPulseUnits);
@@ -54,10 +54,10 @@ runfiles::ExportRecord pulseRecord(const fs::path& file, const std::optional<std
   return record;
 }
 
-std::string formatRecord(const runfiles::ExportRecord& record, const std::string& format) {
-  if (format == "at2") return runfiles::formatAt2(record);
-  if (format == "csv") return runfiles::formatCsv(record);
-  if (format == "txt") return runfiles::formatTxt(record);
+std::string formatRecord(const recordfiles::ExportRecord& record, const std::string& format) {
+  if (format == "at2") return recordfiles::formatAt2(record);
+  if (format == "csv") return recordfiles::formatCsv(record);
+  if (format == "txt") return recordfiles::formatTxt(record);
   throw CommandError("unknown format \"" + format + "\"");
 }
 
@@ -70,13 +70,13 @@ std::string recordName(size_t number, size_t count) {
 }  // namespace
 
 std::vector<fs::path> exportRecords(const ExportOptions& options) {
-  const std::vector<runfiles::ExportRecord> records =
+  const std::vector<recordfiles::ExportRecord> records =
       options.from ? std::vector{pulseRecord(*options.from, options.units)} : deckRecords(options);
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
   for (size_t i = 0; i < records.size(); ++i) {
     const std::string name = recordName(i + 1, records.size());
     files.emplace_back(name + "." + options.format, formatRecord(records[i], options.format));
-    files.emplace_back(name + ".json", runfiles::formatCompanionJson(records[i], options.format));
+    files.emplace_back(name + ".json", recordfiles::formatCompanionJson(records[i], options.format));
   }
   if (files.empty()) return {};
   const fs::path out = options.out.value_or(options.dir / "export");
@@ -85,7 +85,7 @@ std::vector<fs::path> exportRecords(const ExportOptions& options) {
   if (error) throw CommandError(out.string() + ": " + error.message());
   std::vector<fs::path> written;
   for (const auto& [name, bytes] : files) {
-    runfiles::writeFileAtomically(out / name, bytes);
+    recordfiles::writeFileAtomically(out / name, bytes);
     if (!name.ends_with(".json")) written.push_back(out / name);
   }
   return written;

@@ -14,13 +14,13 @@
 #include "analysis/oscillator.h"
 #include "analysis/spectral_matching.h"
 #include "analysis/spectrum.h"
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_target.h"
 #include "gmtool/commands.h"
-#include "runfiles/accres.h"
-#include "runfiles/atomic_write.h"
-#include "runfiles/deck_load.h"
-#include "runfiles/deck_target.h"
-#include "runfiles/file_bytes.h"
-#include "runfiles/input_error.h"
+#include "recordfiles/accres.h"
+#include "recordfiles/atomic_write.h"
+#include "recordfiles/file_bytes.h"
+#include "recordfiles/input_error.h"
 
 namespace gmtool {
 namespace {
@@ -76,8 +76,8 @@ std::string seconds(double t) {
 
 // Everything checked before any work: the deck, the records and the options.
 struct Job {
-  runfiles::LoadedDeck deck;
-  std::vector<runfiles::Motion> seeds;
+  deckinspection::LoadedDeck deck;
+  std::vector<recordfiles::Motion> seeds;
   std::vector<double> periods, dampings;
   std::vector<analysis::MatchPoint> points;
   // Where the result is checked: between the periods solved on, a spectrum
@@ -121,8 +121,8 @@ std::vector<analysis::MatchPoint> matchPoints(const Job& job, const std::vector<
   const groundsim::MotionProblem& p = *job.deck.problem;
   std::vector<double> psa;
   try {
-    psa = runfiles::targetPsa(job.deck, periods);
-  } catch (const runfiles::InputError& e) {
+    psa = deckinspection::targetPsa(job.deck, periods);
+  } catch (const recordfiles::InputError& e) {
     throw CommandError(e.what());
   }
   std::vector<analysis::MatchPoint> points;
@@ -130,7 +130,7 @@ std::vector<analysis::MatchPoint> matchPoints(const Job& job, const std::vector<
     const double scale = dampingCorrection(d) / dampingCorrection(p.damp(1));
     for (size_t i = 0; i < periods.size(); ++i) {
       const double w = 2.0 * std::numbers::pi / periods[i];
-      points.push_back({periods[i], d, scale * psa[i] * runfiles::kDeckGravity / (w * w)});
+      points.push_back({periods[i], d, scale * psa[i] * deckinspection::kDeckGravity / (w * w)});
     }
   }
   return points;
@@ -149,12 +149,12 @@ Job prepare(const RefineOptions& o) {
   checkOptions(o);
   Job job;
   try {
-    job.deck = runfiles::loadDeck(o.dir / "DATA");
+    job.deck = deckinspection::loadDeck(o.dir / "DATA");
     if (job.deck.motions < 1) throw CommandError((o.dir / "DATA").string() + ": the deck writes no motions");
-    if (!runfiles::hasTarget(job.deck))
+    if (!deckinspection::hasTarget(job.deck))
       throw CommandError((o.dir / "DATA").string() + ": the deck has no target points (nresp is 0)");
-    job.seeds = runfiles::readAccres(o.dir / kAccres, job.deck.samplesPerMotion, job.deck.motions);
-  } catch (const runfiles::InputError& e) {
+    job.seeds = recordfiles::readAccres(o.dir / kAccres, job.deck.samplesPerMotion, job.deck.motions);
+  } catch (const recordfiles::InputError& e) {
     throw CommandError(e.what());
   }
   const groundsim::MotionProblem& p = *job.deck.problem;
@@ -186,7 +186,7 @@ Job prepare(const RefineOptions& o) {
   return job;
 }
 
-std::vector<double> peaksOf(const runfiles::Motion& acc, double dt, const Job& job) {
+std::vector<double> peaksOf(const recordfiles::Motion& acc, double dt, const Job& job) {
   std::vector<double> sd;
   sd.reserve(job.points.size());
   for (const analysis::MatchPoint& m : job.points)
@@ -242,16 +242,16 @@ RefineReport refineRun(const RefineOptions& o) {
     }
   });
 
-  std::vector<runfiles::Motion> refined;
+  std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
-  runfiles::StagedDirectory staged(job.out);
-  std::vector<runfiles::Motion> written;
+  recordfiles::StagedDirectory staged(job.out);
+  std::vector<recordfiles::Motion> written;
   try {
-    runfiles::writeFileAtomically(staged.path() / kDeck, runfiles::readFileBytes(o.dir / kDeck));
-    runfiles::writeFileAtomically(staged.path() / kAccres, runfiles::formatAccres(refined));
+    recordfiles::writeFileAtomically(staged.path() / kDeck, recordfiles::readFileBytes(o.dir / kDeck));
+    recordfiles::writeFileAtomically(staged.path() / kAccres, recordfiles::formatAccres(refined));
     // The report describes the records as written, rounded to the layout.
-    written = runfiles::readAccres(staged.path() / kAccres, job.deck.samplesPerMotion, job.deck.motions);
-  } catch (const runfiles::InputError& e) {
+    written = recordfiles::readAccres(staged.path() / kAccres, job.deck.samplesPerMotion, job.deck.motions);
+  } catch (const recordfiles::InputError& e) {
     throw CommandError(e.what());
   }
 
@@ -261,16 +261,16 @@ RefineReport refineRun(const RefineOptions& o) {
     MotionRefinement& r = report.motions[m];
     r.fitBefore = analysis::spectralFit(peaksOf(job.seeds[m], dt, job), targets, tolerance);
     r.fitAfter = analysis::spectralFit(peaksOf(written[m], dt, job), targets, tolerance);
-    r.before = analysis::measureRecord(job.seeds[m], dt, runfiles::kDeckGravity);
-    r.after = analysis::measureRecord(written[m], dt, runfiles::kDeckGravity);
+    r.before = analysis::measureRecord(job.seeds[m], dt, deckinspection::kDeckGravity);
+    r.after = analysis::measureRecord(written[m], dt, deckinspection::kDeckGravity);
     r.iterations = results[m].iterations;
     r.converged =
         r.fitAfter.withinShare == 1.0 && analysis::worstDeviation(written[m], dt, job.checks) <= tolerance;
   });
   try {
-    runfiles::writeFileAtomically(staged.path() / kCsv, refineCsv(report));
+    recordfiles::writeFileAtomically(staged.path() / kCsv, refineCsv(report));
     staged.commit();
-  } catch (const runfiles::InputError& e) {
+  } catch (const recordfiles::InputError& e) {
     throw CommandError(e.what());
   }
   return report;

@@ -10,8 +10,8 @@
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
 #include "gmtool/report_summary.h"
-#include "runfiles/atomic_write.h"
-#include "runfiles/input_error.h"
+#include "recordfiles/atomic_write.h"
+#include "recordfiles/input_error.h"
 
 namespace gmtool {
 namespace {
@@ -44,11 +44,11 @@ void requireReplaceable(const fs::path& out) {
   if (error) throw CommandError(out.string() + ": " + error.message());
 }
 
-void writeReport(const runfiles::ReportData& report, const fs::path& out) {
-  runfiles::StagedDirectory staged(out);
-  runfiles::writeFileAtomically(staged.path() / "spectra.csv", spectraCsv(report));
-  runfiles::writeFileAtomically(staged.path() / "motions.csv", motionsCsv(report));
-  runfiles::writeFileAtomically(staged.path() / "report.html", reportPage(report));
+void writeReport(const reportdata::ReportData& report, const fs::path& out) {
+  recordfiles::StagedDirectory staged(out);
+  recordfiles::writeFileAtomically(staged.path() / "spectra.csv", spectraCsv(report));
+  recordfiles::writeFileAtomically(staged.path() / "motions.csv", motionsCsv(report));
+  recordfiles::writeFileAtomically(staged.path() / "report.html", reportPage(report));
   staged.commit();
 }
 
@@ -64,11 +64,11 @@ std::pair<double, double> parseRange(const std::string& text, const std::string&
 int runReport(const ReportRequest& request, std::ostream& summary) {
   const fs::path out = request.out.value_or(request.dir / "report");
   requireReplaceable(out);
-  runfiles::ReportData report;
+  reportdata::ReportData report;
   try {
-    report = runfiles::buildReport(request.dir, request.options);
+    report = reportdata::buildReport(request.dir, request.options);
     writeReport(report, out);
-  } catch (const runfiles::InputError& error) {
+  } catch (const recordfiles::InputError& error) {
     throw CommandError(error.what());
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--band: ") + error.what());
@@ -108,7 +108,7 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
     if (!out->empty()) request->out = *out;
     if (!band->empty()) {
       const auto [lo, hi] = parseRange(*band, "--band");
-      request->options.rules.band = runfiles::Band{lo, hi};
+      request->options.rules.band = reportdata::Band{lo, hi};
     }
     const double meanMin = request->options.rules.meanMin;
     if (!(meanMin > 0.0) || !std::isfinite(meanMin))

@@ -8,14 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "runfiles/report_data.h"
+#include "reportdata/report_data.h"
 
 namespace gmtool {
 
 struct ReportRequest {
   std::filesystem::path dir = ".";           // holds "DATA" and "ACCRES"
   std::optional<std::filesystem::path> out;  // default dir/report
-  runfiles::ReportOptions options;
+  reportdata::ReportOptions options;
   bool json = false;     // the summary as one JSON object
   bool require = false;  // status 1 when a check fails
 };

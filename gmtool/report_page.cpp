@@ -7,12 +7,12 @@
 #include "gmtool/number_text.h"
 #include "gmtool/report_summary.h"
 #include "gmtool/svg_plot.h"
-#include "runfiles/record_flags.h"
+#include "reportdata/record_flags.h"
 
 namespace gmtool {
 namespace {
 
-using runfiles::ReportData;
+using reportdata::ReportData;
 
 // Ten colours that stay apart on screen and in print; motions beyond ten reuse them.
 constexpr std::array<const char*, 10> kMotionColours = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
@@ -66,7 +66,7 @@ std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
 }
 
 std::string deckTable(const ReportData& r) {
-  const runfiles::DeckSummary& d = r.deck;
+  const deckinspection::DeckSummary& d = r.deck;
   const auto line = [](const std::string& name, const std::string& value) {
     return "<tr><th class=\"text\">" + name + "</th><td class=\"text\">" + value + "</td></tr>\n";
   };
@@ -95,9 +95,9 @@ std::string checksSection(const ReportData& r) {
          "</p>\n";
   s += "<table class=\"checks\">\n" + row({"result", "rule", "finding"}, "th");
   size_t hiddenFailures = 0;
-  for (const runfiles::Check& c : r.checks) {
+  for (const reportdata::Check& c : r.checks) {
     if (static_cast<size_t>(c.motion) > shownMotions(r)) {
-      hiddenFailures += c.outcome == runfiles::Outcome::fail;
+      hiddenFailures += c.outcome == reportdata::Outcome::fail;
       continue;
     }
     std::string name = outcomeName(c.outcome);
@@ -113,7 +113,7 @@ std::string checksSection(const ReportData& r) {
   s += "<h3>Flags</h3>\n<ul class=\"flags\">\n";
   bool any = false;
   for (size_t m = 0; m < shownMotions(r); ++m) {
-    const runfiles::MotionReport& mr = r.motions[m];
+    const reportdata::MotionReport& mr = r.motions[m];
     const std::string motion = "motion " + std::to_string(m + 1);
     if (mr.lonePeak)
       s += "<li class=\"flag lone-peak\">" + motion + ": its peak sample (" +
@@ -122,7 +122,7 @@ std::string checksSection(const ReportData& r) {
     if (mr.endVelocity)
       s += "<li class=\"flag end-velocity\">" + motion + ": ends with velocity " +
            significant(mr.measures.vEnd, kDigits) + " cm/s, above " +
-           significant(runfiles::kEndVelocityFraction * 100.0) + " % of its PGV (" +
+           significant(reportdata::kEndVelocityFraction * 100.0) + " % of its PGV (" +
            significant(mr.measures.pgv, kDigits) + " cm/s)</li>\n";
     any = any || mr.lonePeak || mr.endVelocity;
   }
@@ -139,9 +139,9 @@ std::string checksSection(const ReportData& r) {
 // The band of the per-motion tolerance around the target, over the checked periods.
 svg::Area toleranceArea(const ReportData& r) {
   svg::Area a{"tolerance", "motion tolerance", kLimitColour, {}, {}, {}};
-  const runfiles::AcceptanceRules& rules = r.options.rules;
+  const reportdata::AcceptanceRules& rules = r.options.rules;
   for (size_t i = 0; i < r.spectra.periods.size(); ++i) {
-    if (!runfiles::inBand(r.band, r.spectra.periods[i])) continue;
+    if (!reportdata::inBand(r.band, r.spectra.periods[i])) continue;
     a.x.push_back(r.spectra.periods[i]);
     a.low.push_back(r.spectra.target[i] * (1.0 + rules.lowPercent / 100.0));
     a.high.push_back(r.spectra.target[i] * (1.0 + rules.highPercent / 100.0));
@@ -157,7 +157,7 @@ std::vector<svg::Rule> bandEdges(const ReportData& r) {
 }
 
 std::string spectraPlot(const ReportData& r) {
-  const runfiles::SuiteSpectra& s = r.spectra;
+  const reportdata::SuiteSpectra& s = r.spectra;
   svg::Plot p;
   p.id = "spectra";
   p.cssClass = "plot";
@@ -189,7 +189,7 @@ std::string spectraPlot(const ReportData& r) {
 }
 
 std::string ratioPlot(const ReportData& r) {
-  const runfiles::AcceptanceRules& rules = r.options.rules;
+  const reportdata::AcceptanceRules& rules = r.options.rules;
   const double low = 1.0 + rules.lowPercent / 100.0, high = 1.0 + rules.highPercent / 100.0;
   svg::Plot p;
   p.id = "ratios";
@@ -220,13 +220,13 @@ std::string motionsTable(const ReportData& r) {
             "d end (cm)", "ratio min", "ratio max", "rms ln ratio", "flags"},
            "th");
   for (size_t m = 0; m < shownMotions(r); ++m) {
-    const runfiles::MotionReport& mr = r.motions[m];
+    const reportdata::MotionReport& mr = r.motions[m];
     const analysis::RecordMeasures& x = mr.measures;
     std::vector<std::string> cells = {std::to_string(m + 1)};
     for (double v : {mr.pgaG, x.pgv, x.pgd, x.arias, x.d5_95, x.vEnd, x.dEnd})
       cells.push_back(significant(v, kDigits));
-    for (double runfiles::RatioStats::*field :
-         {&runfiles::RatioStats::min, &runfiles::RatioStats::max, &runfiles::RatioStats::rmsLn})
+    for (double reportdata::RatioStats::*field :
+         {&reportdata::RatioStats::min, &reportdata::RatioStats::max, &reportdata::RatioStats::rmsLn})
       cells.push_back(mr.ratio ? fixedPoint((*mr.ratio).*field, 3) : "&ndash;");
     cells.push_back(escapeHtml(motionFlags(mr)));
     s += row(cells);
@@ -254,7 +254,7 @@ std::string historyPlot(const ReportData& r, size_t m, const char* kind, const s
 std::string historiesSection(const ReportData& r) {
   std::string s = "<h2 id=\"histories\">Time histories</h2>\n";
   for (size_t m = 0; m < shownMotions(r); ++m) {
-    const runfiles::MotionReport& mr = r.motions[m];
+    const reportdata::MotionReport& mr = r.motions[m];
     s += "<section class=\"motion\" id=\"motion-" + std::to_string(m + 1) + "\">\n";
     s += historyPlot(r, m, "acc", "acceleration (cm/s\xc2\xb2)", mr.acceleration);
     s += historyPlot(r, m, "vel", "velocity (cm/s)", mr.velocity);

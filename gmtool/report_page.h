@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runfiles/report_data.h"
+#include "reportdata/report_data.h"
 
 namespace gmtool {
 
@@ -12,6 +12,6 @@ namespace gmtool {
 // <svg id="history-K-acc|vel|disp" class="history">, and in them
 // <polyline class="series motion" data-motion="K">, "series target",
 // "series mean".
-std::string reportPage(const runfiles::ReportData& report);
+std::string reportPage(const reportdata::ReportData& report);
 
 }  // namespace gmtool

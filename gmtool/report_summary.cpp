@@ -8,9 +8,9 @@
 namespace gmtool {
 namespace {
 
-using runfiles::Check;
-using runfiles::Outcome;
-using runfiles::ReportData;
+using reportdata::Check;
+using reportdata::Outcome;
+using reportdata::ReportData;
 
 // Significant digits of the ratios and measures in sentences and the table.
 constexpr int kShortDigits = 4;
@@ -18,7 +18,7 @@ constexpr int kShortDigits = 4;
 // files and the JSON hold them all).
 constexpr size_t kListedMotions = 50;
 
-std::string bandText(const runfiles::Band& band) {
+std::string bandText(const reportdata::Band& band) {
   return significant(band.lo, kShortDigits) + "-" + significant(band.hi, kShortDigits) + " s";
 }
 
@@ -38,7 +38,7 @@ std::string row(const std::vector<std::string>& cells) {
   return line + "\n";
 }
 
-std::string ratioCell(const std::optional<runfiles::RatioStats>& r, double runfiles::RatioStats::*field) {
+std::string ratioCell(const std::optional<reportdata::RatioStats>& r, double reportdata::RatioStats::*field) {
   return r ? fixedPoint((*r).*field, 3) : "-";
 }
 
@@ -46,7 +46,7 @@ nlohmann::ordered_json optionalNumber(bool present, double v) {
   return present ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
 }
 
-nlohmann::ordered_json spectraJson(const runfiles::SuiteSpectra& s) {
+nlohmann::ordered_json spectraJson(const reportdata::SuiteSpectra& s) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (size_t i = 0; i < s.periods.size(); ++i) {
     nlohmann::ordered_json row;
@@ -63,7 +63,7 @@ nlohmann::ordered_json spectraJson(const runfiles::SuiteSpectra& s) {
 nlohmann::ordered_json motionsJson(const ReportData& report) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (size_t m = 0; m < report.motions.size(); ++m) {
-    const runfiles::MotionReport& r = report.motions[m];
+    const reportdata::MotionReport& r = report.motions[m];
     const bool ratio = r.ratio.has_value();
     rows.push_back({{"motion", m + 1},
                     {"pga_g", r.pgaG},
@@ -111,7 +111,7 @@ const char* outcomeName(Outcome outcome) {
 }
 
 std::string checkRule(const Check& check, const ReportData& report) {
-  const runfiles::AcceptanceRules& rules = report.options.rules;
+  const reportdata::AcceptanceRules& rules = report.options.rules;
   if (check.motion == 0)
     return "suite mean >= " + significant(rules.meanMin, kShortDigits) + " x target over " +
            bandText(report.band);
@@ -125,7 +125,7 @@ std::string checkFinding(const Check& check) {
          significant(check.worstPeriod, kShortDigits) + " s";
 }
 
-std::string motionFlags(const runfiles::MotionReport& motion) {
+std::string motionFlags(const reportdata::MotionReport& motion) {
   std::string flags;
   if (motion.lonePeak) flags = "lone peak";
   if (motion.endVelocity) flags += std::string(flags.empty() ? "" : ", ") + "end velocity";
@@ -133,7 +133,7 @@ std::string motionFlags(const runfiles::MotionReport& motion) {
 }
 
 std::string summaryText(const ReportData& report, const std::filesystem::path& out) {
-  const runfiles::DeckSummary& d = report.deck;
+  const deckinspection::DeckSummary& d = report.deck;
   std::string text = (d.title.empty() ? std::string("(untitled deck)") : d.title) + "\n";
   text += std::to_string(d.motions) + " motions of " + std::to_string(d.samples) + " samples at " +
           significant(d.dt) + " s, damping " + significant(d.damping) + ", " +
@@ -142,17 +142,17 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
       {"motion", "pga_g", "pgv_cm_s", "pgd_cm", "v_end_cm_s", "ratio_min", "ratio_max", "rms_ln", "flags"});
   const size_t listed = std::min(report.motions.size(), kListedMotions);
   for (size_t m = 0; m < listed; ++m) {
-    const runfiles::MotionReport& r = report.motions[m];
-    text +=
-        row({std::to_string(m + 1), fixedPoint(r.pgaG, 4), significant(r.measures.pgv, kShortDigits),
-             significant(r.measures.pgd, kShortDigits), significant(r.measures.vEnd, kShortDigits),
-             ratioCell(r.ratio, &runfiles::RatioStats::min), ratioCell(r.ratio, &runfiles::RatioStats::max),
-             ratioCell(r.ratio, &runfiles::RatioStats::rmsLn), motionFlags(r)});
+    const reportdata::MotionReport& r = report.motions[m];
+    text += row({std::to_string(m + 1), fixedPoint(r.pgaG, 4), significant(r.measures.pgv, kShortDigits),
+                 significant(r.measures.pgd, kShortDigits), significant(r.measures.vEnd, kShortDigits),
+                 ratioCell(r.ratio, &reportdata::RatioStats::min),
+                 ratioCell(r.ratio, &reportdata::RatioStats::max),
+                 ratioCell(r.ratio, &reportdata::RatioStats::rmsLn), motionFlags(r)});
   }
   if (report.meanRatio)
-    text += row({"mean", "", "", "", "", ratioCell(report.meanRatio, &runfiles::RatioStats::min),
-                 ratioCell(report.meanRatio, &runfiles::RatioStats::max),
-                 ratioCell(report.meanRatio, &runfiles::RatioStats::rmsLn)});
+    text += row({"mean", "", "", "", "", ratioCell(report.meanRatio, &reportdata::RatioStats::min),
+                 ratioCell(report.meanRatio, &reportdata::RatioStats::max),
+                 ratioCell(report.meanRatio, &reportdata::RatioStats::rmsLn)});
   if (listed < report.motions.size())
     text += "(motions " + std::to_string(listed + 1) + "-" + std::to_string(report.motions.size()) +
             " in motions.csv)\n";
@@ -175,8 +175,8 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
 }
 
 nlohmann::ordered_json summaryJson(const ReportData& report, const std::filesystem::path& out) {
-  const runfiles::DeckSummary& d = report.deck;
-  const runfiles::AcceptanceRules& rules = report.options.rules;
+  const deckinspection::DeckSummary& d = report.deck;
+  const reportdata::AcceptanceRules& rules = report.options.rules;
   nlohmann::ordered_json j;
   j["title"] = d.title;
   j["deck"] = {{"dt_s", d.dt},

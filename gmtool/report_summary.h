@@ -6,26 +6,26 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "runfiles/report_data.h"
+#include "reportdata/report_data.h"
 
 namespace gmtool {
 
-const char* outcomeName(runfiles::Outcome outcome);  // "pass", "fail", "skipped"
+const char* outcomeName(reportdata::Outcome outcome);  // "pass", "fail", "skipped"
 
 // "suite mean >= 0.9 x target over 0.04-4 s", "motion 2 within -10 %..+30 % of target over ..."
-std::string checkRule(const runfiles::Check& check, const runfiles::ReportData& report);
+std::string checkRule(const reportdata::Check& check, const reportdata::ReportData& report);
 
 // What the check found: "lowest ratio 0.93 at 0.21 s", or why it was skipped.
-std::string checkFinding(const runfiles::Check& check);
+std::string checkFinding(const reportdata::Check& check);
 
 // The flags raised on a motion, comma separated ("" when none).
-std::string motionFlags(const runfiles::MotionReport& motion);
+std::string motionFlags(const reportdata::MotionReport& motion);
 
 // The table printed on standard output; names the page written to `out`.
-std::string summaryText(const runfiles::ReportData& report, const std::filesystem::path& out);
+std::string summaryText(const reportdata::ReportData& report, const std::filesystem::path& out);
 
 // Keys as in the CSV headers, plus the deck, the rules, the checks,
 // "mean_ratio_min" (null without a target) and "passed".
-nlohmann::ordered_json summaryJson(const runfiles::ReportData& report, const std::filesystem::path& out);
+nlohmann::ordered_json summaryJson(const reportdata::ReportData& report, const std::filesystem::path& out);
 
 }  // namespace gmtool

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "deckinspection/deck_load.h"
 #include "gmtool/command.h"
-#include "runfiles/deck_load.h"
-#include "runfiles/input_error.h"
+#include "recordfiles/input_error.h"
 
 namespace gmtool {
 namespace {
@@ -24,11 +24,11 @@ SuiteDeck describe(const fs::path& dir, const fs::path& canonical) {
   deck.dir = dir;
   deck.canonical = canonical;
   try {
-    const runfiles::LoadedDeck loaded = runfiles::loadDeck(canonical / "DATA");
+    const deckinspection::LoadedDeck loaded = deckinspection::loadDeck(canonical / "DATA");
     deck.deckReadable = true;
     deck.samplesPerMotion = loaded.samplesPerMotion;
     deck.motions = loaded.motions;
-  } catch (const runfiles::InputError&) {
+  } catch (const recordfiles::InputError&) {
     // groundsim runs it all the same and says what is wrong.
   }
   return deck;

@@ -14,7 +14,7 @@
 #include "gmtool/command.h"
 #include "gmtool/process_pool.h"
 #include "gmtool/suite_progress.h"
-#include "runfiles/file_bytes.h"
+#include "recordfiles/file_bytes.h"
 
 namespace gmtool {
 namespace {
@@ -94,7 +94,7 @@ void markStopped(DeckRun& run) {
 std::optional<double> meanRatioMin(const fs::path& reportJson) {
   std::string text;
   try {
-    text = runfiles::readFileBytes(reportJson);
+    text = recordfiles::readFileBytes(reportJson);
   } catch (const std::exception&) {
     return std::nullopt;
   }

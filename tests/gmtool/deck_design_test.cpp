@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "runfiles/deck_load.h"
+#include "deckinspection/deck_load.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 
@@ -67,7 +67,7 @@ TEST(GmtoolDeckDesign, WritesTheSpectrumAtEveryCornerAndCoversTheGrid) {
     const testsupport::CommandRun run = testsupport::runGmtool({"deck", "problem.toml"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.stderrText;
 
-    const runfiles::LoadedDeck deck = runfiles::loadDeck(dir.path() / "DATA");
+    const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir.path() / "DATA");
     const groundsim::MotionProblem& p = *deck.problem;
     EXPECT_NEAR(p.pga, c.pga * 981.0, 1e-9);
     ASSERT_GT(p.nresp, 2);
@@ -103,7 +103,7 @@ TEST(GmtoolDeckDesign, WritesPseudoAccelerationPointsAsPseudoVelocity) {
   text.insert(text.find("seed"), "pga = 0.3\n");
   dir.write("problem.toml", text);
   ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir.path()).status, 0);
-  const runfiles::LoadedDeck deck = runfiles::loadDeck(dir.path() / "DATA");
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir.path() / "DATA");
   const groundsim::MotionProblem& p = *deck.problem;
   ASSERT_EQ(p.nresp, 3);
   const double expected[] = {psv(0.3, 0.03), psv(0.75, 0.5), psv(0.05, 5.0)};

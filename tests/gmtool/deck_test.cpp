@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runfiles/deck_load.h"
+#include "deckinspection/deck_load.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 

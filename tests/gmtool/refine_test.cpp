@@ -15,9 +15,9 @@
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
-#include "runfiles/accres.h"
-#include "runfiles/deck_load.h"
-#include "runfiles/deck_target.h"
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_target.h"
+#include "recordfiles/accres.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 
@@ -46,8 +46,8 @@ GeneratedRun generate(const std::string& deck) {
 struct Refined {
   GeneratedRun run;
   CommandRun refine;
-  runfiles::LoadedDeck deck;
-  std::vector<runfiles::Motion> seeds, written;
+  deckinspection::LoadedDeck deck;
+  std::vector<recordfiles::Motion> seeds, written;
 };
 
 // Each deck is generated and refined once for all the checks on it.
@@ -58,10 +58,11 @@ class RefineAcceptance : public ::testing::Test {
       Refined r;
       r.run = generate(deck);
       r.refine = testsupport::runGmtool({"refine", "--jobs", "4"}, r.run.dir->path());
-      r.deck = runfiles::loadDeck(r.run.dir->path() / "DATA");
-      r.seeds = runfiles::readAccres(r.run.dir->path() / "ACCRES", r.deck.samplesPerMotion, r.deck.motions);
-      r.written = runfiles::readAccres(r.run.dir->path() / "refined" / "ACCRES", r.deck.samplesPerMotion,
-                                       r.deck.motions);
+      r.deck = deckinspection::loadDeck(r.run.dir->path() / "DATA");
+      r.seeds =
+          recordfiles::readAccres(r.run.dir->path() / "ACCRES", r.deck.samplesPerMotion, r.deck.motions);
+      r.written = recordfiles::readAccres(r.run.dir->path() / "refined" / "ACCRES", r.deck.samplesPerMotion,
+                                          r.deck.motions);
       decks()->emplace(deck, std::move(r));
     }
   }
@@ -81,14 +82,14 @@ constexpr double kAriasGoal = 0.15;             // of the seed's
 constexpr double kDurationGoal = 1.0;           // s from the seed's 5-95 % duration
 
 // Largest |PSA / target - 1| of a record over the periods.
-double worstRatio(const runfiles::Motion& acc, const runfiles::LoadedDeck& deck,
+double worstRatio(const recordfiles::Motion& acc, const deckinspection::LoadedDeck& deck,
                   const std::vector<double>& periods) {
   const groundsim::MotionProblem& p = *deck.problem;
-  const std::vector<double> psa = runfiles::targetPsa(deck, periods);
+  const std::vector<double> psa = deckinspection::targetPsa(deck, periods);
   const auto s = analysis::responseSpectrum(acc, p.dt, periods, p.damp(1));
   double worst = 0.0;
   for (size_t i = 0; i < periods.size(); ++i)
-    worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * runfiles::kDeckGravity) - 1.0));
+    worst = std::max(worst, std::fabs(s[i].psa / (psa[i] * deckinspection::kDeckGravity) - 1.0));
   return worst;
 }
 
@@ -113,8 +114,10 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
                                          << " % (goal " << 100 * kToleranceGoal << " %)";
       }
 
-      const analysis::RecordMeasures a = analysis::measureRecord(r.written[m], p.dt, runfiles::kDeckGravity);
-      const analysis::RecordMeasures b = analysis::measureRecord(r.seeds[m], p.dt, runfiles::kDeckGravity);
+      const analysis::RecordMeasures a =
+          analysis::measureRecord(r.written[m], p.dt, deckinspection::kDeckGravity);
+      const analysis::RecordMeasures b =
+          analysis::measureRecord(r.seeds[m], p.dt, deckinspection::kDeckGravity);
       EXPECT_LT(std::fabs(a.vEnd), kFinalVelocityGoal) << what << ": final velocity " << a.vEnd << " cm/s";
       EXPECT_LT(std::fabs(a.dEnd), kFinalDisplacementGoal)
           << what << ": final displacement " << a.dEnd << " cm";
@@ -141,7 +144,7 @@ TEST_F(RefineAcceptance, LeavesTheRunAloneAndReportsEveryMotion) {
               std::string::npos)
         << r.refine.stdoutText;
     // The written file is exactly groundsim's layout for these values.
-    EXPECT_EQ(r.run.dir->read("refined/ACCRES"), runfiles::formatAccres(r.written)) << name;
+    EXPECT_EQ(r.run.dir->read("refined/ACCRES"), recordfiles::formatAccres(r.written)) << name;
     // OUT holds the deck too, so report and export read it as a run of its
     // own; the refined records pass the report's checks.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"report", "refined", "--require"},
@@ -159,9 +162,9 @@ TEST(Refine, WithinTheToleranceOnTheDecksGrid) {
   GeneratedRun run = generate("examples/groundsim/eurocode-8/DATA");
   const CommandRun r = testsupport::runGmtool({"refine", "--jobs", "2"}, run.dir->path());
   EXPECT_EQ(r.status, 0) << r.stderrText;
-  const runfiles::LoadedDeck d = runfiles::loadDeck(run.dir->path() / "DATA");
-  const std::vector<runfiles::Motion> written =
-      runfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions);
+  const deckinspection::LoadedDeck d = deckinspection::loadDeck(run.dir->path() / "DATA");
+  const std::vector<recordfiles::Motion> written =
+      recordfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions);
   ASSERT_EQ(written.size(), static_cast<size_t>(d.motions));
   for (size_t m = 0; m < written.size(); ++m) {
     const double worst = worstRatio(written[m], d, deckGrid(*d.problem));
@@ -205,7 +208,8 @@ TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
   GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
   ScratchDir zeros;
   zeros.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
-  zeros.write("ACCRES", runfiles::formatAccres({runfiles::Motion(2001, 0.0), runfiles::Motion(2001, 0.0)}));
+  zeros.write("ACCRES",
+              recordfiles::formatAccres({recordfiles::Motion(2001, 0.0), recordfiles::Motion(2001, 0.0)}));
   ScratchDir notFinite;
   notFinite.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
   std::string nanRecords = run.accres;

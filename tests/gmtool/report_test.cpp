@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
-#include "runfiles/accres.h"
+#include "recordfiles/accres.h"
 #include "tests/gmtool/report_support.h"
 #include "tests/support/command_run.h"
 
@@ -98,15 +98,15 @@ TEST(Report, MeasuresOfASineBurst) {
   constexpr double kAmplitude = 200.0, kCycle = 1.0, kDt = 0.01;
   constexpr int kCycles = 3, kSamples = 2001;
   const double w = 2.0 * std::numbers::pi / kCycle;
-  runfiles::Motion burst(kSamples, 0.0);
+  recordfiles::Motion burst(kSamples, 0.0);
   for (int i = 0; i * kDt <= kCycles * kCycle + 1e-9; ++i)
     burst[static_cast<size_t>(i)] = kAmplitude * std::sin(w * i * kDt);
-  runfiles::Motion spiked = burst;
+  recordfiles::Motion spiked = burst;
   spiked[1000] = 1.5 * kAmplitude;
 
   testsupport::ScratchDir dir;
   dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
-  dir.write("ACCRES", runfiles::formatAccres({burst, spiked}));
+  dir.write("ACCRES", recordfiles::formatAccres({burst, spiked}));
   const auto run = runGmtool({"report", "--json"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.stderrText;
   const Rows motions = csvRows(*dir.read("report/motions.csv"));
@@ -220,14 +220,14 @@ TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
   const std::string counts = "    1    5    2   50   20    0";
   data.replace(data.find(counts), counts.size(), "    1    5   60   50   20    0");
   dir.write("DATA", data);
-  std::vector<runfiles::Motion> motions;
+  std::vector<recordfiles::Motion> motions;
   for (int m = 0; m < kMotions; ++m) {
-    runfiles::Motion a(kSamples);
+    recordfiles::Motion a(kSamples);
     for (size_t i = 0; i < a.size(); ++i)
       a[i] = 100.0 * std::sin(0.05 * static_cast<double>(i) * (1 + m % 7));
     motions.push_back(std::move(a));
   }
-  dir.write("ACCRES", runfiles::formatAccres(motions));
+  dir.write("ACCRES", recordfiles::formatAccres(motions));
   const auto run = runGmtool({"report"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_EQ(csvRows(*dir.read("report/motions.csv")).size(), kMotions + 1u);

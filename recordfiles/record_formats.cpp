@@ -1,0 +1,125 @@
+#include "recordfiles/record_formats.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace recordfiles {
+namespace {
+
+constexpr int kSampleDigitsAfterPoint = 7;  // 8 significant digits
+constexpr size_t kAt2FieldWidth = 15;
+constexpr size_t kAt2ValuesPerLine = 5;
+constexpr size_t kAt2CountWidth = 6;    // NPTS=  2001
+constexpr size_t kAt2StepDecimals = 5;  // DT= .01000
+
+// The shortest decimal that reads back as value, fixed notation.
+std::string shortestFixed(double value) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+size_t decimalsOf(const std::string& fixed) {
+  const size_t point = fixed.find('.');
+  return point == std::string::npos ? 0 : fixed.size() - point - 1;
+}
+
+std::string fixedWithDecimals(double value, size_t decimals) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    static_cast<int>(decimals));
+  return std::string(buffer, result.ptr);
+}
+
+std::string rightAligned(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// The time step as AT2 readers expect it: at least five decimals, no zero
+// before the point, and every digit the step needs to read back exactly.
+std::string at2Step(double dt) {
+  std::string text = shortestFixed(dt);
+  if (text.find('.') == std::string::npos) text += '.';
+  text.append(kAt2StepDecimals - std::min(kAt2StepDecimals, decimalsOf(text)), '0');
+  if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+  return text;
+}
+
+std::string unitSlug(const std::string& units) {
+  std::string slug = units;
+  for (char& c : slug)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return slug;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A header line stays one line whatever a path or a title holds.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+std::string formatSample(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                    kSampleDigitsAfterPoint);
+  std::string text(buffer, result.ptr);
+  std::replace(text.begin(), text.end(), 'e', 'E');
+  return text;
+}
+
+std::string formatAt2(const ExportRecord& record) {
+  std::string text;
+  text += oneLine(record.source) + '\n';
+  text += oneLine(record.description) + '\n';
+  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upper(record.units)) + '\n';
+  text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
+          ", DT= " + at2Step(record.dt) + " SEC\n";
+  for (size_t i = 0; i < record.values.size(); ++i) {
+    std::string field = rightAligned(formatSample(record.values[i]), kAt2FieldWidth);
+    if (field.front() != ' ') field.insert(0, 1, ' ');  // a field never runs into its neighbour
+    text += field;
+    if ((i + 1) % kAt2ValuesPerLine == 0 || i + 1 == record.values.size()) text += '\n';
+  }
+  return text;
+}
+
+std::string formatCsv(const ExportRecord& record) {
+  const size_t decimals = decimalsOf(shortestFixed(record.dt));
+  std::string text = "time_s,acceleration_" + unitSlug(record.units) + '\n';
+  for (size_t i = 0; i < record.values.size(); ++i)
+    text += fixedWithDecimals(static_cast<double>(i) * record.dt, decimals) + ',' +
+            formatSample(record.values[i]) + '\n';
+  return text;
+}
+
+std::string formatTxt(const ExportRecord& record) {
+  std::string text;
+  for (double value : record.values) text += formatSample(value) + '\n';
+  return text;
+}
+
+std::string formatCompanionJson(const ExportRecord& record, std::string_view format) {
+  nlohmann::ordered_json json;
+  json["source"] = record.source;
+  json["description"] = record.description;
+  json["format"] = format;
+  json["units"] = record.units;
+  json["dt"] = record.dt;
+  json["samples"] = record.values.size();
+  // A deck title may hold any bytes; JSON text must be UTF-8.
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace recordfiles

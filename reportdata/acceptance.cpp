@@ -1,0 +1,106 @@
+#include "reportdata/acceptance.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace reportdata {
+namespace {
+
+// Relative slack at the band's ends, so that a band typed as the grid's
+// printed range still holds its first and last periods.
+constexpr double kBandSlack = 1e-9;
+
+// How far a ratio lies outside [low, high], relative to the limit it
+// crosses; negative inside.
+double excess(double ratio, double low, std::optional<double> high) {
+  double e = (low - ratio) / low;
+  if (high) e = std::max(e, (ratio - *high) / *high);
+  return e;
+}
+
+Check ruleCheck(int motion, std::span<const double> periods, std::span<const double> ratios, const Band& band,
+                double low, std::optional<double> high) {
+  Check c{motion, low, high, Outcome::pass, 0.0, 0.0};
+  double worst = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (!inBand(band, periods[i])) continue;
+    double e = excess(ratios[i], low, high);
+    // A NaN ratio (a zero response over a zero target) fails too.
+    if (std::isnan(e)) e = std::numeric_limits<double>::infinity();
+    if (e > worst) {
+      worst = e;
+      c.worstRatio = ratios[i];
+      c.worstPeriod = periods[i];
+    }
+  }
+  c.outcome = worst > 0.0 ? Outcome::fail : Outcome::pass;
+  return c;
+}
+
+}  // namespace
+
+Band resolveBand(const std::optional<Band>& band, std::span<const double> periods) {
+  if (periods.empty()) throw std::invalid_argument("no periods to check");
+  if (!band) return {periods.front(), periods.back()};
+  if (!(band->lo > 0.0) || !(band->lo <= band->hi) || !std::isfinite(band->hi))
+    throw std::invalid_argument("the band must satisfy 0 < LO <= HI");
+  if (band->lo < periods.front() * (1.0 - kBandSlack) || band->hi > periods.back() * (1.0 + kBandSlack))
+    throw std::invalid_argument("the band leaves the grid's range");
+  for (double t : periods)
+    if (inBand(*band, t)) return *band;
+  throw std::invalid_argument("no period of the grid lies in the band");
+}
+
+bool inBand(const Band& band, double period) {
+  return period >= band.lo * (1.0 - kBandSlack) && period <= band.hi * (1.0 + kBandSlack);
+}
+
+std::vector<double> spectralRatios(std::span<const double> achieved, std::span<const double> target) {
+  std::vector<double> r(achieved.size());
+  for (size_t i = 0; i < r.size(); ++i) r[i] = achieved[i] / target[i];
+  return r;
+}
+
+RatioStats ratioStats(std::span<const double> periods, std::span<const double> ratios, const Band& band) {
+  RatioStats s{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.0};
+  double sumSquares = 0.0;
+  int n = 0;
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (!inBand(band, periods[i])) continue;
+    s.min = std::min(s.min, ratios[i]);
+    s.max = std::max(s.max, ratios[i]);
+    const double l = std::log(ratios[i]);
+    sumSquares += l * l;
+    ++n;
+  }
+  s.rmsLn = n > 0 ? std::sqrt(sumSquares / n) : 0.0;
+  return s;
+}
+
+std::vector<Check> acceptanceChecks(const SuiteSpectra& spectra, const Band& band,
+                                    const AcceptanceRules& rules) {
+  const double low = 1.0 + rules.lowPercent / 100.0;
+  const double high = 1.0 + rules.highPercent / 100.0;
+  std::vector<Check> checks;
+  if (spectra.target.empty()) {
+    checks.push_back({0, rules.meanMin, std::nullopt, Outcome::skipped, 0.0, 0.0});
+    for (size_t m = 0; m < spectra.motions.size(); ++m)
+      checks.push_back({static_cast<int>(m) + 1, low, high, Outcome::skipped, 0.0, 0.0});
+    return checks;
+  }
+  checks.push_back(ruleCheck(0, spectra.periods, spectralRatios(spectra.mean, spectra.target), band,
+                             rules.meanMin, std::nullopt));
+  for (size_t m = 0; m < spectra.motions.size(); ++m)
+    checks.push_back(ruleCheck(static_cast<int>(m) + 1, spectra.periods,
+                               spectralRatios(spectra.motions[m], spectra.target), band, low, high));
+  return checks;
+}
+
+bool allPassed(std::span<const Check> checks) {
+  for (const Check& c : checks)
+    if (c.outcome == Outcome::fail) return false;
+  return true;
+}
+
+}  // namespace reportdata

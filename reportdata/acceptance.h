@@ -1,0 +1,57 @@
+// How well a suite matches its target over a band of periods: the ratio of
+// achieved to target spectrum, and the two usual acceptance rules on it.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "reportdata/suite_spectra.h"
+
+namespace reportdata {
+
+struct Band {
+  double lo = 0.0, hi = 0.0;  // periods, s, both included
+};
+
+struct AcceptanceRules {
+  std::optional<Band> band;   // default: the range of the report's periods
+  double meanMin = 0.9;       // the suite mean not below this fraction of the target
+  double lowPercent = -10.0;  // each motion within these percentages of the target
+  double highPercent = 30.0;
+};
+
+// The band the rules apply over. Throws std::invalid_argument when the band
+// is not 0 < lo <= hi, leaves the periods' range, or holds none of them.
+Band resolveBand(const std::optional<Band>& band, std::span<const double> periods);
+bool inBand(const Band& band, double period);
+
+// achieved[i] / target[i].
+std::vector<double> spectralRatios(std::span<const double> achieved, std::span<const double> target);
+
+struct RatioStats {
+  double min = 0.0, max = 0.0;
+  double rmsLn = 0.0;  // root mean square of ln(ratio): 0 for a perfect match
+};
+
+// Over the periods inside the band (resolveBand guarantees one at least).
+RatioStats ratioStats(std::span<const double> periods, std::span<const double> ratios, const Band& band);
+
+enum class Outcome { pass, fail, skipped };
+
+struct Check {
+  int motion = 0;         // 0: the suite mean; k: motion k
+  double lowLimit = 0.0;  // ratio limits; the mean has no upper one
+  std::optional<double> highLimit;
+  Outcome outcome = Outcome::skipped;  // skipped when the deck has no target
+  double worstRatio = 0.0;             // the ratio furthest from the limits, relative to them,
+  double worstPeriod = 0.0;            // and its period
+};
+
+// The suite-mean rule first, then one tolerance check per motion.
+std::vector<Check> acceptanceChecks(const SuiteSpectra& spectra, const Band& band,
+                                    const AcceptanceRules& rules);
+
+bool allPassed(std::span<const Check> checks);  // skipped checks do not fail
+
+}  // namespace reportdata

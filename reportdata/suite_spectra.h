@@ -1,0 +1,30 @@
+// The response spectra of a suite of motions beside the deck's target, as
+// pseudo-acceleration in g.
+#pragma once
+
+#include <vector>
+
+#include "deckinspection/deck_summary.h"
+#include "recordfiles/accres.h"
+
+namespace reportdata {
+
+struct SuiteSpectra {
+  std::vector<double> periods;               // s, ascending
+  std::vector<double> target;                // PSA, g; empty when the deck has no target points
+  std::vector<std::vector<double>> motions;  // PSA, g, one per motion, at `periods`
+  std::vector<double> mean;                  // arithmetic mean of the motions' PSA, g
+};
+
+// Points per decade of the dense grid.
+constexpr int kDensePerDecade = 100;
+
+// The deck's grid, or with `dense` kDensePerDecade periods per decade over
+// the grid's range.
+std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool dense);
+
+// Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity).
+SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
+                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods);
+
+}  // namespace reportdata
