@@ -18,6 +18,7 @@ constexpr double kIncrement = static_cast<double>(0.211327f);
 double nextRandom(MotionProblem& p) {
   // The previous value is cut back to six digits before it is advanced; the
   // value returned keeps the full fraction of the single-precision increment.
+  // A NaN, an infinity or a value beyond 32 bits converts to -2147483648.
   double x = p.rnd;
   const int32_t m = runtime::toInt32(runtime::roundHalfAway(x * kScale));
   x = static_cast<double>(m) / kScale;

@@ -29,7 +29,8 @@ double powInt(double x, int32_t n) {
 double roundHalfAway(double x) {
   if (x > 0.0) return std::trunc(x + 0.5);
   if (x < 0.0) return std::trunc(x - 0.5);
-  return 0.0;
+  if (x == 0.0) return 0.0;
+  return x;  // NaN: no case applies, so it reaches the conversion after it unchanged
 }
 
 double pow10(double x) { return mathPow(10.0, x); }

@@ -8,6 +8,7 @@ namespace runtime {
 // x raised to an integer power by square and multiply; 0 ** negative is Message::zeroToNegativePower.
 double powInt(double x, int32_t n);
 // Halves away from zero: the sum x +- 0.5 is rounded to double before truncation.
+// A zero gives +0.0; infinities and NaN come back as they are.
 double roundHalfAway(double x);
 // 10 raised to the real power x (an overflow is MathError::overflow).
 double pow10(double x);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct SequenceCase {
 
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
+// The draws from the integer -2147483648, computed apart from the program
+// step by step in double arithmetic; their integers are -695681, -71774,
+// -681127 and -136940.
+const std::vector<double> kFromInt32Min = {-0.6956809982657433, -0.07177399854754185, -0.6811269985475974,
+                                           -0.13693999854785943};
+
 class RandomSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(RandomSequence, FirstValuesToTheLastBit) {
@@ -32,16 +39,20 @@ TEST_P(RandomSequence, FirstValuesToTheLastBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, RandomSequence,
-    ::testing::Values(SequenceCase{"SeedZero",
-                                   0.0,
-                                   {0.21132700145244598, 0.6537940014522974, 0.12220100145259494,
-                                    0.3473480014524739}},
-                      SequenceCase{"SeedHalf", 0.5, {0.711327001452446, 0.15379400145320687}},
-                      SequenceCase{"SeedWithFourDigits", 0.1234, {0.12272700145240378}},
-                      // Negative seeds follow the same steps; fractions are cut toward zero.
-                      SequenceCase{"NegativeSeed", -0.25, {-0.038672998547554016}},
-                      // Too large for 32 bits: the six-digit integer becomes -2147483648.
-                      SequenceCase{"SeedBeyond32Bits", 3000.0, {-0.6956809982657433}}),
+    ::testing::Values(
+        SequenceCase{"SeedZero",
+                     0.0,
+                     {0.21132700145244598, 0.6537940014522974, 0.12220100145259494, 0.3473480014524739}},
+        SequenceCase{"SeedHalf", 0.5, {0.711327001452446, 0.15379400145320687}},
+        SequenceCase{"SeedWithFourDigits", 0.1234, {0.12272700145240378}},
+        // Negative seeds follow the same steps; fractions are cut toward zero.
+        SequenceCase{"NegativeSeed", -0.25, {-0.038672998547554016}},
+        // Too large for 32 bits: the six-digit integer becomes -2147483648.
+        SequenceCase{"SeedBeyond32Bits", 3000.0, kFromInt32Min},
+        // A NaN (no rounding case takes it) and an infinity convert to -2147483648 as well, never to 0.
+        SequenceCase{"NaNSeed", std::numeric_limits<double>::quiet_NaN(), kFromInt32Min},
+        SequenceCase{"InfiniteSeed", std::numeric_limits<double>::infinity(), kFromInt32Min},
+        SequenceCase{"NegativeInfiniteSeed", -std::numeric_limits<double>::infinity(), kFromInt32Min}),
     [](const auto& test) { return test.param.name; });
 
 // The six-digit integers follow the full-period congruential sequence, and

@@ -47,6 +47,8 @@ const std::vector<DeckCase> kDecks = {
     {"no-motions", 0, ""},
     // A target that does not cover the grid: stop with code 1.
     {"target-short", 1, "1\r\n"},
+    // A NaN seed: the draws start from the integer -2147483648; two motions.
+    {"nan-seed", 0, ""},
 };
 
 void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.name; }
@@ -73,12 +75,16 @@ struct RunResult {
   std::optional<std::string> accres;
 };
 
-RunResult runDeck(const DeckCase& c) {
+RunResult runDeckText(const std::string& deck) {
   testsupport::ScratchDir dir;
-  dir.write("DATA", testsupport::readSourceFile(deckPath(c, ".DATA")));
+  dir.write("DATA", deck);
   RunResult r{testsupport::runProgram(GROUNDSIM_EXE, dir), std::nullopt};
   r.accres = dir.read("ACCRES");
   return r;
+}
+
+RunResult runDeck(const DeckCase& c) {
+  return runDeckText(testsupport::readSourceFile(deckPath(c, ".DATA")));
 }
 
 // The same deck from a deeper directory of a longer name, with every byte
@@ -152,5 +158,34 @@ INSTANTIATE_TEST_SUITE_P(Decks, WholeRun, ::testing::ValuesIn(kDecks),
                            for (char ch : test.param.name) n += (ch == '-') ? '_' : ch;
                            return n;
                          });
+
+// The deck with its first problem's seed field (record 4, columns 21-30) replaced.
+std::string withSeed(std::string deck, const std::string& field) {
+  size_t start = 0;
+  for (int record = 1; record < 4; ++record) start = deck.find('\n', start) + 1;
+  deck.replace(start + 20, 10, field);
+  return deck;
+}
+
+// A NaN seed starts the draws from -2147483648, as the infinities and a seed
+// beyond 32 bits do, and not from 0.
+TEST(WholeRunSeed, NaNSeedStartsFromTheLowestInteger) {
+  const std::string deck = testsupport::readSourceFile("tests/groundsim/decks/nan-seed.DATA");
+  ASSERT_EQ(withSeed(deck, "       NaN"), deck) << "the seed field is not where the deck has it";
+  const RunResult nan = runDeckText(deck);
+  ASSERT_TRUE(nan.accres.has_value());
+  struct Case {
+    std::string field;
+    bool sameAsNaN;
+  };
+  const std::vector<Case> cases = {
+      {"       Inf", true}, {"      -Inf", true}, {" 3000.0000", true}, {"    0.0000", false}};
+  for (const Case& c : cases) {
+    const RunResult r = runDeckText(withSeed(deck, c.field));
+    EXPECT_EQ(r.run.status, 0) << "seed [" << c.field << "]";
+    ASSERT_TRUE(r.accres.has_value()) << "seed [" << c.field << "]";
+    EXPECT_EQ(*r.accres == *nan.accres, c.sameAsNaN) << "seed [" << c.field << "]";
+  }
+}
 
 }  // namespace

@@ -85,6 +85,11 @@ TEST(Rounding, RoundHalfAway) {
       {0.0, 0.0},
       {-0.0, 0.0},  // a zero rounds to +0.0
       {1.0e300, 1.0e300},
+      // An infinity rounds to itself and a NaN, which no case takes, is kept:
+      // the integer conversion after the rounding sees them, not a 0.
+      {kInf, kInf},
+      {-kInf, -kInf},
+      {kNaN, kNaN},
   };
   for (const Case& c : cases)
     EXPECT_TRUE(sameDouble(runtime::roundHalfAway(c.x), c.round)) << "roundHalfAway " << c.x;

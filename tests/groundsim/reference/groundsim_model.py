@@ -202,11 +202,14 @@ def toInt32(x):
 
 
 def roundHalfAway(x):
+    """Halves away from zero; a NaN matches none of the cases and is kept."""
     if x > 0.0:
         return truncWhole(x + 0.5)
     if x < 0.0:
         return truncWhole(x - 0.5)
-    return 0.0
+    if x == 0.0:
+        return 0.0
+    return x
 
 
 def powInt(x, n):
@@ -1053,6 +1056,13 @@ def selfCheck():
           [0.711327001452446, 0.15379400145320687])
     pb.rnd = 0.1234
     check("random seed 0.1234", nextRandom(pb), 0.12272700145240378)
+    # A NaN or an infinity converts to -2147483648, as a seed beyond 32 bits does.
+    pb.rnd = 3000.0
+    beyond = [nextRandom(pb), nextRandom(pb)]
+    for seed in (math.nan, math.inf, -math.inf):
+        check("integer of seed %r" % seed, toInt32(roundHalfAway(seed * RND_SCALE)), INT32_MIN)
+        pb.rnd = seed
+        check("random seed %r as seed 3000.0" % seed, [nextRandom(pb), nextRandom(pb)], beyond)
 
     p = Array1(CAP_PER)
     PLTX2(0.04, 4.0, p, 3)
