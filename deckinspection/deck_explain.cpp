@@ -42,7 +42,7 @@ using explain::num;
 using explain::str;
 
 constexpr size_t kOverridePeriod = groundsim::fieldIndex(DeckRecord::override, "period");
-const size_t kOverrideFields = groundsim::recordFormat(DeckRecord::override).fields.size();
+constexpr size_t kOverrideFields = groundsim::recordFormat(DeckRecord::override).fields.size();
 
 // The first motion of the problem, written nowhere; false when the
 // record-length check abandons the problem.

@@ -39,8 +39,10 @@ FieldInfo listItemInfo(const groundsim::RecordFormat& format, int item) {
   const groundsim::FieldFormat& f = format.fields[static_cast<size_t>(item % perElement)];
   FieldInfo info{indexed(f.name, element), std::string(f.unit), std::string(f.meaning)};
   if (format.usedItems > 0 && item >= format.usedItems) info.meaning = "read and not used";
-  if (format.parallelTo)
-    info.meaning += " " + indexed(groundsim::recordFormat(*format.parallelTo).fields.front().name, element);
+  if (format.parallelTo) {
+    info.meaning += ' ';
+    info.meaning += indexed(groundsim::recordFormat(*format.parallelTo).fields.front().name, element);
+  }
   return info;
 }
 

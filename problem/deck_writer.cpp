@@ -34,7 +34,8 @@ std::string realText(DeckRecord r, int item, const DeckNumber& n, size_t before)
 
 // One record built from its fields by name and written in the order and
 // columns its format gives, so that a value that does not fit can say which
-// record and columns it was meant for.
+// record and columns it was meant for. A field not set is left blank (it
+// reads as zero); the record ends after the last field set.
 class Record {
  public:
   explicit Record(DeckRecord record) : record_(record) {}
@@ -95,8 +96,9 @@ std::string listRecords(DeckRecord r, std::span<const DeckNumber> items) {
   return out;
 }
 
+// A list of elements of N items each, read by one statement.
 template <size_t N>
-std::string pairList(DeckRecord r, const std::vector<std::array<DeckNumber, N>>& elements) {
+std::string elementList(DeckRecord r, const std::vector<std::array<DeckNumber, N>>& elements) {
   std::vector<DeckNumber> items;
   for (const auto& element : elements) items.insert(items.end(), element.begin(), element.end());
   return listRecords(r, items);
@@ -173,8 +175,8 @@ std::string writeDeck(const DeckValues& d) {
   std::string out = head(d);
   out += listRecords(DeckRecord::damping, d.damping);
   if (d.nper <= 0) out += listedGrid(d);
-  if (!d.target.empty()) out += pairList(DeckRecord::targetPoints, d.target);
-  if (!d.density.empty()) out += pairList(DeckRecord::densityPoints, d.density);
+  if (!d.target.empty()) out += elementList(DeckRecord::targetPoints, d.target);
+  if (!d.density.empty()) out += elementList(DeckRecord::densityPoints, d.density);
   return out;
 }
 
