@@ -1,6 +1,7 @@
 #include "deckinspection/deck_explain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,9 @@ constexpr int kWarnedAbandonedProblems = 3;
 
 using explain::num;
 using explain::str;
+
+constexpr size_t kOverridePeriod = groundsim::fieldIndex(DeckRecord::override, "period");
+constexpr size_t kOverrideFields = groundsim::recordFormat(DeckRecord::override).fields.size();
 
 // The first motion of the problem, written nowhere; false when the
 // record-length check abandons the problem.
@@ -110,6 +114,14 @@ void warnAboutTheProblem(const groundsim::MotionProblem& p, const PredictedEnd& 
          "value 0.01 cm2/s3 at every period"});
 }
 
+// The override tolerance as the reader's single-precision constant is written.
+std::string toleranceText() {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer,
+                                               groundsim::kOverrideToleranceSingle, std::chars_format::fixed);
+  return std::string(buffer, r.ptr);
+}
+
 // A group-9 override whose period is within no listed period's tolerance
 // changes nothing, silently.
 void warnUnmatchedOverrides(const std::vector<ReadStatement>& statements, std::vector<DeckWarning>& out) {
@@ -119,16 +131,18 @@ void warnUnmatchedOverrides(const std::vector<ReadStatement>& statements, std::v
       periods.clear();
       for (const ReadField& f : s.fields) periods.push_back(f.real);
     }
-    if (s.record != DeckRecord::override || s.fields.size() != 2 || !(s.fields[0].real <= kEndOfOverrides))
+    if (s.record != DeckRecord::override || s.fields.size() != kOverrideFields ||
+        !(s.fields[kOverridePeriod].real <= groundsim::kEndOfOverrides))
       continue;
-    const double period = s.fields[0].real;
+    const double period = s.fields[kOverridePeriod].real;
     if (std::any_of(periods.begin(), periods.end(),
-                    [&](double t) { return std::fabs(period - t) < kOverrideTolerance; }))
+                    [&](double t) { return std::fabs(period - t) < groundsim::kOverrideTolerance; }))
       continue;
-    const ReadField& f = s.fields[0];
+    const ReadField& f = s.fields[kOverridePeriod];
     out.push_back({"unmatched-override", f.line, f.firstColumn, f.lastColumn(), f.info.name,
                    "group 9, line " + str(static_cast<long long>(f.line)) + ": the override period " +
-                       num(period) + " s is within 0.0002 s of no listed period, so it changes nothing"});
+                       num(period) + " s is within " + toleranceText() +
+                       " s of no listed period, so it changes nothing"});
   }
 }
 

@@ -1,34 +1,17 @@
 // The records of a groundsim deck in the user's terms: which record a read
 // statement is, what comes after it given the counts read so far, and the
-// name, unit and meaning of each of its fields. It names what groundsim's own
-// reader reads; it reads nothing itself.
+// name, unit and meaning of each of its fields, all taken from the deck
+// format groundsim's own reader reads by; it reads nothing itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "groundsim/deck_format.h"
+
 namespace deckinspection {
 
-enum class DeckRecord {
-  title,            // record 1
-  periodRange,      // record 2
-  envelope,         // record 3
-  control,          // record 4
-  damping,          // record 5
-  listedPeriods,    // record 6
-  listedDensities,  // record 7
-  modification,     // record 8
-  override,         // group 9
-  rangeFactor,      // group 10
-  targetPoints,     // group 11
-  densityPoints,    // group 12
-};
-
-// A group-9 period above this ends the group (50 itself is an override).
-constexpr double kEndOfOverrides = 50.0;
-// An override takes the first listed period within this: 0.0002 in single
-// precision, widened.
-constexpr double kOverrideTolerance = 0.00019999999494757503;
+using groundsim::DeckRecord;
 
 // The counts of a problem that decide which records follow, as read.
 struct DeckCounts {

@@ -3,20 +3,11 @@
 #include <cmath>
 
 #include "deckinspection/deck_target.h"
+#include "deckinspection/deck_title.h"
 #include "recordfiles/input_error.h"
 
 namespace deckinspection {
 namespace {
-
-// Characters each title field holds (layout 20A4).
-constexpr size_t kTitleFieldWidth = 4;
-
-std::string titleOf(const groundsim::MotionProblem& p) {
-  std::string title;
-  for (int i = 1; i <= 20; ++i) title.append(p.title(i).data(), kTitleFieldWidth);
-  const size_t last = title.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : title.substr(0, last + 1);
-}
 
 void require(bool ok, const std::string& deckName, const std::string& problem) {
   if (!ok) throw recordfiles::InputError(deckName + ": " + problem);
@@ -27,7 +18,7 @@ void require(bool ok, const std::string& deckName, const std::string& problem) {
 DeckSummary summarizeDeck(const LoadedDeck& deck, const std::string& deckName) {
   const groundsim::MotionProblem& p = *deck.problem;
   DeckSummary s;
-  s.title = titleOf(p);
+  s.title = deckTitle(deck);
   s.dt = p.dt;
   s.duration = p.duration;
   s.samples = deck.samplesPerMotion;

@@ -5,7 +5,19 @@
 namespace deckinspection {
 namespace {
 
+using groundsim::fieldIndex;
+
 std::string str(long long v) { return std::to_string(v); }
+
+constexpr size_t kNdamp = fieldIndex(DeckRecord::control, "ndamp");
+constexpr size_t kNper = fieldIndex(DeckRecord::control, "nper");
+constexpr size_t kNresp = fieldIndex(DeckRecord::control, "nresp");
+constexpr size_t kNsdf = fieldIndex(DeckRecord::control, "nsdf");
+constexpr size_t kImod = fieldIndex(DeckRecord::modification, "imod");
+constexpr size_t kNmod = fieldIndex(DeckRecord::modification, "nmod");
+constexpr size_t kOverridePeriod = fieldIndex(DeckRecord::override, "period");
+// "50": the period above which group 9 ends.
+std::string endOfOverridesText() { return formatValue(groundsim::kEndOfOverrides); }
 
 ReadField toReadField(const textio::FieldRead& f, DeckRecord record, int item) {
   ReadField r;
@@ -71,20 +83,23 @@ void DeckWitness::finishStatement() {
   switch (s.record) {
     case DeckRecord::control:
       counts_ = DeckCounts{};
-      counts_.ndamp = integerAt(3);
-      counts_.nper = integerAt(6);
-      counts_.nresp = integerAt(7);
-      counts_.nsdf = integerAt(8);
+      counts_.ndamp = integerAt(kNdamp);
+      counts_.nper = integerAt(kNper);
+      counts_.nresp = integerAt(kNresp);
+      counts_.nsdf = integerAt(kNsdf);
       notePresence(s);
       break;
     case DeckRecord::modification:
-      counts_.imod = integerAt(0);
-      counts_.nmod = integerAt(1);
+      counts_.imod = integerAt(kImod);
+      counts_.nmod = integerAt(kNmod);
       if (counts_.imod == 0) notes_.push_back(problemPrefix() + "imod = 0 in record 8: no group 10");
       break;
     case DeckRecord::override:
-      counts_.overridesEnded = s.fields.size() == 2 && s.fields[0].real > kEndOfOverrides;
-      if (counts_.overridesEnded) statements_.back().why = "the end marker of group 9 (a period above 50)";
+      counts_.overridesEnded =
+          s.fields.size() == groundsim::recordFormat(DeckRecord::override).fields.size() &&
+          s.fields[kOverridePeriod].real > groundsim::kEndOfOverrides;
+      if (counts_.overridesEnded)
+        statements_.back().why = "the end marker of group 9 (a period above " + endOfOverridesText() + ")";
       break;
     case DeckRecord::rangeFactor:
       ++counts_.rangesRead;
@@ -109,7 +124,7 @@ std::string DeckWitness::whyPresent(DeckRecord r) const {
     case DeckRecord::modification:
       return "listed grid";
     case DeckRecord::override:
-      return "listed grid: overrides until a period above 50";
+      return "listed grid: overrides until a period above " + endOfOverridesText();
     case DeckRecord::rangeFactor:
       return "imod = " + str(c.imod) + ", nmod = " + str(c.nmod) + ": range " + str(c.rangesRead + 1) +
              " of " + str(c.nmod);
@@ -123,7 +138,7 @@ std::string DeckWitness::whyPresent(DeckRecord r) const {
 }
 
 void DeckWitness::notePresence(const ReadStatement& s) {
-  if (s.fields.size() < 9) return;
+  if (s.fields.size() < groundsim::recordFormat(DeckRecord::control).fields.size()) return;
   const DeckCounts& c = counts_;
   const std::string p = problemPrefix();
   if (c.nper > 0)

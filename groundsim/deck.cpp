@@ -1,62 +1,74 @@
 #include "groundsim/deck.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "groundsim/constants.h"
+#include "groundsim/deck_format.h"
 #include "runtime/run_end.h"
-#include "textio/layout.h"
 
 namespace groundsim {
 namespace {
 
-using textio::RecordLayout;
 using textio::RecordReader;
 
-constexpr double kEndOfOverrides = 50.0;                       // a period above it ends group 9
-constexpr double kPeriodMatch = static_cast<double>(0.0002f);  // s
+constexpr size_t kMostFields = [] {
+  size_t most = 0;
+  for (const RecordFormat& r : kDeckFormat) most = std::max(most, r.fields.size());
+  return most;
+}();
 
-// The layouts of the deck, each parsed at its first use (never before main).
-const RecordLayout& titleLayout() {
-  static const RecordLayout layout = textio::parseLayout("(20A4)");
-  return layout;
+// The fields of a record the reader uses at once rather than keeps.
+struct RecordValues {
+  std::array<double, kMostFields> real{};
+  std::array<int32_t, kMostFields> integer{};
+};
+
+constexpr size_t kImod = fieldIndex(DeckRecord::modification, "imod");
+constexpr size_t kNmod = fieldIndex(DeckRecord::modification, "nmod");
+constexpr size_t kOverridePeriod = fieldIndex(DeckRecord::override, "period");
+constexpr size_t kOverrideDensity = fieldIndex(DeckRecord::override, "density");
+constexpr size_t kRangeLower = fieldIndex(DeckRecord::rangeFactor, "lower");
+constexpr size_t kRangeUpper = fieldIndex(DeckRecord::rangeFactor, "upper");
+constexpr size_t kRangeFactor = fieldIndex(DeckRecord::rangeFactor, "factor");
+
+void transferField(RecordReader& deck, const FieldFormat& f, size_t i, MotionProblem& p, RecordValues& v) {
+  if (f.realHome) {
+    deck.transfer(p.*f.realHome);
+  } else if (f.integerHome) {
+    deck.transfer(p.*f.integerHome);
+  } else if (f.kind == ValueKind::integer) {
+    deck.transfer(v.integer[i]);
+  } else {
+    deck.transfer(v.real[i]);
+  }
 }
-const RecordLayout& generalLayout() {
-  static const RecordLayout layout = textio::parseLayout("(8G10.0)");
-  return layout;
-}
-const RecordLayout& envelopeLayout() {
-  static const RecordLayout layout = textio::parseLayout("(I5,6F10.4,I5)");
-  return layout;
-}
-const RecordLayout& controlLayout() {
-  static const RecordLayout layout = textio::parseLayout("(3F10.4,8I5)");
-  return layout;
-}
-const RecordLayout& periodLayout() {
-  static const RecordLayout layout = textio::parseLayout("(10F8.4)");
-  return layout;
-}
-const RecordLayout& densityLayout() {
-  static const RecordLayout layout = textio::parseLayout("(6F13.3)");
-  return layout;
-}
-const RecordLayout& pairLayout() {
-  static const RecordLayout layout = textio::parseLayout("(2F10.4)");
-  return layout;
+
+// One record of named fields: those with a home in the problem go there, the
+// others are returned.
+RecordValues readRecord(RecordReader& deck, DeckRecord r, MotionProblem& p) {
+  RecordValues values;
+  const std::span<const FieldFormat> fields = recordFormat(r).fields;
+  deck.beginStatement(parsedLayout(r));
+  for (size_t i = 0; i < fields.size(); ++i) transferField(deck, fields[i], i, p, values);
+  deck.endStatement();
+  return values;
 }
 
 // Index in the frequency-ordered arrays of the k-th listed period.
 int frequencyIndex(const MotionProblem& p, int k) { return p.nper - k + 1; }
 
 void readListedPeriods(RecordReader& deck, MotionProblem& p) {
-  deck.beginStatement(periodLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::listedPeriods));
   for (int k = 1; k <= p.nper; ++k) deck.transfer(p.tper(k));
   deck.endStatement();
 }
 
 // Listed in period order, held in frequency order.
 void readListedDensities(RecordReader& deck, MotionProblem& p) {
-  deck.beginStatement(densityLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::listedDensities));
   for (int k = 1; k <= p.nper; ++k) deck.transfer(p.gwk(frequencyIndex(p, k)));
   deck.endStatement();
 }
@@ -65,15 +77,12 @@ void readListedDensities(RecordReader& deck, MotionProblem& p) {
 // the first grid period within the tolerance takes the density.
 void applyPeriodOverrides(RecordReader& deck, MotionProblem& p) {
   for (;;) {
-    double period = 0.0, value = 0.0;
-    deck.beginStatement(pairLayout());
-    deck.transfer(period);
-    deck.transfer(value);
-    deck.endStatement();
+    const RecordValues row = readRecord(deck, DeckRecord::override, p);
+    const double period = row.real[kOverridePeriod];
     if (period > kEndOfOverrides) return;
     for (int k = 1; k <= p.nper; ++k) {
-      if (std::fabs(period - p.tper(k)) < kPeriodMatch) {
-        p.gwk(frequencyIndex(p, k)) = value;
+      if (std::fabs(period - p.tper(k)) < kOverrideTolerance) {
+        p.gwk(frequencyIndex(p, k)) = row.real[kOverrideDensity];
         break;
       }
     }
@@ -84,14 +93,10 @@ void applyPeriodOverrides(RecordReader& deck, MotionProblem& p) {
 // factor for the densities inside it. Overlapping ranges multiply.
 void applyRangeFactors(RecordReader& deck, MotionProblem& p, int32_t nmod) {
   for (int r = 1; r <= nmod; ++r) {
-    double lower = 0.0, upper = 0.0, factor = 0.0;
-    deck.beginStatement(generalLayout());
-    deck.transfer(lower);
-    deck.transfer(upper);
-    deck.transfer(factor);
-    deck.endStatement();
+    const RecordValues row = readRecord(deck, DeckRecord::rangeFactor, p);
+    const double lower = row.real[kRangeLower], upper = row.real[kRangeUpper];
     for (int k = 1; k <= p.nper; ++k)
-      if (lower < p.tper(k) && p.tper(k) < upper) p.gwk(frequencyIndex(p, k)) *= factor;
+      if (lower < p.tper(k) && p.tper(k) < upper) p.gwk(frequencyIndex(p, k)) *= row.real[kRangeFactor];
   }
 }
 
@@ -99,49 +104,18 @@ void applyRangeFactors(RecordReader& deck, MotionProblem& p, int32_t nmod) {
 
 void readProblemHead(RecordReader& deck, MotionProblem& p) {
   runtime::RoutineScope scope("readProblemHead");
-  deck.beginStatement(titleLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::title));
   for (int i = 1; i <= p.title.capacity; ++i) deck.transfer(p.title(i));
   deck.endStatement();
-
-  // Fields 5 and 6 are converted (a bad field ends the run) and not kept.
-  double unused5 = 0.0, unused6 = 0.0;
-  deck.beginStatement(generalLayout());
-  deck.transfer(p.tfirst);
-  deck.transfer(p.tlast);
-  deck.transfer(p.tshort);
-  deck.transfer(p.tlong);
-  deck.transfer(unused5);
-  deck.transfer(unused6);
-  deck.endStatement();
-
-  deck.beginStatement(envelopeLayout());
-  deck.transfer(p.icase);
-  deck.transfer(p.trise);
-  deck.transfer(p.tlevel);
-  deck.transfer(p.duration);
-  deck.transfer(p.ea);
-  deck.transfer(p.ealpha);
-  deck.transfer(p.ebeta);
-  deck.transfer(p.npow);
-  deck.endStatement();
-
-  deck.beginStatement(controlLayout());
-  deck.transfer(p.dt);
-  deck.transfer(p.pga);
-  deck.transfer(p.seed);
-  deck.transfer(p.ndamp);
-  deck.transfer(p.ncycle);
-  deck.transfer(p.nmotion);
-  deck.transfer(p.nper);
-  deck.transfer(p.nresp);
-  deck.transfer(p.nsdf);
-  deck.endStatement();
+  readRecord(deck, DeckRecord::periodRange, p);
+  readRecord(deck, DeckRecord::envelope, p);
+  readRecord(deck, DeckRecord::control, p);
   p.pga = p.pga * kGravity;
 }
 
 void readDamping(RecordReader& deck, MotionProblem& p) {
   runtime::RoutineScope scope("readDamping");
-  deck.beginStatement(generalLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::damping));
   for (int i = 1; i <= p.ndamp; ++i) deck.transfer(p.damp(i));
   deck.endStatement();
 }
@@ -153,18 +127,14 @@ void readListedGrid(RecordReader& deck, MotionProblem& p) {
   p.nper = static_cast<int32_t>(0u - static_cast<uint32_t>(p.nper));
   readListedPeriods(deck, p);
   readListedDensities(deck, p);
-  int32_t imod = 0, nmod = 0;
-  deck.beginStatement(generalLayout());
-  deck.transfer(imod);
-  deck.transfer(nmod);
-  deck.endStatement();
+  const RecordValues modification = readRecord(deck, DeckRecord::modification, p);
   applyPeriodOverrides(deck, p);
-  if (imod != 0) applyRangeFactors(deck, p, nmod);
+  if (modification.integer[kImod] != 0) applyRangeFactors(deck, p, modification.integer[kNmod]);
 }
 
 void readTargetPoints(RecordReader& deck, MotionProblem& p) {
   runtime::RoutineScope scope("readTargetPoints");
-  deck.beginStatement(pairLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::targetPoints));
   for (int i = 1; i <= p.nresp; ++i) {
     deck.transfer(p.xresp(i));
     deck.transfer(p.yresp(i));
@@ -174,7 +144,7 @@ void readTargetPoints(RecordReader& deck, MotionProblem& p) {
 
 void readDensityPoints(RecordReader& deck, MotionProblem& p) {
   runtime::RoutineScope scope("readDensityPoints");
-  deck.beginStatement(pairLayout());
+  deck.beginStatement(parsedLayout(DeckRecord::densityPoints));
   for (int i = 1; i <= p.nsdf; ++i) {
     deck.transfer(p.xsdf(i));
     deck.transfer(p.ysdf(i));

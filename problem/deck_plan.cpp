@@ -13,7 +13,6 @@
 namespace problem {
 namespace {
 
-constexpr RealField kPointField{10, 4};  // F10.4 of group 11 and record 4
 constexpr double kPercent = 100.0;
 constexpr double kDeckGravity = groundsim::kGravity;
 
@@ -28,16 +27,18 @@ using Spectrum = std::function<double(double)>;  // period s -> pseudo-accelerat
 
 // The design spectrum's points at periods as the deck holds them, so that each
 // written point lies on the spectrum.
-std::vector<std::array<DeckNumber, 2>> designPoints(const Spectrum& psa, const std::vector<double>& corners,
-                                                    const GridSpan& span, const Origin& origin) {
-  std::vector<std::array<DeckNumber, 2>> points;
+std::vector<TargetPoint> designPoints(const Spectrum& psa, const std::vector<double>& corners,
+                                      const GridSpan& span, const Origin& origin) {
+  const RealField periodField = realField(groundsim::DeckRecord::targetPoints, 0);
+  std::vector<TargetPoint> points;
   for (double t : designPeriods(span.shortest, span.longest, corners, groundsim::kMaxTargetPoints)) {
-    const std::optional<std::string> text = roundedText(t, kPointField);
-    const double written = text ? readBack(*text, kPointField) : 0.0;
+    const std::optional<std::string> text = roundedText(t, periodField);
+    const double written = text ? readBack(*text, periodField) : 0.0;
     if (!(written > 0.0))
-      throw ProblemError(origin,
-                         "a target period of " + shown(t) +
-                             " s cannot be written in the target's columns (record 11, columns 1-10)");
+      throw ProblemError(
+          origin, "a target period of " + shown(t) + " s cannot be written in the target's columns (record " +
+                      std::to_string(groundsim::recordFormat(groundsim::DeckRecord::targetPoints).number) +
+                      ", columns 1-" + std::to_string(periodField.width) + ")");
     if (!points.empty() && points.back()[0].value == written) continue;
     points.push_back({computed(written, origin), computed(pseudoVelocity(psa(written), written), origin)});
   }

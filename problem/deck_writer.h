@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "groundsim/deck_format.h"
+#include "problem/field_text.h"
 #include "problem/problem_file.h"
 
 namespace problem {
@@ -18,6 +20,15 @@ struct DeckNumber {
   bool computed = false;
 };
 
+// The values of one record of a group, or of one element of a list, in the
+// order of its fields.
+template <groundsim::DeckRecord R>
+using FieldRow = std::array<DeckNumber, groundsim::recordFormat(R).fields.size()>;
+using OverrideRow = FieldRow<groundsim::DeckRecord::override>;
+using RangeRow = FieldRow<groundsim::DeckRecord::rangeFactor>;
+using TargetPoint = FieldRow<groundsim::DeckRecord::targetPoints>;
+using DensityPoint = FieldRow<groundsim::DeckRecord::densityPoints>;
+
 // The records of one problem in reading order; zero fields stay zero.
 struct DeckValues {
   std::string title;                        // record 1
@@ -25,15 +36,18 @@ struct DeckValues {
   int icase = 1;                            // record 3
   DeckNumber trise, tlevel, duration, ea, ealpha, ebeta;
   int npow = 0;
-  DeckNumber dt, pga, seed;                          // record 4
-  int ncycle = 0, nmotion = 0, nper = 0, nsdf = 0;   // nper < 0: listed grid
-  std::vector<DeckNumber> damping;                   // record 5
-  std::vector<DeckNumber> periods, densities;        // records 6 and 7
-  std::vector<std::array<DeckNumber, 2>> overrides;  // group 9
-  std::vector<std::array<DeckNumber, 3>> scales;     // group 10
-  std::vector<std::array<DeckNumber, 2>> target;     // group 11
-  std::vector<std::array<DeckNumber, 2>> density;    // group 12
+  DeckNumber dt, pga, seed;                         // record 4
+  int ncycle = 0, nmotion = 0, nper = 0, nsdf = 0;  // nper < 0: listed grid
+  std::vector<DeckNumber> damping;                  // record 5
+  std::vector<DeckNumber> periods, densities;       // records 6 and 7
+  std::vector<OverrideRow> overrides;               // group 9
+  std::vector<RangeRow> scales;                     // group 10
+  std::vector<TargetPoint> target;                  // group 11
+  std::vector<DensityPoint> density;                // group 12
 };
+
+// The columns of item `item` (from 0) of a statement of record r.
+RealField realField(groundsim::DeckRecord r, int item);
 
 // Lines end in LF; every real has an explicit decimal point.
 std::string writeDeck(const DeckValues& deck);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <memory>
 
+#include "groundsim/deck_format.h"
 #include "groundsim/matching.h"
 #include "groundsim/problem.h"
 #include "groundsim/synthesis.h"
@@ -131,8 +132,9 @@ void checkSources(const ProblemFile& p) {
 
 void checkOverrides(const GridSection& grid) {
   for (const Override& o : grid.overrides) {
-    if (o.period.value > kLongestOverride)
-      throw ProblemError(o.period.origin, "overrides reach only periods up to 50 s");
+    if (o.period.value > groundsim::kEndOfOverrides)
+      throw ProblemError(o.period.origin,
+                         "overrides reach only periods up to " + shown(groundsim::kEndOfOverrides) + " s");
     bool onGrid = false;
     for (const Real& t : grid.periods) onGrid = onGrid || t.value == o.period.value;
     if (!onGrid) throw ProblemError(o.period.origin, shown(o.period.value) + " s is not one of grid.periods");

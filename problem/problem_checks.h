@@ -7,9 +7,6 @@
 
 namespace problem {
 
-// The deck reader ends group 9 at the first period above this, s.
-constexpr double kLongestOverride = 50.0;
-
 // The grid's shortest and longest periods, s.
 struct GridSpan {
   double shortest, longest;
