@@ -20,7 +20,7 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
   if (acc.size() < 2) return best;
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / nsub;
-  const StepCoefficients c = stepCoefficients(period, damping, h);
+  const kernels::StepMatrices c = stepMatrices(period, damping, h);
   const int64_t recordSteps = static_cast<int64_t>(acc.size() - 1) * nsub;
   const double td = period / std::sqrt(1.0 - damping * damping);
   const int64_t steps = recordSteps + static_cast<int64_t>(std::ceil(kTailPeriods * td / h));
