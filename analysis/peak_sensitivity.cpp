@@ -63,7 +63,7 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   return out;
 }
 
-double responseAtPeak(const PeakSensitivity& s, size_t first, const std::vector<double>& values) {
+double responseAtPeak(const PeakSensitivity& s, size_t first, std::span<const double> values) {
   if (first >= s.weight.size()) return 0.0;
   const size_t n = std::min(values.size(), s.weight.size() - first);
   if (n == 0) return 0.0;
