@@ -86,6 +86,10 @@ void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, dou
   c.insert(c.end(), g.begin(), g.end());
 }
 
+bool sameOscillator(const MatchPoint& a, const MatchPoint& b) {
+  return a.period == b.period && a.damping == b.damping;
+}
+
 }  // namespace
 
 Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
@@ -124,6 +128,8 @@ size_t SolvedPoints::joinFailing(std::span<const MatchPoint> checks, const Peaks
   size_t joined = 0;
   for (size_t i = 0; i < checks.size(); ++i) {
     if (!(std::fabs(at.at[i].sd / checks[i].target - 1.0) > tolerance)) continue;
+    const auto same = [&](const MatchPoint& p) { return sameOscillator(p, checks[i]); };
+    if (std::any_of(points_.begin() + static_cast<std::ptrdiff_t>(given_), points_.end(), same)) continue;
     points_.push_back(checks[i]);
     ++joined;
   }

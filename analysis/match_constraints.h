@@ -49,19 +49,24 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       const ConstraintRules& rules);
 
 // The points a checked match solves on: the points given, then each check
-// found outside the tolerance, in the order the checks failed.
+// that has been outside the tolerance, in the order the checks failed. A
+// check joins once however often it fails: joining again would give the
+// system a second, equal row and column. (A check on the oscillator of a
+// given point joins like any other.)
 class SolvedPoints {
  public:
-  explicit SolvedPoints(std::span<const MatchPoint> points) : points_(points.begin(), points.end()) {}
+  explicit SolvedPoints(std::span<const MatchPoint> points)
+      : points_(points.begin(), points.end()), given_(points.size()) {}
 
-  // Joins the checks outside the tolerance at `at` (their peaks); returns
-  // how many joined.
+  // Joins the checks outside the tolerance at `at` (their peaks) that have
+  // not joined before; returns how many joined.
   size_t joinFailing(std::span<const MatchPoint> checks, const Peaks& at, double tolerance);
 
   std::span<const MatchPoint> points() const { return points_; }
 
  private:
   std::vector<MatchPoint> points_;
+  size_t given_;  // points_[given_..] are the checks joined
 };
 
 }  // namespace analysis::matching
