@@ -20,10 +20,9 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
   if (acc.size() < 2) return best;
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / nsub;
-  const StepCoefficients c = stepCoefficients(period, damping, h);
-  const int64_t recordSteps = static_cast<int64_t>(acc.size() - 1) * nsub;
+  const kernels::StepMatrices c = stepMatrices(period, damping, h);
   const double td = period / std::sqrt(1.0 - damping * damping);
-  const int64_t steps = recordSteps + static_cast<int64_t>(std::ceil(kTailPeriods * td / h));
+  const auto tailSteps = static_cast<int64_t>(std::ceil(kTailPeriods * td / h));
   const double end = static_cast<double>(acc.size() - 1) * dt;
   const double lobe = 0.25 * period;
 
@@ -51,8 +50,9 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
       a0 = a1;
     }
   }
-  for (int64_t j = 1; m < steps; ++j) {
-    s = advance(c, s, 0.0, 0.0);  // zero after the record, as peakResponse has it
+  // Free vibration: zero ground after the record, as peakResponse has it.
+  for (int64_t j = 1; j <= tailSteps; ++j) {
+    s = advance(c, s, 0.0, 0.0);
     see(s.x, end + static_cast<double>(j - 1) * h);
   }
   return best;

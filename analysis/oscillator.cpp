@@ -25,7 +25,8 @@ void requireTimeStep(double dt) {
 // The state after the nsub sub-steps of one sample interval, the excitation
 // linear from g0 to g1. Sub-step k ends at k da + g0, as in the lane kernels,
 // so that the history follows the peaks' recurrence exactly.
-OscillatorState runInterval(const StepCoefficients& c, OscillatorState s, int nsub, double g0, double g1) {
+OscillatorState runInterval(const kernels::StepMatrices& c, OscillatorState s, int nsub, double g0,
+                            double g1) {
   const double da = (g1 - g0) / static_cast<double>(nsub);
   double a0 = 0.0 * da + g0;
   for (int k = 1; k <= nsub; ++k) {
@@ -54,7 +55,7 @@ OscillatorPeak peakResponse(std::span<const double> acc, double dt, double perio
 std::vector<double> displacementHistory(std::span<const double> acc, double dt, double period,
                                         double damping) {
   const int nsub = subStepsPerSample(dt, period);
-  const StepCoefficients c = stepCoefficients(period, damping, dt / static_cast<double>(nsub));
+  const kernels::StepMatrices c = stepMatrices(period, damping, dt / static_cast<double>(nsub));
   std::vector<double> x(acc.size(), 0.0);
   OscillatorState s;
   for (size_t i = 0; i + 1 < acc.size(); ++i) {

@@ -42,28 +42,14 @@ int64_t tailSubSteps(double period, double damping, double h) {
   return static_cast<int64_t>(least + std::ceil(extra / h));
 }
 
-// The kernels subtract the ground terms (x' = ... - b a); B carries the sign
-// of the excitation -a(t) already, so it goes in negated, which is exact.
-kernels::StepMatrices laneMatrices(const StepCoefficients& c) {
-  return {.a11 = c.a11,
-          .a21 = c.a21,
-          .a12 = c.a12,
-          .a22 = c.a22,
-          .b11 = -c.b11,
-          .b21 = -c.b21,
-          .b12 = -c.b12,
-          .b22 = -c.b22};
-}
-
 // The time loop of one oscillator: the record's intervals, then the tail in
 // whole intervals, at least tailSubSteps long. The record drops to zero
 // after its last sample, so the tail starts there.
 kernels::Oscillator timeLoop(int64_t samples, double dt, double period, double damping) {
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / static_cast<double>(nsub);
-  const StepCoefficients c = stepCoefficients(period, damping, h);
   const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
-  return {laneMatrices(c), nsub, samples - 1 + tailIntervals};
+  return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
 }
 
 // The peak as reported: sub-step s of the record (from 1) ends at

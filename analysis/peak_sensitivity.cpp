@@ -24,7 +24,7 @@ int64_t peakStep(size_t samples, double dt, int nsub, double time) {
 // Adjoint of one step: (mx, mv) is d x(tp) / d(state after the step).
 struct Adjoint {
   double mx = 1.0, mv = 0.0;
-  void stepBack(const StepCoefficients& c) {
+  void stepBack(const kernels::StepMatrices& c) {
     const double x = c.a11 * mx + c.a21 * mv;
     const double v = c.a12 * mx + c.a22 * mv;
     mx = x, mv = v;
@@ -37,7 +37,7 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   PeakSensitivity out;
   if (samples < 2) return out;
   const int nsub = subStepsPerSample(dt, period);
-  const StepCoefficients c = stepCoefficients(period, damping, dt / nsub);
+  const kernels::StepMatrices c = stepMatrices(period, damping, dt / nsub);
   const int64_t recordSteps = static_cast<int64_t>(samples - 1) * nsub;
   int64_t m = peakStep(samples, dt, nsub, peakTime);
   if (m <= 0) return out;
@@ -52,8 +52,9 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   for (; m >= 1; --m) {
     const size_t i = static_cast<size_t>((m - 1) / nsub);
     const int k = static_cast<int>((m - 1) % nsub);
-    const double p = c.b11 * adj.mx + c.b21 * adj.mv;  // d x(tp) / d(input at the start)
-    const double q = c.b12 * adj.mx + c.b22 * adj.mv;  // d x(tp) / d(input at the end)
+    // The ground enters the step as -B.
+    const double p = (-c.b11) * adj.mx + (-c.b21) * adj.mv;  // d x(tp) / d(input at the start)
+    const double q = (-c.b12) * adj.mx + (-c.b22) * adj.mv;  // d x(tp) / d(input at the end)
     const double s0 = k * inv, s1 = (k + 1) * inv;
     out.weight[i] += p * (1.0 - s0) + q * (1.0 - s1);
     out.weight[i + 1] += p * s0 + q * s1;
@@ -62,7 +63,7 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   return out;
 }
 
-double responseAtPeak(const PeakSensitivity& s, size_t first, const std::vector<double>& values) {
+double responseAtPeak(const PeakSensitivity& s, size_t first, std::span<const double> values) {
   if (first >= s.weight.size()) return 0.0;
   const size_t n = std::min(values.size(), s.weight.size() - first);
   if (n == 0) return 0.0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace analysis {
@@ -26,6 +27,6 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
 
 // The displacement at the peak caused by the samples values[0..] placed from
 // sample `first` on: the sum of weight[first + k] * values[k].
-double responseAtPeak(const PeakSensitivity& s, size_t first, const std::vector<double>& values);
+double responseAtPeak(const PeakSensitivity& s, size_t first, std::span<const double> values);
 
 }  // namespace analysis

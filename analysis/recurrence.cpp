@@ -35,7 +35,7 @@ OscillatorState exactStep(const Oscillator& o, double h, OscillatorState s0, dou
 
 }  // namespace
 
-StepCoefficients stepCoefficients(double period, double damping, double h) {
+kernels::StepMatrices stepMatrices(double period, double damping, double h) {
   if (!(period > 0.0) || !std::isfinite(period)) throw std::invalid_argument("period must be positive");
   if (!(damping >= 0.0 && damping < 1.0)) throw std::invalid_argument("damping must lie in [0, 1)");
   if (!(h > 0.0) || !std::isfinite(h)) throw std::invalid_argument("step length must be positive");
@@ -51,7 +51,10 @@ StepCoefficients stepCoefficients(double period, double damping, double h) {
   const OscillatorState v = exactStep(o, h, {0.0, 1.0}, 0.0, 0.0);
   const OscillatorState g0 = exactStep(o, h, {}, 1.0, 0.0);
   const OscillatorState g1 = exactStep(o, h, {}, 0.0, 1.0);
-  return {x.x, v.x, x.v, v.v, g0.x, g1.x, g0.v, g1.v};
+  // The columns of B are the steps from a unit force, which is a unit ground
+  // acceleration negated: exact.
+  return {
+      .a11 = x.x, .a21 = x.v, .a12 = v.x, .a22 = v.v, .b11 = -g0.x, .b21 = -g0.v, .b12 = -g1.x, .b22 = -g1.v};
 }
 
 }  // namespace analysis

@@ -38,14 +38,16 @@ struct MatchResult {
 // each step adds, then also holding the neighbours of points that stay far
 // below their target, then both without the energy weight. The first that
 // converges is returned, or the best of all (its iterations count those of
-// the passes before it). Throws std::invalid_argument for a record of fewer than 2
-// samples, dt <= 0, a point out of range or a record without response.
+// the passes before it). Throws std::invalid_argument for a record of fewer
+// than 3 samples (the least the drift removal fits), dt <= 0, a point out of
+// range or a record without response.
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
 
 // matchSpectrum on `points`, then, if it converges there, its result
 // checked at `checks` (a finer grid, say): the checks outside the
-// tolerance, and only those, join the points and matching continues from
+// tolerance, and only those, join the points (each oscillator once, however
+// often it fails) and matching continues from
 // the current record at half steps (passes of at most 10 adjustments), for
 // at most kCheckRounds rounds. The state kept has the smallest worst misfit
 // over the points and the checks; converged means that is within the

@@ -11,7 +11,10 @@ namespace kernels {
 // strong-motion earthquake records", BSSA 59(2): over a step of length h in
 // which the ground acceleration runs linearly from a0 to a1,
 //   x' = ((a11 x + a12 v) - b11 a0) - b12 a1
-//   v' = ((a21 x + a22 v) - b21 a0) - b22 a1.
+//   v' = ((a21 x + a22 v) - b21 a0) - b22 a1,
+// summed in that order by every stepping of the project. A is the free
+// step; B is the step's response to a unit force per unit mass, and the
+// ground loads the oscillator as -a, hence the minus.
 struct StepMatrices {
   double a11, a21, a12, a22;
   double b11, b21, b12, b22;

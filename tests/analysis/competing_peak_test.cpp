@@ -42,6 +42,32 @@ TEST(CompetingPeak, IsTheOtherPulsesPeakWhenTheyAreFarApart) {
   }
 }
 
+// A pulse that ends the record: both largest peaks lie in the free
+// vibration after it, the second a half cycle after the first and of the
+// other sign. The search after the record must find it as it would in a
+// record padded with zeros: the same states (zero ground), so the same
+// |x| bit for bit, at the same time.
+TEST(CompetingPeak, IsFoundInTheFreeVibrationAfterTheRecord) {
+  for (double period : {0.5, 1.0, 2.0}) {
+    std::vector<double> acc(201, 0.0);
+    addPulse(acc, 1.8, 100.0);
+    std::vector<double> padded(acc);
+    padded.resize(acc.size() + static_cast<size_t>(3.0 * period / kDt), 0.0);
+    const double end = static_cast<double>(acc.size() - 1) * kDt;
+    const analysis::OscillatorPeak main = analysis::peakResponse(acc, kDt, period, 0.05);
+    ASSERT_GT(main.time, end) << period;
+    const analysis::CompetingPeak c = analysis::competingPeak(acc, kDt, period, 0.05, main.time);
+    const analysis::CompetingPeak p = analysis::competingPeak(padded, kDt, period, 0.05, main.time);
+    ASSERT_TRUE(c.found) << period;
+    ASSERT_TRUE(p.found) << period;
+    EXPECT_GT(c.time, main.time + 0.25 * period) << period;
+    EXPECT_EQ(c.sign, -main.sign) << period;
+    EXPECT_EQ(c.sd, p.sd) << period;
+    EXPECT_NEAR(c.time, p.time, 1e-9) << period;
+    EXPECT_EQ(c.sign, p.sign) << period;
+  }
+}
+
 TEST(CompetingPeak, NoneForAnEmptyRecord) {
   EXPECT_FALSE(analysis::competingPeak(std::vector<double>{}, kDt, 1.0, 0.05, 0.0).found);
   EXPECT_FALSE(analysis::competingPeak(std::vector<double>(100, 0.0), kDt, 1.0, 0.05, 0.0).found);

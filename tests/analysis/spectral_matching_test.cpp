@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/baseline.h"
@@ -104,8 +106,105 @@ TEST(MatchSpectrum, RefusesWhatCannotBeMatched) {
   EXPECT_THROW(analysis::matchSpectrum(zeros, kDt, points, {}), std::invalid_argument);
   EXPECT_THROW(analysis::matchSpectrum(quakeLikeRecord(), kDt, points, {0.0, 10, 1.0}),
                std::invalid_argument);
-  EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, 2.0}, kDt, points, {}),
+}
+
+// Three samples are the fewest the drift removal fits: two are refused, three
+// are matched like any record.
+TEST(MatchSpectrum, NeedsThreeSamples) {
+  const std::vector<analysis::MatchPoint> points = {{0.5, kDamping, 1.0}};
+  EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, -2.0}, kDt, points, {}),
                std::invalid_argument);
+  const analysis::MatchResult r =
+      analysis::matchSpectrum(std::vector<double>{1.0, -2.0, 1.0}, kDt, points, {});
+  EXPECT_EQ(r.acc.size(), 3u);
+  EXPECT_TRUE(r.converged);
+  EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), 0.05);
+}
+
+double peakAcceleration(const std::vector<double>& acc) {
+  double p = 0.0;
+  for (double a : acc) p = std::max(p, std::fabs(a));
+  return p;
+}
+
+// Raising the spectrum by a tenth raises the record's peak acceleration
+// with it, by 5 % here; given the seed's peak acceleration to hold, the
+// match keeps it within the 3 % margin, at the same tolerance.
+TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const double pga = peakAcceleration(acc);
+  struct Case {
+    double shortest, tolerance;
+  };
+  for (const Case& c : {Case{0.05, 0.02}, Case{0.1, 0.02}, Case{0.1, 0.01}}) {
+    std::vector<analysis::MatchPoint> points;
+    for (double t : analysis::logSpacedPeriods(c.shortest, 2.0, 20))
+      points.push_back({t, kDamping, 1.1 * analysis::peakResponse(acc, kDt, t, kDamping).sd});
+    const std::string at =
+        "from " + std::to_string(c.shortest) + " s, tolerance " + std::to_string(c.tolerance);
+    const analysis::MatchResult free = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, 0.0});
+    const analysis::MatchResult held = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, pga});
+    ASSERT_TRUE(free.converged) << at;
+    ASSERT_GT(peakAcceleration(free.acc), 1.05 * pga) << at;
+    EXPECT_TRUE(held.converged) << at;
+    EXPECT_LE(peakAcceleration(held.acc), 1.03 * pga) << at;
+    EXPECT_LE(analysis::worstDeviation(held.acc, kDt, points), c.tolerance) << at;
+  }
+}
+
+// A target that waves between the points: matched at a few periods, the
+// record strays at the periods between them.
+std::vector<analysis::MatchPoint> wavyTarget(const std::vector<double>& acc, int perDecade) {
+  std::vector<analysis::MatchPoint> points;
+  for (double t : analysis::logSpacedPeriods(0.1, 2.0, perDecade))
+    points.push_back(
+        {t, kDamping,
+         analysis::peakResponse(acc, kDt, t, kDamping).sd * (1.0 + 0.12 * std::sin(4.0 * std::log(t)))});
+  return points;
+}
+
+TEST(MatchSpectrumChecked, FailingChecksJoinUntilTheRecordMatchesThemToo) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = wavyTarget(acc, 5);
+  const auto checks = wavyTarget(acc, 40);
+  const analysis::MatchSettings settings{0.03, 20, 1.0, 0.0};
+  const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, settings);
+  ASSERT_TRUE(plain.converged);
+  ASSERT_GT(analysis::worstDeviation(plain.acc, kDt, checks), 0.1);
+
+  const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, checks, settings);
+  EXPECT_TRUE(r.converged);
+  EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), settings.tolerance);
+  EXPECT_LE(analysis::worstDeviation(r.acc, kDt, checks), settings.tolerance);
+  // worst is over the points solved on: the points and the checks that joined.
+  EXPECT_GE(r.worst, analysis::worstDeviation(r.acc, kDt, points));
+  EXPECT_LE(r.worst, settings.tolerance);
+  EXPECT_GT(r.iterations, plain.iterations) << "the rounds' adjustments count too";
+  const analysis::RecordMeasures m = analysis::measureRecord(r.acc, kDt, 981.0);
+  EXPECT_LT(std::fabs(m.vEnd), 1e-9 * m.pgv);
+  EXPECT_LT(std::fabs(m.dEnd), 1e-9 * m.pgd);
+}
+
+// Where the points are not matched, or the checks hold already, there is
+// nothing to check: the result is matchSpectrum's, bit for bit.
+TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = wavyTarget(acc, 5);
+  struct Case {
+    const char* what;
+    analysis::MatchSettings settings;
+    std::vector<analysis::MatchPoint> checks;
+  };
+  const Case cases[] = {{"points not matched", {1e-4, 2, 1.0, 0.0}, wavyTarget(acc, 40)},
+                        {"checks within the tolerance", {0.03, 20, 1.0, 0.0}, points}};
+  for (const Case& c : cases) {
+    const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, c.settings);
+    const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, c.checks, c.settings);
+    EXPECT_EQ(r.acc, plain.acc) << c.what;
+    EXPECT_EQ(r.iterations, plain.iterations) << c.what;
+    EXPECT_EQ(r.converged, plain.converged) << c.what;
+    EXPECT_EQ(r.worst, plain.worst) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "analysis/match_constraints.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/competing_peak.h"
+#include "analysis/peak_responses.h"
+#include "analysis/peak_sensitivity.h"
+
+namespace analysis::matching {
+namespace {
+
+// Peaks of the ground acceleration are held within this share above the
+// peak asked for, and at most this many are adjusted per step.
+constexpr double kPgaMargin = 0.03;
+constexpr size_t kMaxGroundPeaks = 20;
+// Neighbours on each side held in the second pass.
+constexpr size_t kNeighbourSpan = 2;
+
+bool belowTarget(double sd, const MatchPoint& m, double tolerance) {
+  return sd < m.target * (1.0 - tolerance);
+}
+
+// The largest peak of every point.
+void addMainPeaks(std::vector<Constraint>& c, std::span<const MatchPoint> points, const Peaks& peaks) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    c.push_back({m.period, m.damping, m.target, peaks.at[i].time, peaks.at[i].sign, peaks.at[i].sd});
+  }
+}
+
+// A point far below its target whose neighbours are not: raising its peak
+// alone lifts the neighbours' responses at that time past their own peaks,
+// so (in the second pass) their responses at that time are held to their
+// targets too.
+void addNeighbourHolds(std::vector<Constraint>& c, std::span<const double> acc, double dt,
+                       std::span<const MatchPoint> points, const Peaks& peaks, double tolerance) {
+  for (size_t j = 0; j < points.size(); ++j) {
+    if (!belowTarget(peaks.at[j].sd, points[j], tolerance)) continue;
+    const size_t from = j > kNeighbourSpan ? j - kNeighbourSpan : 0;
+    for (size_t i = from; i <= j + kNeighbourSpan && i < points.size(); ++i) {
+      const MatchPoint& m = points[i];
+      if (i == j || m.damping != points[j].damping) continue;
+      const double t = peaks.at[j].time;
+      const double x = responseAtPeak(peakSensitivity(acc.size(), dt, m.period, m.damping, t), 0, acc);
+      if (belowTarget(std::fabs(x), m, tolerance)) continue;
+      c.push_back({m.period, m.damping, m.target, t, x < 0.0 ? -1 : 1, std::fabs(x)});
+    }
+  }
+}
+
+// For a point above its target, the competing peak if it too lies above
+// the target by more than half the tolerance.
+void addCompetingPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
+                       std::span<const MatchPoint> points, const Peaks& peaks, double tolerance) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& m = points[i];
+    // The competing peak is no larger than the main one, so only a main
+    // peak above the threshold can have one above it.
+    if (peaks.at[i].sd <= m.target * (1.0 + 0.5 * tolerance)) continue;
+    const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
+    if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
+      c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
+  }
+}
+
+// Local peaks of |acc| more than kPgaMargin above the pga, largest first, at
+// most kMaxGroundPeaks, on the oscillator of the shortest period.
+void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
+                    std::span<const MatchPoint> points, double pga) {
+  const MatchPoint& shortest =
+      *std::min_element(points.begin(), points.end(),
+                        [](const MatchPoint& x, const MatchPoint& y) { return x.period < y.period; });
+  const double limit = pga * (1.0 + kPgaMargin);
+  std::vector<Constraint> g;
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double a = std::fabs(acc[i]);
+    if (a <= limit || (i > 0 && std::fabs(acc[i - 1]) > a) ||
+        (i + 1 < acc.size() && std::fabs(acc[i + 1]) >= a))
+      continue;
+    g.push_back({shortest.period, shortest.damping, pga, static_cast<double>(i) * dt, acc[i] < 0.0 ? -1 : 1,
+                 a, true});
+  }
+  std::sort(g.begin(), g.end(), [](const Constraint& x, const Constraint& y) { return x.sd > y.sd; });
+  if (g.size() > kMaxGroundPeaks) g.resize(kMaxGroundPeaks);
+  c.insert(c.end(), g.begin(), g.end());
+}
+
+bool sameOscillator(const MatchPoint& a, const MatchPoint& b) {
+  return a.period == b.period && a.damping == b.damping;
+}
+
+}  // namespace
+
+Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
+  Peaks p;
+  p.at.resize(points.size());
+  std::vector<bool> done(points.size(), false);
+  std::vector<size_t> group;
+  std::vector<double> periods;
+  for (size_t first = 0; first < points.size(); ++first) {
+    if (done[first]) continue;
+    group.clear(), periods.clear();
+    for (size_t i = first; i < points.size(); ++i)
+      if (!done[i] && points[i].damping == points[first].damping)
+        group.push_back(i), periods.push_back(points[i].period), done[i] = true;
+    const std::vector<OscillatorPeak> peaks = peakResponses(acc, dt, periods, points[first].damping);
+    for (size_t k = 0; k < group.size(); ++k) p.at[group[k]] = peaks[k];
+  }
+  for (size_t i = 0; i < points.size(); ++i)
+    p.worst = std::max(p.worst, std::fabs(p.at[i].sd / points[i].target - 1.0));
+  return p;
+}
+
+std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
+                                      std::span<const MatchPoint> points, const Peaks& peaks,
+                                      const ConstraintRules& rules) {
+  std::vector<Constraint> c;
+  c.reserve(points.size());
+  addMainPeaks(c, points, peaks);
+  if (rules.holdNeighbours) addNeighbourHolds(c, acc, dt, points, peaks, rules.tolerance);
+  addCompetingPeaks(c, acc, dt, points, peaks, rules.tolerance);
+  if (rules.pga > 0.0) addGroundPeaks(c, acc, dt, points, rules.pga);
+  return c;
+}
+
+size_t SolvedPoints::joinFailing(std::span<const MatchPoint> checks, const Peaks& at, double tolerance) {
+  size_t joined = 0;
+  for (size_t i = 0; i < checks.size(); ++i) {
+    if (!(std::fabs(at.at[i].sd / checks[i].target - 1.0) > tolerance)) continue;
+    const auto same = [&](const MatchPoint& p) { return sameOscillator(p, checks[i]); };
+    if (std::any_of(points_.begin() + static_cast<std::ptrdiff_t>(given_), points_.end(), same)) continue;
+    points_.push_back(checks[i]);
+    ++joined;
+  }
+  return joined;
+}
+
+}  // namespace analysis::matching

@@ -1,0 +1,72 @@
+// Spectral matching, first part: which peaks a step brings to their targets.
+//
+// Every point's largest peak; for a point above its target, the next peak
+// that would take the largest one's place; in the pass that holds
+// neighbours, the responses of the neighbours of a point far below its
+// target at that point's peak time; and, with a peak ground acceleration,
+// the peaks of the record itself above it.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/oscillator.h"
+#include "analysis/spectral_matching.h"
+
+namespace analysis::matching {
+
+// The peak of every point and the largest |sd / target - 1| over them.
+struct Peaks {
+  std::vector<OscillatorPeak> at;
+  double worst = 0.0;
+};
+
+// The peaks of all points of one damping in one run of the lane kernels
+// (peak_responses.h: the same peaks as one at a time).
+Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points);
+
+// One peak to bring to its target: the largest of an oscillator, or one
+// that would take its place once the largest is lowered.
+struct Constraint {
+  double period, damping, target;
+  double time;  // s; within the record or after it
+  int sign;
+  double sd;            // |peak| now
+  bool ground = false;  // a peak of the ground acceleration itself, at sample time / dt
+};
+
+// What a pass asks of the constraints besides the points' own peaks.
+struct ConstraintRules {
+  double tolerance;     // |sd / target - 1| allowed
+  double pga;           // > 0: peaks of |acc| above it are held; 0: none
+  bool holdNeighbours;  // hold the neighbours of points far below their targets
+};
+
+// Every constraint of one step, the points' own peaks first, in the order
+// of `points`.
+std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
+                                      std::span<const MatchPoint> points, const Peaks& peaks,
+                                      const ConstraintRules& rules);
+
+// The points a checked match solves on: the points given, then each check
+// that has been outside the tolerance, in the order the checks failed. A
+// check joins once however often it fails: joining again would give the
+// system a second, equal row and column. (A check on the oscillator of a
+// given point joins like any other.)
+class SolvedPoints {
+ public:
+  explicit SolvedPoints(std::span<const MatchPoint> points)
+      : points_(points.begin(), points.end()), given_(points.size()) {}
+
+  // Joins the checks outside the tolerance at `at` (their peaks) that have
+  // not joined before; returns how many joined.
+  size_t joinFailing(std::span<const MatchPoint> checks, const Peaks& at, double tolerance);
+
+  std::span<const MatchPoint> points() const { return points_; }
+
+ private:
+  std::vector<MatchPoint> points_;
+  size_t given_;  // points_[given_..] are the checks joined
+};
+
+}  // namespace analysis::matching
