@@ -227,7 +227,7 @@ TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
       {run.dir.get(), {"--band", "0.01:2"}, "shorter than 4 dt"},
       {run.dir.get(), {"--band", "0.02:0.03"}, "shorter than 4 dt"},
       {run.dir.get(), {"--band", "2:1"}, "0 < LO < HI"},
-      {run.dir.get(), {"--band", "one:two"}, "is not a number"},
+      {run.dir.get(), {"--band", "one:two"}, "--band: \"one:two\" is not LO:HI"},
       {run.dir.get(), {"--tolerance", "0"}, "positive percentage"},
       {run.dir.get(), {"--tolerance", "-5"}, "positive percentage"},
       {run.dir.get(), {"--damping", "0.05,1.5"}, "not a ratio"},
