@@ -15,17 +15,19 @@
 namespace gmtool {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The files of a report, which alone an existing output folder may hold.
+constexpr const char* kSpectraFile = "spectra.csv";
+constexpr const char* kMotionsFile = "motions.csv";
+constexpr const char* kPageFile = "report.html";
+
 bool isReportFile(std::string_view name) {
-  return name == "spectra.csv" || name == "motions.csv" || name == "report.html";
+  return name == kSpectraFile || name == kMotionsFile || name == kPageFile;
 }
 
 void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
-  folder.write("spectra.csv", spectraCsv(report));
-  folder.write("motions.csv", motionsCsv(report));
-  folder.write("report.html", reportPage(report));
+  folder.write(kSpectraFile, spectraCsv(report));
+  folder.write(kMotionsFile, motionsCsv(report));
+  folder.write(kPageFile, reportPage(report));
   folder.commit();
 }
 
