@@ -1,5 +1,7 @@
 #include "gmtool/refine_output.h"
 
+#include <array>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "gmtool/number_text.h"
