@@ -1,12 +1,14 @@
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "deckinspection/deck_load.h"
 #include "deckinspection/deck_title.h"
 #include "gmtool/commands.h"
 #include "gmtool/export_records.h"
+#include "gmtool/output_folder.h"
 #include "recordfiles/acceleration_units.h"
 #include "recordfiles/accres.h"
-#include "recordfiles/atomic_write.h"
 #include "recordfiles/record_formats.h"
 #include "recordfiles/time_history.h"
 
@@ -16,6 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMinimumNameDigits = 2;  // motion_01 ... motion_99, then as many as the count needs
+constexpr std::string_view kRecordPrefix = "motion_";
+constexpr std::string_view kCompanionFormat = "json";
+const std::vector<std::string> kFormats = {"at2", "csv", "txt"};
 // What faultwave's accelerations are in when the user does not say: the pulse
 // amplitude's velocity unit per second.
 constexpr const char* kPulseUnits = "amplitude/s";
@@ -64,7 +69,20 @@ std::string formatRecord(const recordfiles::ExportRecord& record, const std::str
 std::string recordName(size_t number, size_t count) {
   std::string digits = std::to_string(number);
   const size_t width = std::max<size_t>(kMinimumNameDigits, std::to_string(count).size());
-  return "motion_" + std::string(width - digits.size(), '0') + digits;
+  return std::string(kRecordPrefix) + std::string(width - digits.size(), '0') + digits;
+}
+
+// motion_<digits>.<format> or its companion motion_<digits>.json, in any
+// format: an export in another format replaces an earlier one.
+bool isExportFile(std::string_view name) {
+  if (!name.starts_with(kRecordPrefix)) return false;
+  name.remove_prefix(kRecordPrefix.size());
+  const size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return false;
+  const std::string_view digits = name.substr(0, dot), extension = name.substr(dot + 1);
+  return std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+         (extension == kCompanionFormat ||
+          std::find(kFormats.begin(), kFormats.end(), extension) != kFormats.end());
 }
 
 }  // namespace
@@ -72,22 +90,18 @@ std::string recordName(size_t number, size_t count) {
 std::vector<fs::path> exportRecords(const ExportOptions& options) {
   const std::vector<recordfiles::ExportRecord> records =
       options.from ? std::vector{pulseRecord(*options.from, options.units)} : deckRecords(options);
-  std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  OutputFolder folder(options.out.value_or(options.dir / "export"), options.from.value_or(options.dir),
+                      {"an export", isExportFile});
+  std::vector<fs::path> written;
   for (size_t i = 0; i < records.size(); ++i) {
     const std::string name = recordName(i + 1, records.size());
-    files.emplace_back(name + "." + options.format, formatRecord(records[i], options.format));
-    files.emplace_back(name + ".json", recordfiles::formatCompanionJson(records[i], options.format));
+    const std::string file = name + "." + options.format;
+    folder.write(file, formatRecord(records[i], options.format));
+    folder.write(name + "." + std::string(kCompanionFormat),
+                 recordfiles::formatCompanionJson(records[i], options.format));
+    written.push_back(folder.path() / file);
   }
-  if (files.empty()) return {};
-  const fs::path out = options.out.value_or(options.dir / "export");
-  std::error_code error;
-  fs::create_directories(out, error);
-  if (error) throw CommandError(out.string() + ": " + error.message());
-  std::vector<fs::path> written;
-  for (const auto& [name, bytes] : files) {
-    recordfiles::writeFileAtomically(out / name, bytes);
-    if (!name.ends_with(".json")) written.push_back(out / name);
-  }
+  folder.commit();
   return written;
 }
 
@@ -97,7 +111,7 @@ void addExportCommand(CLI::App& app, Dispatcher& dispatch) {
   auto options = std::make_shared<ExportOptions>();
   command->add_option("DIR", options->dir, "Folder holding DATA and ACCRES")->capture_default_str();
   command->add_option("--format", options->format, "at2 (4 header lines, 5 values a line), csv or txt")
-      ->check(CLI::IsMember({"at2", "csv", "txt"}))
+      ->check(CLI::IsMember(kFormats))
       ->capture_default_str();
   command
       ->add_option("--units", options->units,

@@ -17,9 +17,9 @@ struct ExportOptions {
   std::optional<std::filesystem::path> from;  // a "RESTH.DAT" to export instead
 };
 
-// Writes motion_01.<format> and motion_01.json, ... into the output folder,
-// each file whole or not at all, and returns the record files written. Every
-// input is read and checked before the first file is written.
+// Replaces the output folder with motion_01.<format> and motion_01.json, ...
+// (gmtool/output_folder.h) and returns the record files written; with no
+// motions, the folder is left empty.
 std::vector<std::filesystem::path> exportRecords(const ExportOptions& options);
 
 }  // namespace gmtool

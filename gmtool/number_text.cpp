@@ -22,4 +22,8 @@ std::string significant(double v, int digits) { return toText(v, std::chars_form
 
 std::string fixedPoint(double v, int decimals) { return toText(v, std::chars_format::fixed, decimals); }
 
+std::string padLeft(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
 }  // namespace gmtool

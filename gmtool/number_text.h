@@ -1,6 +1,7 @@
-// Numbers as the report's tables and pages print them.
+// Numbers as gmtool's tables, pages and messages print them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace gmtool {
@@ -11,5 +12,8 @@ std::string significant(double v, int digits = 7);
 
 // v with `decimals` digits after the point.
 std::string fixedPoint(double v, int decimals);
+
+// s right-aligned in a column of `width`.
+std::string padLeft(const std::string& s, size_t width);
 
 }  // namespace gmtool

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/measures.h"
@@ -20,10 +21,20 @@ struct RefineOptions {
   std::optional<std::string> band;  // "LO:HI" in s; default the deck's grid range
   int perDecade = 100;
   std::vector<double> damping;  // default the deck's matched damping
-  int maxIterations = 30;
+  int maxIterations = 30;       // adjustments per motion in each pass
   int jobs = 1;
   bool json = false;  // report on stdout as JSON
 };
+
+// The run folder's files, which refine reads in DIR and writes in OUT (the
+// copy of the deck makes OUT a run folder of its own, which report and export
+// read like any other), and the table it adds in OUT.
+inline constexpr std::string_view kDeckFile = "DATA";
+inline constexpr std::string_view kRecordsFile = "ACCRES";
+inline constexpr std::string_view kRefineTable = "refine.csv";
+
+// Significant digits of refine's figures, in its messages and refine.csv.
+inline constexpr int kRefineDigits = 6;
 
 // One motion before and after: the fit over every (period, damping) point
 // and the record measures (cm/s2 records, gravity 981.0).
@@ -41,14 +52,11 @@ struct RefineReport {
   int samples = 0;
 };
 
-// Refines every motion and writes OUT whole (ACCRES, refine.csv) or not at
-// all. Throws CommandError (status 2) for bad options or input; returns the
-// report, whose motions say which did not converge.
+// Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA) or
+// not at all. Throws CommandError or recordfiles::InputError (status 2) for
+// bad options or input; returns the report, whose motions say which did not
+// converge.
 RefineReport refineRun(const RefineOptions& options);
-
-// The report's CSV (one row per motion) and JSON.
-std::string refineCsv(const RefineReport& report);
-std::string refineJson(const RefineReport& report, double tolerancePercent);
 
 // Runs the command: the summary (or JSON) on out, non-converged motions on
 // err; the exit status.

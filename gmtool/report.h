@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 
 #include "reportdata/report_data.h"
 
@@ -19,9 +18,6 @@ struct ReportRequest {
   bool json = false;     // the summary as one JSON object
   bool require = false;  // status 1 when a check fails
 };
-
-// "LO:HI" as two numbers; throws CommandError naming `option` otherwise.
-std::pair<double, double> parseRange(const std::string& text, const std::string& option);
 
 // Writes the report into the output folder, whole or not at all, and the
 // summary on `summary`. Returns the exit status; throws CommandError for

@@ -24,11 +24,6 @@ std::string bandText(const reportdata::Band& band) {
 
 std::string signedPercent(double p) { return (p > 0.0 ? "+" : "") + significant(p, kShortDigits) + " %"; }
 
-// s right-aligned in a column of `width`.
-std::string padLeft(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
 std::string row(const std::vector<std::string>& cells) {
   static constexpr size_t kWidths[] = {6, 8, 9, 8, 11, 10, 10, 8};
   std::string line;

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/gmtool/help_text.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 
@@ -97,8 +98,9 @@ TEST(GmtoolCheck, HelpDescribesEveryOption) {
   ScratchDir dir;
   const testsupport::CommandRun run = runGmtool({"check", "--help"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"DATA", "--json", "JSON", "Exit 0"})
-    EXPECT_NE(run.stdoutText.find(text), std::string::npos) << text << "\n" << run.stdoutText;
+  EXPECT_EQ(helptext::optionDefault(run.stdoutText, "DATA"), "DATA") << run.stdoutText;
+  EXPECT_NE(helptext::optionLine(run.stdoutText, "--json").find("JSON"), std::string::npos) << run.stdoutText;
+  EXPECT_NE(run.stdoutText.find("Exit 0"), std::string::npos) << run.stdoutText;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // from their keywords, then whitespace-separated values).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -158,6 +159,113 @@ TEST(Export, FaultwaveTimeHistory) {
   size_t i = 0;
   for (std::string line; std::getline(lines, line) && i < record.values.size(); ++i)
     ASSERT_EQ(record.values[i], std::stod(line.substr(18, 12))) << "sample " << i;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string listedGridWith(const char* motions) {
+  return withMotions(testsupport::readSourceFile("tests/groundsim/decks/listed-grid.DATA"), "    2    1   -6",
+                     std::string("    1") + motions + "   -6");
+}
+
+// OUT holds one export: a 3-motion export into the folder of a 7-motion one
+// leaves exactly its 3, byte for byte what it gives into a fresh folder, and
+// an export in another format leaves no record or companion of the first.
+TEST(Export, EachExportReplacesTheFolderWhole) {
+  const RunDeck seven(listedGridWith("    7")), three(listedGridWith("    3"));
+  ScratchDir out;
+  const auto exportTo = [&](const RunDeck& run, const std::string& folder, const char* format) {
+    const auto result = testsupport::runGmtool(
+        {"export", run.dir.path().string(), "--format", format, "--out", (out.path() / folder).string()},
+        out.path());
+    EXPECT_EQ(result.status, 0) << result.stderrText;
+  };
+  exportTo(seven, "shared", "at2");
+  ASSERT_EQ(namesIn(out.path() / "shared").size(), 14u);
+  exportTo(three, "shared", "at2");
+  exportTo(three, "fresh", "at2");
+  const std::vector<std::string> expected = {"motion_01.at2",  "motion_01.json", "motion_02.at2",
+                                             "motion_02.json", "motion_03.at2",  "motion_03.json"};
+  EXPECT_EQ(namesIn(out.path() / "shared"), expected);
+  for (const std::string& name : expected)
+    EXPECT_EQ(out.read("shared/" + name), out.read("fresh/" + name)) << name;
+
+  exportTo(three, "shared", "csv");
+  EXPECT_EQ(namesIn(out.path() / "shared"),
+            (std::vector<std::string>{"motion_01.csv", "motion_01.json", "motion_02.csv", "motion_02.json",
+                                      "motion_03.csv", "motion_03.json"}));
+  for (int m = 1; m <= 3; ++m) {
+    const nlohmann::json companion =
+        nlohmann::json::parse(*out.read("shared/motion_0" + std::to_string(m) + ".json"));
+    EXPECT_EQ(companion.at("format"), "csv") << m;
+  }
+  // Nothing staged is left beside it.
+  EXPECT_EQ(namesIn(out.path()), (std::vector<std::string>{"fresh", "shared"}));
+}
+
+// Only a folder of export files is replaced; anything else there stops the
+// export before it writes, and the folder is left as it was.
+TEST(Export, AFolderHoldingOtherFilesIsNotReplaced) {
+  const RunDeck run(testsupport::readSourceFile("tests/groundsim/decks/listed-grid.DATA"));
+  const ScratchDir& dir = run.dir;
+  ASSERT_EQ(testsupport::runGmtool({"export"}, dir.path()).status, 0);
+  dir.write("export/notes.txt", "mine");
+  fs::create_directories(dir.path() / "nested" / "motion_01.at2");
+  dir.write("afile", "mine too");
+  fs::create_directories(dir.path() / "elsewhere");
+  fs::create_directory_symlink("elsewhere", dir.path() / "alias");
+  fs::create_directories(dir.path() / "pulse");
+  ASSERT_EQ(testsupport::runProgram(FAULTWAVE_EXE, dir, "1 1 2 0\n1 10\n").status, 0);
+  fs::rename(dir.path() / "RESTH.DAT", dir.path() / "pulse" / "RESTH.DAT");
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{}, "./export: holds notes.txt, which is not part of an export; not replaced"},
+      {{"--out", "nested"}, "nested: holds motion_01.at2, which is not part of an export; not replaced"},
+      {{"--out", "afile"}, "afile: exists and is not an export folder; not replaced"},
+      {{"--out", "alias"}, "alias: exists and is not an export folder; not replaced"},
+      {{"--out", "."}, ".: holds "},
+      {{"--from", "pulse/RESTH.DAT", "--out", "pulse"},
+       "pulse: holds RESTH.DAT, which is not part of an export"},
+  };
+  const std::vector<std::string> before = namesIn(dir.path() / "export");
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = testsupport::runGmtool(args, dir.path());
+    EXPECT_EQ(result.status, 2) << c.says;
+    EXPECT_EQ(result.stderrText.rfind(std::string("gmtool export: ") + c.says, 0), 0u) << result.stderrText;
+    EXPECT_TRUE(result.stdoutText.empty()) << result.stdoutText;
+  }
+  EXPECT_EQ(namesIn(dir.path() / "export"), before);
+  EXPECT_EQ(dir.read("export/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "nested" / "motion_01.at2"));
+  EXPECT_EQ(dir.read("afile"), "mine too");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "alias"));
+  for (const std::string& name : namesIn(dir.path())) EXPECT_NE(name.front(), '.') << name << " was left";
+}
+
+// A deck that writes no motions leaves an empty folder: no records of an
+// earlier run stay behind as if they were this one's.
+TEST(Export, NoMotionsLeaveTheFolderEmpty) {
+  ScratchDir dir;
+  dir.write("DATA", testsupport::readSourceFile("tests/groundsim/decks/listed-grid.DATA"));
+  dir.write("ACCRES", testsupport::readSourceFile("tests/groundsim/decks/listed-grid.ACCRES"));
+  ASSERT_EQ(testsupport::runGmtool({"export"}, dir.path()).status, 0);
+  ASSERT_FALSE(namesIn(dir.path() / "export").empty());
+  dir.write("DATA", testsupport::readSourceFile("tests/groundsim/decks/no-motions.DATA"));
+  dir.write("ACCRES", testsupport::readSourceFile("tests/groundsim/decks/no-motions.ACCRES"));
+  const auto result = testsupport::runGmtool({"export"}, dir.path());
+  EXPECT_EQ(result.status, 0) << result.stderrText;
+  EXPECT_EQ(result.stdoutText, "no motions to export\n");
+  EXPECT_EQ(namesIn(dir.path() / "export"), std::vector<std::string>{});
 }
 
 // Unusable input: status 2, the file and line named, nothing written.

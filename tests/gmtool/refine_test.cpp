@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 #include "analysis/measures.h"
@@ -18,6 +19,7 @@
 #include "deckinspection/deck_load.h"
 #include "deckinspection/deck_target.h"
 #include "recordfiles/accres.h"
+#include "tests/gmtool/help_text.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 
@@ -102,7 +104,8 @@ std::vector<double> deckGrid(const groundsim::MotionProblem& p) {
 
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
-    EXPECT_TRUE(r.refine.status == 0 || r.refine.status == 1) << name << ": " << r.refine.stderrText;
+    // Both decks converge: every motion within the tolerance.
+    EXPECT_EQ(r.refine.status, 0) << name << ": " << r.refine.stderrText;
     const groundsim::MotionProblem& p = *r.deck.problem;
     const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 100);
     ASSERT_EQ(r.written.size(), r.seeds.size()) << name;
@@ -192,15 +195,154 @@ TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
   EXPECT_EQ(bytes[0], bytes[1]);
 }
 
+// Comma-separated cells, one row a line.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    rows.emplace_back();
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
+  }
+  return rows;
+}
+
+// The JSON on standard output and refine.csv hold the same figures, cell by
+// cell: the CSV's "before_ratio_min" is the JSON's before.ratio_min, to the
+// CSV's six significant digits.
 TEST(Refine, JsonCarriesTheSameReport) {
   GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
   const CommandRun r = testsupport::runGmtool(
       {"refine", "--json", "--max-iterations", "1", "--per-decade", "20"}, run.dir->path());
-  ASSERT_LE(r.status, 1) << r.stderrText;
   const nlohmann::json j = nlohmann::json::parse(r.stdoutText);
-  EXPECT_EQ(j["motions"].size(), 2u);
+  ASSERT_EQ(j["motions"].size(), 2u);
   EXPECT_EQ(j["periods"]["count"], 41u);
-  EXPECT_TRUE(j["motions"][0]["after"].contains("rms_ln_ratio"));
+  EXPECT_EQ(j["periods"]["first"].get<double>(), 0.04);
+  EXPECT_EQ(j["periods"]["last"].get<double>(), 4.0);
+  EXPECT_EQ(j["damping"], nlohmann::json::array({0.05}));
+  EXPECT_EQ(j["out"], "./refined");
+
+  const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string>& header = rows[0];
+  ASSERT_EQ(header.size(), 3u + 2u * 11u);
+  bool allConverged = true;
+  for (size_t m = 0; m < 2; ++m) {
+    const nlohmann::json& motion = j["motions"][m];
+    const std::vector<std::string>& row = rows[m + 1];
+    ASSERT_EQ(row.size(), header.size());
+    EXPECT_EQ(row[0], std::to_string(m + 1));
+    EXPECT_EQ(motion["motion"], m + 1);
+    EXPECT_EQ(row[1], std::to_string(motion["iterations"].get<int>()));
+    EXPECT_EQ(row[2], motion["converged"].get<bool>() ? "yes" : "no");
+    allConverged = allConverged && motion["converged"].get<bool>();
+    for (size_t c = 3; c < header.size(); ++c) {
+      const std::string& column = header[c];
+      const size_t underscore = column.find('_');
+      const std::string phase = column.substr(0, underscore), key = column.substr(underscore + 1);
+      ASSERT_TRUE(motion[phase].contains(key)) << column;
+      const double inJson = motion[phase][key].get<double>(), inCsv = std::stod(row[c]);
+      EXPECT_NEAR(inCsv, inJson, 5.001e-6 * std::fabs(inJson)) << "motion " << m + 1 << " " << column;
+    }
+    EXPECT_EQ(motion["before"].size(), 11u);
+    EXPECT_EQ(motion["after"].size(), 11u);
+  }
+  EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
+}
+
+// The damping correction of EN 1998-1, 3.2.2.2(3), eq. (3.6), xi in %.
+double eta(double dampingRatio) { return std::max(std::sqrt(10.0 / (5.0 + 100.0 * dampingRatio)), 0.55); }
+
+// Several dampings at once: at each, the target is the deck's scaled by
+// eta(xi) / eta(deck) (30 % meets the floor of 0.55), and the ratios
+// reported span every damping, before and after.
+TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
+  GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
+  const std::vector<double> dampings = {0.03, 0.05, 0.3};
+  const CommandRun r = testsupport::runGmtool({"refine", "--json", "--damping", "0.03,0.05,0.3",
+                                               "--per-decade", "20", "--max-iterations", "3", "--jobs", "2"},
+                                              run.dir->path());
+  const nlohmann::json j = nlohmann::json::parse(r.stdoutText);
+  EXPECT_EQ(j["damping"].get<std::vector<double>>(), dampings);
+  const deckinspection::LoadedDeck d = deckinspection::loadDeck(run.dir->path() / "DATA");
+  const groundsim::MotionProblem& p = *d.problem;
+  ASSERT_EQ(p.damp(1), 0.05);
+  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20);
+  ASSERT_EQ(j["periods"]["count"], periods.size());
+  const std::vector<double> target = deckinspection::targetPsa(d, periods);
+  const std::vector<recordfiles::Motion> records[] = {
+      recordfiles::readAccres(run.dir->path() / "ACCRES", d.samplesPerMotion, d.motions),
+      recordfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions)};
+  bool allConverged = true;
+  for (size_t m = 0; m < static_cast<size_t>(d.motions); ++m) {
+    allConverged = allConverged && j["motions"][m]["converged"].get<bool>();
+    for (size_t phase = 0; phase < 2; ++phase) {
+      double lo = HUGE_VAL, hi = 0.0;
+      for (double damping : dampings) {
+        const auto s = analysis::responseSpectrum(records[phase][m], p.dt, periods, damping);
+        for (size_t i = 0; i < periods.size(); ++i) {
+          const double ratio =
+              s[i].psa / (target[i] * deckinspection::kDeckGravity * eta(damping) / eta(0.05));
+          lo = std::min(lo, ratio);
+          hi = std::max(hi, ratio);
+        }
+      }
+      const nlohmann::json& reported = j["motions"][m][phase == 0 ? "before" : "after"];
+      const std::string what = "motion " + std::to_string(m + 1) + (phase == 0 ? " before" : " after");
+      EXPECT_NEAR(reported["ratio_min"].get<double>(), lo, 1e-9 * lo) << what;
+      EXPECT_NEAR(reported["ratio_max"].get<double>(), hi, 1e-9 * hi) << what;
+    }
+  }
+  EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
+}
+
+// OUT is replaced whole, so refine refuses, before any work, a folder that
+// holds anything it does not write, and replaces an earlier refinement.
+TEST(Refine, ReplacesOnlyAFolderOfItsOwnFiles) {
+  GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
+  const ScratchDir& dir = *run.dir;
+  fs::create_directories(dir.path() / "notes");
+  dir.write("notes/notes.txt", "mine");
+  fs::create_directories(dir.path() / "nested" / "ACCRES");
+  dir.write("afile", "mine too");
+  fs::create_directories(dir.path() / "elsewhere");
+  fs::create_directory_symlink("elsewhere", dir.path() / "alias");
+  const struct {
+    const char* out;
+    const char* says;
+  } refused[] = {
+      {"notes", "notes: holds notes.txt, which is not part of a refinement; not replaced"},
+      {"nested", "nested: holds ACCRES, which is not part of a refinement; not replaced"},
+      {"afile", "afile: exists and is not a refinement folder; not replaced"},
+      {"alias", "alias: exists and is not a refinement folder; not replaced"},
+  };
+  for (const auto& c : refused) {
+    const CommandRun r = testsupport::runGmtool({"refine", "--out", c.out}, dir.path());
+    EXPECT_EQ(r.status, 2) << c.out;
+    EXPECT_EQ(r.stderrText, std::string("gmtool refine: ") + c.says + "\n");
+  }
+  EXPECT_EQ(dir.read("notes/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "nested" / "ACCRES"));
+  EXPECT_EQ(dir.read("afile"), "mine too");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "alias"));
+
+  const std::vector<std::string> quick = {"refine",           "--out", "earlier", "--per-decade", "10",
+                                          "--max-iterations", "1"};
+  ASSERT_LE(testsupport::runGmtool(quick, dir.path()).status, 1);
+  const std::string first = dir.read("earlier/refine.csv").value_or("");
+  std::vector<std::string> again = quick;
+  again.insert(again.end(), {"--band", "0.1:2"});
+  const CommandRun r = testsupport::runGmtool(again, dir.path());
+  ASSERT_LE(r.status, 1) << r.stderrText;
+  EXPECT_NE(dir.read("earlier/refine.csv").value_or(""), first);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "earlier"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ACCRES", "DATA", "refine.csv"}));
+  // Nothing staged is left beside it.
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 // Bad input: a clear error, status 2, nothing written.
@@ -227,7 +369,7 @@ TEST(Refine, BadInputIsRefusedAndNothingIsWritten) {
       {run.dir.get(), {"--band", "0.01:2"}, "shorter than 4 dt"},
       {run.dir.get(), {"--band", "0.02:0.03"}, "shorter than 4 dt"},
       {run.dir.get(), {"--band", "2:1"}, "0 < LO < HI"},
-      {run.dir.get(), {"--band", "one:two"}, "is not a number"},
+      {run.dir.get(), {"--band", "one:two"}, "--band: \"one:two\" is not LO:HI"},
       {run.dir.get(), {"--tolerance", "0"}, "positive percentage"},
       {run.dir.get(), {"--tolerance", "-5"}, "positive percentage"},
       {run.dir.get(), {"--damping", "0.05,1.5"}, "not a ratio"},
@@ -254,11 +396,28 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
   ScratchDir dir;
   const CommandRun r = testsupport::runGmtool({"refine", "--help"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  for (const char* option : {"--out", "--tolerance", "--band", "--per-decade", "--damping",
-                             "--max-iterations", "--jobs", "--json"})
-    EXPECT_NE(r.stdoutText.find(option), std::string::npos) << option;
-  for (const char* def : {"DIR/refined", "5", "100", "30", "deck's grid range", "deck's matched damping"})
-    EXPECT_NE(r.stdoutText.find(def), std::string::npos) << def << "\n" << r.stdoutText;
+  const struct {
+    const char* option;
+    const char* byDefault;  // after the option's type
+    const char* says;       // in the option's own line
+  } options[] = {
+      {"DIR", ".", "DATA and ACCRES"},
+      {"--out", "", "[default: DIR/refined]"},
+      {"--tolerance", "5", "in %"},
+      {"--band", "", "[default: the deck's grid range]"},
+      {"--per-decade", "100", "Periods per decade"},
+      {"--damping", "", "[default: the deck's matched damping]"},
+      {"--max-iterations", "30", "in each pass"},
+      {"--jobs", "1", "in parallel"},
+      {"--json", "", "JSON"},
+  };
+  for (const auto& o : options) {
+    EXPECT_EQ(helptext::optionDefault(r.stdoutText, o.option), o.byDefault) << o.option << "\n"
+                                                                            << r.stdoutText;
+    EXPECT_NE(helptext::optionLine(r.stdoutText, o.option).find(o.says), std::string::npos)
+        << o.option << "\n"
+        << r.stdoutText;
+  }
 }
 
 }  // namespace

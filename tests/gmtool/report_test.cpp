@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "recordfiles/accres.h"
+#include "tests/gmtool/help_text.h"
 #include "tests/gmtool/report_support.h"
 #include "tests/support/command_run.h"
 
@@ -31,11 +32,12 @@ TEST(Report, TablesOfTheShippedExamples) {
     int motions, gridPeriods;
     double first, last;  // the grid's range, s
     bool target;
+    double pgaG;  // the deck's pga
   };
   const Case cases[] = {
-      {"design-spectrum", 2, 50, 0.04, 4.0, true},
-      {"listed-grid", 1, 12, 0.05, 3.0, true},
-      {"density-points", 3, 30, 0.05, 2.0, false},
+      {"design-spectrum", 2, 50, 0.04, 4.0, true, 0.3},
+      {"listed-grid", 1, 12, 0.05, 3.0, true, 0.25},
+      {"density-points", 3, 30, 0.05, 2.0, false, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
@@ -68,8 +70,8 @@ TEST(Report, TablesOfTheShippedExamples) {
       }
       for (size_t m = 1; m < motions.size(); ++m) {
         EXPECT_EQ(motions[m][0], std::to_string(m));
-        // Every record is scaled to the deck's pga.
-        EXPECT_GT(number(motions[m][1]), 0.0);
+        // Every record is scaled to the deck's pga (ACCRES keeps 0.0001 cm/s2).
+        EXPECT_NEAR(number(motions[m][1]), c.pgaG, 0.0001 / kGravity) << "motion " << m;
         for (size_t k = 8; k <= 10; ++k) EXPECT_EQ(motions[m][k].empty(), !c.target);
       }
     }
@@ -265,9 +267,27 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
   testsupport::ScratchDir dir;
   const auto run = runGmtool({"report", "--help"}, dir.path());
   ASSERT_EQ(run.status, 0);
-  for (const char* text : {"DIR", "--out", "DIR/report", "--dense", "--band", "grid's range", "--mean-min",
-                           "0.9", "--tolerance", "-10:30", "--require", "--json"})
-    EXPECT_NE(run.stdoutText.find(text), std::string::npos) << text;
+  const struct {
+    const char* option;
+    const char* byDefault;  // after the option's type
+    const char* says;       // in the option's own line
+  } options[] = {
+      {"DIR", ".", "DATA and ACCRES"},
+      {"--out", "", "(default: DIR/report)"},
+      {"--dense", "", "100 periods per decade"},
+      {"--band", "", "(default: the grid's range)"},
+      {"--mean-min", "0.9", "suite mean"},
+      {"--tolerance", "-10:30", "percent"},
+      {"--require", "", "status 1"},
+      {"--json", "", "JSON"},
+  };
+  for (const auto& o : options) {
+    EXPECT_EQ(helptext::optionDefault(run.stdoutText, o.option), o.byDefault) << o.option << "\n"
+                                                                              << run.stdoutText;
+    EXPECT_NE(helptext::optionLine(run.stdoutText, o.option).find(o.says), std::string::npos)
+        << o.option << "\n"
+        << run.stdoutText;
+  }
 }
 
 }  // namespace

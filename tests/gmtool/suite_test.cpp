@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -167,21 +168,33 @@ TEST(Suite, SkipDoneRerunsOnlyWhatIsIncompleteOrStale) {
   EXPECT_EQ(readFile(root.path() / "listed-grid" / "ACCRES"), accres);
 }
 
-// The report is another command; whatever it gives, the cell holds a number
-// or "-", and the runs' own statuses decide the exit.
-TEST(Suite, ReportColumnIsANumberOrMissing) {
+// --report writes each directory's report and shows its suite-mean minimum
+// ratio, the figure `report --json` gives for it to three decimals ("-"
+// without a target); the runs' own statuses decide the exit.
+TEST(Suite, ReportColumnIsTheReportsSuiteMeanMinimum) {
   ScratchDir root;
   writeDecks(root.path());
-  const auto run = suite(root.path(), {"listed-grid", "case-seven"}, {"--report"});
+  const auto run = suite(root.path(), {"listed-grid", "case-seven", "density-points"}, {"--report"});
   EXPECT_EQ(run.status, 0) << run.stderrText;
   const std::map<std::string, Row> rows = tableRows(run.stdoutText);
-  ASSERT_EQ(rows.size(), 2u) << run.stdoutText;
+  ASSERT_EQ(rows.size(), 3u) << run.stdoutText;
   for (const auto& [dir, row] : rows) {
-    EXPECT_EQ(row.status, "0");
-    if (row.ratio != "-") {
-      EXPECT_NO_THROW(std::stod(row.ratio)) << row.ratio;
+    EXPECT_EQ(row.status, "0") << dir;
+    EXPECT_TRUE(fs::is_regular_file(root.path() / dir / "report" / "report.html")) << dir;
+    const auto report =
+        testsupport::runGmtool({"report", dir, "--json", "--out", dir + "/again"}, root.path());
+    ASSERT_EQ(report.status, 0) << report.stderrText;
+    const nlohmann::json figure = nlohmann::json::parse(report.stdoutText)["mean_ratio_min"];
+    if (figure.is_null()) {
+      EXPECT_EQ(row.ratio, "-") << dir;
+      continue;
     }
+    EXPECT_EQ(row.ratio.size(), row.ratio.find('.') + 4) << dir << ": " << row.ratio;  // three decimals
+    EXPECT_NEAR(std::stod(row.ratio), figure.get<double>(), 0.0005) << dir;
   }
+  // listed-grid has a target, density-points none.
+  EXPECT_NE(rows.at("listed-grid").ratio, "-");
+  EXPECT_EQ(rows.at("density-points").ratio, "-");
 }
 
 // Stand-ins for groundsim show where each run starts and what it reads: pwd

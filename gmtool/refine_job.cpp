@@ -1,0 +1,129 @@
+#include "gmtool/refine_job.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "analysis/spectrum.h"
+#include "deckinspection/deck_target.h"
+#include "gmtool/command.h"
+#include "gmtool/number_text.h"
+#include "gmtool/range_option.h"
+#include "problem/design_spectra.h"
+
+namespace gmtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shortest period a record resolves: four samples per cycle (half the
+// Nyquist period), below which the sampled wavelet is no longer a cosine.
+constexpr double kSamplesPerShortestPeriod = 4.0;
+
+// The check grid is this many times as dense as the solved one.
+constexpr int kCheckDensity = 4;
+
+std::string figure(double v) { return significant(v, kRefineDigits); }
+
+bool isRefinementFile(std::string_view name) {
+  return name == kRecordsFile || name == kRefineTable || name == kDeckFile;
+}
+
+Range chooseBand(const RefineOptions& o, const groundsim::MotionProblem& p) {
+  if (!o.band) return {p.tper(1), p.tper(p.nper)};
+  const Range b = parseRange(*o.band, "--band");
+  if (!(b.lo > 0.0 && b.hi > b.lo)) throw CommandError("--band: need 0 < LO < HI, got " + *o.band);
+  return b;
+}
+
+void checkOptions(const RefineOptions& o) {
+  if (!(o.tolerancePercent > 0.0) || !std::isfinite(o.tolerancePercent))
+    throw CommandError("--tolerance must be a positive percentage, got " + figure(o.tolerancePercent));
+  if (o.perDecade < 1) throw CommandError("--per-decade must be at least 1");
+  if (o.maxIterations < 1) throw CommandError("--max-iterations must be at least 1");
+  if (o.jobs < 1) throw CommandError("--jobs must be at least 1");
+  for (double d : o.damping)
+    if (!(d > 0.0 && d < 1.0)) throw CommandError("--damping: " + figure(d) + " is not a ratio in (0, 1)");
+}
+
+// The band must be one the record resolves and the target covers.
+void checkBand(Range band, const groundsim::MotionProblem& p) {
+  const double shortest = kSamplesPerShortestPeriod * p.dt;
+  if (band.lo < shortest)
+    throw CommandError("period " + figure(band.lo) + " s is shorter than 4 dt = " + figure(shortest) +
+                       " s, which the record cannot resolve; use --band from " + figure(shortest) + " s");
+  const double first = p.xresp(1), last = p.xresp(p.nresp);
+  if (band.lo < first || band.hi > last)
+    throw CommandError("the band " + figure(band.lo) + "-" + figure(band.hi) +
+                       " s is not covered by the target, which runs from " + figure(first) + " to " +
+                       figure(last) + " s");
+}
+
+// The target's peak displacement at every period, for every damping: the
+// deck's target holds for its own damping, and for another it is scaled by
+// the ratio of the two damping corrections of EN 1998-1, 3.2.2.2(3).
+std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
+                                              const std::vector<double>& dampings,
+                                              const std::vector<double>& periods) {
+  const groundsim::MotionProblem& p = *deck.problem;
+  const std::vector<double> psa = deckinspection::targetPsa(deck, periods);
+  std::vector<analysis::MatchPoint> points;
+  for (double d : dampings) {
+    const double scale =
+        problem::ec8DampingCorrection(100.0 * d) / problem::ec8DampingCorrection(100.0 * p.damp(1));
+    for (size_t i = 0; i < periods.size(); ++i) {
+      const double w = 2.0 * std::numbers::pi / periods[i];
+      points.push_back({periods[i], d, scale * psa[i] * deckinspection::kDeckGravity / (w * w)});
+    }
+  }
+  return points;
+}
+
+// The solved grid made kCheckDensity times as dense, and the deck's own grid
+// periods within the band, which report shows.
+std::vector<double> checkPeriods(Range band, int perDecade, const groundsim::MotionProblem& p) {
+  std::vector<double> periods = analysis::logSpacedPeriods(band.lo, band.hi, kCheckDensity * perDecade);
+  for (int i = 1; i <= p.nper; ++i)
+    if (p.tper(i) >= band.lo && p.tper(i) <= band.hi) periods.push_back(p.tper(i));
+  return periods;
+}
+
+deckinspection::LoadedDeck loadRefinableDeck(const fs::path& data) {
+  deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
+  if (deck.motions < 1) throw CommandError(data.string() + ": the deck writes no motions");
+  if (!deckinspection::hasTarget(deck))
+    throw CommandError(data.string() + ": the deck has no target points (nresp is 0)");
+  return deck;
+}
+
+void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
+  for (size_t m = 0; m < seeds.size(); ++m) {
+    bool allZero = true;
+    // readAccres has refused every sample that is not a finite number.
+    for (const double a : seeds[m]) allZero = allZero && a == 0.0;
+    if (allZero) throw CommandError("motion " + std::to_string(m + 1) + " is all zeros: nothing to match");
+  }
+}
+
+}  // namespace
+
+RefineJob prepareRefineJob(const RefineOptions& o) {
+  checkOptions(o);
+  deckinspection::LoadedDeck deck = loadRefinableDeck(o.dir / kDeckFile);
+  std::vector<recordfiles::Motion> seeds =
+      recordfiles::readAccres(o.dir / kRecordsFile, deck.samplesPerMotion, deck.motions);
+  const groundsim::MotionProblem& p = *deck.problem;
+  const Range band = chooseBand(o, p);
+  checkBand(band, p);
+  std::vector<double> periods = analysis::logSpacedPeriods(band.lo, band.hi, o.perDecade);
+  std::vector<double> dampings = o.damping.empty() ? std::vector<double>{p.damp(1)} : o.damping;
+  if (!(p.damp(1) > 0.0 && p.damp(1) < 1.0))
+    throw CommandError("the deck's damping " + figure(p.damp(1)) + " is not a ratio in (0, 1)");
+  std::vector<analysis::MatchPoint> points = matchPoints(deck, dampings, periods);
+  std::vector<analysis::MatchPoint> checks = matchPoints(deck, dampings, checkPeriods(band, o.perDecade, p));
+  checkSeeds(seeds);
+  OutputFolder out(o.out.value_or(o.dir / "refined"), o.dir, {"a refinement", isRefinementFile});
+  return {std::move(deck),   std::move(seeds),  std::move(periods), std::move(dampings),
+          std::move(points), std::move(checks), std::move(out)};
+}
+
+}  // namespace gmtool

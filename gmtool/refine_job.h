@@ -1,0 +1,30 @@
+// What gmtool refine works on, read and checked before any work: the deck,
+// the seed records, the points to match and to check, the output folder.
+#pragma once
+
+#include <vector>
+
+#include "analysis/spectral_matching.h"
+#include "deckinspection/deck_load.h"
+#include "gmtool/output_folder.h"
+#include "gmtool/refine.h"
+#include "recordfiles/accres.h"
+
+namespace gmtool {
+
+struct RefineJob {
+  deckinspection::LoadedDeck deck;
+  std::vector<recordfiles::Motion> seeds;
+  std::vector<double> periods, dampings;
+  std::vector<analysis::MatchPoint> points;
+  // Where the result is checked: between the periods solved on, a spectrum
+  // can dip where two peaks of an oscillator trade places.
+  std::vector<analysis::MatchPoint> checks;
+  OutputFolder out;
+};
+
+// Throws CommandError or recordfiles::InputError for options or input that
+// cannot be refined, and for an output folder that may not be replaced.
+RefineJob prepareRefineJob(const RefineOptions& options);
+
+}  // namespace gmtool

@@ -1,0 +1,107 @@
+#include "gmtool/refine_output.h"
+
+#include <array>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "gmtool/number_text.h"
+
+namespace gmtool {
+namespace {
+
+std::string figure(double v) { return significant(v, kRefineDigits); }
+
+// Column groups of the CSV, once for "before" and once for "after".
+constexpr const char* kPhaseColumns[] = {"ratio_min", "ratio_max", "rms_ln_ratio", "within_share",
+                                         "pga_cm_s2", "pgv_cm_s",  "pgd_cm",       "v_end_cm_s",
+                                         "d_end_cm",  "arias_m_s", "d5_95_s"};
+
+std::array<double, std::size(kPhaseColumns)> phaseValues(const analysis::SpectralFit& f,
+                                                         const analysis::RecordMeasures& m) {
+  return {f.ratioMin, f.ratioMax, f.rmsLogRatio, f.withinShare, m.pga,  m.pgv,
+          m.pgd,      m.vEnd,     m.dEnd,        m.arias,       m.d5_95};
+}
+
+void appendPhase(std::string& row, const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
+  for (double v : phaseValues(f, m)) row += "," + figure(v);
+}
+
+nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
+  const auto values = phaseValues(f, m);
+  nlohmann::json j;
+  for (size_t i = 0; i < values.size(); ++i) j[kPhaseColumns[i]] = values[i];
+  return j;
+}
+
+// "   0.868 -  1.212": the lowest and highest ratio of a fit.
+std::string ratioRange(const analysis::SpectralFit& f) {
+  return padLeft(fixedPoint(f.ratioMin, 3), 6) + " - " + padLeft(fixedPoint(f.ratioMax, 3), 6);
+}
+
+std::string summaryLine(size_t motion, const MotionRefinement& r) {
+  return padLeft(std::to_string(motion), 6) + "  " + ratioRange(r.fitBefore) + "   " +
+         ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
+         std::to_string(r.iterations) + (r.converged ? "" : "  not converged") + "\n";
+}
+
+}  // namespace
+
+std::string refineCsv(const RefineReport& report) {
+  std::string csv = "motion,iterations,converged";
+  for (const char* phase : {"before_", "after_"})
+    for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
+  csv += "\n";
+  for (size_t m = 0; m < report.motions.size(); ++m) {
+    const MotionRefinement& r = report.motions[m];
+    std::string row =
+        std::to_string(m + 1) + "," + std::to_string(r.iterations) + "," + (r.converged ? "yes" : "no");
+    appendPhase(row, r.fitBefore, r.before);
+    appendPhase(row, r.fitAfter, r.after);
+    csv += row + "\n";
+  }
+  return csv;
+}
+
+std::string refineJson(const RefineReport& report, double tolerancePercent) {
+  nlohmann::json j;
+  j["out"] = report.out.string();
+  j["tolerance_percent"] = tolerancePercent;
+  j["periods"] = {
+      {"first", report.periods.front()}, {"last", report.periods.back()}, {"count", report.periods.size()}};
+  j["damping"] = report.dampings;
+  j["motions"] = nlohmann::json::array();
+  for (size_t m = 0; m < report.motions.size(); ++m) {
+    const MotionRefinement& r = report.motions[m];
+    j["motions"].push_back({{"motion", m + 1},
+                            {"iterations", r.iterations},
+                            {"converged", r.converged},
+                            {"before", phaseJson(r.fitBefore, r.before)},
+                            {"after", phaseJson(r.fitAfter, r.after)}});
+  }
+  return j.dump(2) + "\n";
+}
+
+std::string refineSummary(const RefineReport& report, double tolerancePercent) {
+  const size_t motions = report.motions.size();
+  std::string s = "refined " + std::to_string(motions) + (motions == 1 ? " motion" : " motions") + " of " +
+                  std::to_string(report.samples) + " samples: " + std::to_string(report.periods.size()) +
+                  " periods from " + figure(report.periods.front()) + " to " + figure(report.periods.back()) +
+                  " s";
+  if (report.dampings.size() > 1) s += " at " + std::to_string(report.dampings.size()) + " dampings";
+  s += ", tolerance " + figure(tolerancePercent) + " %\n";
+  s += "motion  ratio before      ratio after       within  iterations\n";
+  for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
+  s +=
+      "written: " + (report.out / kRecordsFile).string() + ", " + (report.out / kRefineTable).string() + "\n";
+  return s;
+}
+
+std::string nonConvergence(size_t motion, const MotionRefinement& r, const RefineOptions& o) {
+  return "motion " + std::to_string(motion) + " did not converge (at most " +
+         std::to_string(o.maxIterations) +
+         " adjustments in each pass): " + figure(100.0 * r.fitAfter.withinShare) +
+         " % of the points within " + figure(o.tolerancePercent) + " %, ratio " +
+         figure(r.fitAfter.ratioMin) + " to " + figure(r.fitAfter.ratioMax) + "; written in its best state";
+}
+
+}  // namespace gmtool
