@@ -36,7 +36,7 @@ bool endsAtEndOfFile(const runtime::RunEnd& end) {
 
 // How a run ended, for the user.
 std::string describeEnd(const runtime::RunEnd& end) {
-  if (end.kind == runtime::EndKind::codedStop && end.stopCode == 1)
+  if (end.kind == runtime::EndKind::codedStop && end.stopCode == groundsim::kCoverageStop)
     return "the target spectrum does not cover the period grid (groundsim stops with 1)";
   const std::string quoted = "groundsim would end with \"" + runtime::headline(end) + "\"";
   return endsAtEndOfFile(end) ? "the deck ends before it is complete (" + quoted + ")" : quoted;

@@ -6,6 +6,7 @@
 
 #include "deckinspection/explain_format.h"
 #include "deckinspection/peak_factor.h"
+#include "groundsim/constants.h"
 #include "runtime/diagnostic_text.h"
 #include "textio/field_parse.h"
 
@@ -17,9 +18,6 @@ using explain::at;
 using explain::atLeast;
 using explain::num;
 using explain::str;
-
-constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
-constexpr int kCoverageStop = 1;  // groundsim's stop code when points do not cover the grid
 
 // The fields of one problem read so far, by name.
 const ReadField* findField(const std::vector<ReadStatement>& statements, int problem,
@@ -214,9 +212,9 @@ std::string densityMathReason(const DeckWitness& w, const groundsim::MotionProbl
   const double needed = shortestStationaryDuration(lowest, zeta);
   if (tstat < needed || !(tstat > 0.0)) {
     std::string m = "the stationary duration (duration + tlevel) / 2 = " + approx(tstat) +
-                    " s is too short for the longest grid period " + approx(kTwoPiOfTheGrid / lowest) +
-                    " s at damping " + approx(zeta) + ": duration + tlevel must be above " +
-                    atLeast(2.0 * needed) + " s";
+                    " s is too short for the longest grid period " +
+                    approx(groundsim::kTwoPiFourDigits / lowest) + " s at damping " + approx(zeta) +
+                    ": duration + tlevel must be above " + atLeast(2.0 * needed) + " s";
     if (const ReadField* d = findField(w.statements(), w.problem(), "duration");
         d && d->text.find('.') == std::string::npos && d->decimals > 0)
       m += " (`duration` has no decimal point: see the warning)";
@@ -263,7 +261,7 @@ PredictedEnd explainRunEnd(const runtime::RunEnd& ran, const DeckWitness& w,
   end.diagnostic = runtime::headline(ran);
   end.routine = ran.routines.empty() ? std::string() : ran.routines.front();
   const auto fatal = [&](Message m) { return ran.kind == EndKind::fatal && ran.message == m; };
-  if (ran.kind == EndKind::codedStop && ran.stopCode == kCoverageStop) {
+  if (ran.kind == EndKind::codedStop && ran.stopCode == groundsim::kCoverageStop) {
     explainCoverage(end, w, p);
   } else if (fatal(Message::endOfFile)) {
     explainEndOfFile(end, w);
