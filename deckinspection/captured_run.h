@@ -1,10 +1,12 @@
 // What running groundsim's code in-process needs around it: a deck that
-// exists and can be read (groundsim would create a missing one), and its
-// diagnostics taken instead of printed.
+// exists and can be read (groundsim would create a missing one), and a run
+// context of its own that prints nothing, so that the caller takes the end
+// as the runtime::RunEnd it raises.
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "runtime/run_context.h"
 
 namespace deckinspection {
 
@@ -12,24 +14,15 @@ namespace deckinspection {
 // cannot be read, with the system's reason.
 void requireReadableFile(const std::filesystem::path& file);
 
-// Takes groundsim's diagnostics while it lives.
-class CapturedDiagnostics {
+// The calling thread's run while it lives: its own routine stack, no
+// diagnostic printed.
+class QuietRun {
  public:
-  CapturedDiagnostics();
-  ~CapturedDiagnostics();
-  CapturedDiagnostics(const CapturedDiagnostics&) = delete;
-  CapturedDiagnostics& operator=(const CapturedDiagnostics&) = delete;
-
-  const std::string& text() const { return text_; }
-  // The first line that says something, without its CR LF.
-  std::string firstLine() const;
-  // The line that starts with "- " after a math error ("- sqrt: DOMAIN error"), without the dash.
-  std::string mathLine() const;
-  // The innermost routine of the traceback, or "" when there is none.
-  std::string innermostRoutine() const;
+  QuietRun() : active_(run_) {}
 
  private:
-  std::string text_;
+  runtime::RunContext run_;
+  runtime::ActiveRun active_;
 };
 
 }  // namespace deckinspection

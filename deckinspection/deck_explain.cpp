@@ -180,7 +180,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   std::vector<DeckWarning> problemWarnings;
   bool completed = false;
   {
-    CapturedDiagnostics diagnostics;
+    QuietRun run;
     try {
       textio::RecordReader deck(textio::openFile(kDeckUnit, data.string(), textio::OpenMode::openOrCreate));
       deck.setObserver(&witness);
@@ -201,7 +201,7 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
       out.end = fits ? completeEnd(*problem, state->naccg) : notPredicted(out.abandonedProblems);
     } catch (const runtime::RunEnd& end) {
       witness.finishStatement();
-      out.end = explainRunEnd(end.status, diagnostics, witness, *problem, *state);
+      out.end = explainRunEnd(end, witness, *problem, *state);
     }
   }
   out.statements = witness.takeStatements();

@@ -10,6 +10,7 @@
 #include "groundsim/matching.h"
 #include "groundsim/synthesis.h"
 #include "recordfiles/input_error.h"
+#include "runtime/diagnostic_text.h"
 #include "runtime/messages.h"
 #include "runtime/run_end.h"
 #include "textio/connection.h"
@@ -20,27 +21,32 @@ namespace deckinspection {
 namespace {
 
 using groundsim::kDeckUnit;
-// Stands for groundsim's diagnostic of a record beyond the sample capacity,
-// which is raised during generation, not while the deck is read.
-constexpr const char* kBeyondCapacity = "beyond capacity";
 
-// How a run ended, for the user.
-std::string describeEnd(int status, const std::string& diagnostic, bool endsEarly, int samples) {
-  if (diagnostic == kBeyondCapacity)
-    return "a motion of " + std::to_string(samples) +
-           " samples (duration / dt + 1) is beyond groundsim's capacity of " +
-           std::to_string(groundsim::kMaxSamples) + " (groundsim would end with message 161)";
-  if (status == 1 && diagnostic == "1")
-    return "the target spectrum does not cover the period grid (groundsim stops with 1)";
-  const std::string quoted = "groundsim would end with \"" + diagnostic + "\"";
-  return endsEarly ? "the deck ends before it is complete (" + quoted + ")" : quoted;
+// How reading or preparing the deck ends groundsim's run.
+struct Ending {
+  // The end raised; none for a record beyond the sample capacity, which ends
+  // the run during generation, not while the deck is read.
+  std::optional<runtime::RunEnd> end;
+  size_t lastRecord = 0;  // the last record of the deck the reader took, from 1 (0: none)
+};
+
+bool endsAtEndOfFile(const runtime::RunEnd& end) {
+  return end.kind == runtime::EndKind::fatal && end.message == runtime::Message::endOfFile;
 }
 
-struct Ending {
-  int status;
-  std::string diagnostic;  // its first line
-  size_t lastRecord;       // the last record of the deck the reader took, from 1 (0: none)
-};
+// How a run ended, for the user.
+std::string describeEnd(const runtime::RunEnd& end) {
+  if (end.kind == runtime::EndKind::codedStop && end.stopCode == groundsim::kCoverageStop)
+    return "the target spectrum does not cover the period grid (groundsim stops with 1)";
+  const std::string quoted = "groundsim would end with \"" + runtime::headline(end) + "\"";
+  return endsAtEndOfFile(end) ? "the deck ends before it is complete (" + quoted + ")" : quoted;
+}
+
+std::string beyondCapacity(int samples) {
+  return "a motion of " + std::to_string(samples) +
+         " samples (duration / dt + 1) is beyond groundsim's capacity of " +
+         std::to_string(groundsim::kMaxSamples) + " (groundsim would end with message 161)";
+}
 
 // The last record the reader takes: where reading stops when the run ends
 // there, since groundsim's diagnostics name the file but not the line.
@@ -54,7 +60,7 @@ class LastRecordRead : public textio::ReadObserver {
 std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& loaded) {
   auto problem = std::make_shared<groundsim::MotionProblem>();
   auto state = std::make_unique<groundsim::MotionState>();
-  CapturedDiagnostics diagnostics;
+  QuietRun run;
   LastRecordRead witness;
   loaded = LoadedDeck{};
   try {
@@ -69,7 +75,7 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
       if (writes && state->naccg > groundsim::kMaxSamples) {
         loaded.samplesPerMotion = state->naccg;
         textio::abandonAllFiles();
-        return Ending{runtime::fatalStatus(runtime::Message::arrayBounds), kBeyondCapacity, witness.last};
+        return Ending{std::nullopt, witness.last};
       }
       if (!writes || groundsim::recordFits(*problem, *state)) {
         loaded.samplesPerMotion = state->naccg;
@@ -79,7 +85,7 @@ std::optional<Ending> readDeck(const std::filesystem::path& data, LoadedDeck& lo
     }
     textio::abandonAllFiles();
   } catch (const runtime::RunEnd& end) {
-    return Ending{end.status, diagnostics.firstLine(), witness.last};
+    return Ending{end, witness.last};
   }
   loaded.problem = std::move(problem);
   return std::nullopt;
@@ -92,15 +98,13 @@ LoadedDeck loadDeck(const std::filesystem::path& data) {
   LoadedDeck loaded;
   const std::optional<Ending> ending = readDeck(data, loaded);
   if (!ending) return loaded;
-  if (ending->diagnostic == kBeyondCapacity)
-    throw recordfiles::InputError(
-        data.string() + ": " +
-        describeEnd(ending->status, ending->diagnostic, false, loaded.samplesPerMotion));
+  if (!ending->end)
+    throw recordfiles::InputError(data.string() + ": " + beyondCapacity(loaded.samplesPerMotion));
   // At an end of file the deck ran out: the record wanted is one past its last.
-  const bool endsEarly = ending->status == runtime::fatalStatus(runtime::Message::endOfFile);
-  const size_t line = endsEarly ? ending->lastRecord + 1 : std::max<size_t>(ending->lastRecord, 1);
+  const size_t line =
+      endsAtEndOfFile(*ending->end) ? ending->lastRecord + 1 : std::max<size_t>(ending->lastRecord, 1);
   throw recordfiles::InputError(data.string() + ":" + std::to_string(line) + ": " +
-                                describeEnd(ending->status, ending->diagnostic, endsEarly, 0));
+                                describeEnd(*ending->end));
 }
 
 }  // namespace deckinspection

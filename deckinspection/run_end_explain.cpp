@@ -6,7 +6,8 @@
 
 #include "deckinspection/explain_format.h"
 #include "deckinspection/peak_factor.h"
-#include "runtime/run_end.h"
+#include "groundsim/constants.h"
+#include "runtime/diagnostic_text.h"
 #include "textio/field_parse.h"
 
 namespace deckinspection {
@@ -17,10 +18,6 @@ using explain::at;
 using explain::atLeast;
 using explain::num;
 using explain::str;
-
-constexpr double kTwoPiOfTheGrid = 6.283199787139893;  // 6.2832 in single precision, widened
-constexpr int kCoverageStop = 1;     // groundsim's stop code when points do not cover the grid
-constexpr int kMathErrorStatus = 3;  // groundsim's exit status after a math error
 
 // The fields of one problem read so far, by name.
 const ReadField* findField(const std::vector<ReadStatement>& statements, int problem,
@@ -215,9 +212,9 @@ std::string densityMathReason(const DeckWitness& w, const groundsim::MotionProbl
   const double needed = shortestStationaryDuration(lowest, zeta);
   if (tstat < needed || !(tstat > 0.0)) {
     std::string m = "the stationary duration (duration + tlevel) / 2 = " + approx(tstat) +
-                    " s is too short for the longest grid period " + approx(kTwoPiOfTheGrid / lowest) +
-                    " s at damping " + approx(zeta) + ": duration + tlevel must be above " +
-                    atLeast(2.0 * needed) + " s";
+                    " s is too short for the longest grid period " +
+                    approx(groundsim::kTwoPiFourDigits / lowest) + " s at damping " + approx(zeta) +
+                    ": duration + tlevel must be above " + atLeast(2.0 * needed) + " s";
     if (const ReadField* d = findField(w.statements(), w.problem(), "duration");
         d && d->text.find('.') == std::string::npos && d->decimals > 0)
       m += " (`duration` has no decimal point: see the warning)";
@@ -255,23 +252,26 @@ void explainMath(PredictedEnd& end, const DeckWitness& w, const groundsim::Motio
 
 }  // namespace
 
-PredictedEnd explainRunEnd(int status, const CapturedDiagnostics& d, const DeckWitness& w,
+PredictedEnd explainRunEnd(const runtime::RunEnd& ran, const DeckWitness& w,
                            const groundsim::MotionProblem& p, const groundsim::MotionState& s) {
+  using runtime::EndKind;
+  using runtime::Message;
   PredictedEnd end;
-  end.exitStatus = status & 0xFF;
-  end.diagnostic = d.firstLine();
-  end.routine = d.innermostRoutine();
-  if (status == kCoverageStop) {
+  end.exitStatus = ran.status & 0xFF;
+  end.diagnostic = runtime::headline(ran);
+  end.routine = ran.routines.empty() ? std::string() : ran.routines.front();
+  const auto fatal = [&](Message m) { return ran.kind == EndKind::fatal && ran.message == m; };
+  if (ran.kind == EndKind::codedStop && ran.stopCode == groundsim::kCoverageStop) {
     explainCoverage(end, w, p);
-  } else if (status == runtime::fatalStatus(runtime::Message::endOfFile)) {
+  } else if (fatal(Message::endOfFile)) {
     explainEndOfFile(end, w);
-  } else if (status == runtime::fatalStatus(runtime::Message::conversionError)) {
+  } else if (fatal(Message::conversionError)) {
     explainConversion(end, w);
-  } else if (status == runtime::fatalStatus(runtime::Message::arrayBounds)) {
+  } else if (fatal(Message::arrayBounds)) {
     explainCapacity(end, w, p, s);
-  } else if (status == kMathErrorStatus) {
-    explainMath(end, w, p, d.mathLine());
-  } else if (status == runtime::fatalStatus(runtime::Message::zeroToNegativePower)) {
+  } else if (ran.kind == EndKind::mathError) {
+    explainMath(end, w, p, runtime::mathErrorLine(ran));
+  } else if (fatal(Message::zeroToNegativePower)) {
     end.kind = "zero-power";
     end.message = "the rise of envelope case 4 raises zero to the negative power npow = " + str(p.npow);
   } else {

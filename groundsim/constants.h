@@ -20,4 +20,8 @@ constexpr double kGravity = 981.0;
 constexpr int kDeckUnit = 5;
 constexpr int kAccresUnit = 7;
 
+// The code groundsim stops with when the target or density points do not
+// cover the grid.
+constexpr int kCoverageStop = 1;
+
 }  // namespace groundsim

@@ -1,5 +1,6 @@
 #include "groundsim/interpolation.h"
 
+#include "groundsim/constants.h"
 #include "runtime/math_checked.h"
 #include "runtime/run_end.h"
 
@@ -96,8 +97,8 @@ void POLATE(int n, int m, ArrayRef<const double> x, ArrayRef<const double> y, Ar
             ArrayRef<double> v) {
   runtime::RoutineScope scope("POLATE");
   // The curve must cover the grid; equality at either end passes.
-  if (x(1) - u(1) > 0.0) runtime::stopRun(1);
-  if (x(n) - u(m) < 0.0) runtime::stopRun(1);
+  if (x(1) - u(1) > 0.0) runtime::stopRun(kCoverageStop);
+  if (x(n) - u(m) < 0.0) runtime::stopRun(kCoverageStop);
   int j = 1;
   for (int i = 1; i <= m; ++i) {
     const double ui = u(i);

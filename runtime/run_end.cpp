@@ -1,114 +1,96 @@
 #include "runtime/run_end.h"
 
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
+#include <atomic>
 
 namespace runtime {
 namespace {
 
-// Routines active now, outermost first. Deeper nesting than this is not
-// named in the traceback, but still counted so that scopes pair up.
-constexpr int kMaxDepth = 64;
-const char* activeRoutines[kMaxDepth];
-int depth = 0;
-
-DiagnosticSink& diagnosticSink() {
-  static DiagnosticSink sink;
-  return sink;
-}
-
-FileClosers fileClosers;
+// Registered once by the file layer, read by runs on any thread.
+std::atomic<void (*)()> closeAll{nullptr};
+std::atomic<void (*)()> abandonAll{nullptr};
 
 void closeAllFiles() {
-  if (fileClosers.closeAll != nullptr) fileClosers.closeAll();
+  if (auto close = closeAll.load()) close();
 }
 
 void abandonAllFiles() {
-  if (fileClosers.abandonAll != nullptr) fileClosers.abandonAll();
+  if (auto abandon = abandonAll.load()) abandon();
 }
 
-void appendTraceback(std::string& text) {
-  text += "Traceback, innermost first:\r\n";
-  for (int i = (depth < kMaxDepth ? depth : kMaxDepth) - 1; i >= 0; --i) {
-    text += "  ";
-    text += activeRoutines[i];
-    text += "\r\n";
-  }
+void report(const RunEnd& end) {
+  if (EndReport r = currentRun().report) r(end);
 }
 
-void writeStandardError(const std::string& text) {
-  if (diagnosticSink()) {
-    diagnosticSink()(text);
-    return;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(2, text.data() + done, text.size() - done);
-    if (n <= 0) return;  // nowhere left to report to
-    done += static_cast<size_t>(n);
-  }
+// The routines the traceback names, innermost first.
+std::vector<std::string> namedRoutines(const RunContext& run) {
+  std::vector<std::string> names;
+  for (int i = (run.depth < kMostNamedRoutines ? run.depth : kMostNamedRoutines) - 1; i >= 0; --i)
+    names.emplace_back(run.routines[static_cast<size_t>(i)]);
+  return names;
 }
 
-[[noreturn]] void endFatal(std::string text, int status) {
-  appendTraceback(text);
-  writeStandardError(text);
+[[noreturn]] void endFatal(RunEnd end) {
+  end.routines = namedRoutines(currentRun());
+  report(end);
   abandonAllFiles();
-  throw RunEnd{status};
+  throw end;
 }
 
-std::string severeLine(Message m) {
-  return "forrtl: severe (" + std::to_string(number(m)) + "): " + std::string(catalogueText(m));
+RunEnd fatalEnd(Message m) {
+  RunEnd end;
+  end.kind = EndKind::fatal;
+  end.status = fatalStatus(m);
+  end.message = m;
+  return end;
 }
 
 }  // namespace
 
-RoutineScope::RoutineScope(const char* name) {
-  if (depth < kMaxDepth) activeRoutines[depth] = name;
-  ++depth;
+void setFileClosers(FileClosers closers) {
+  closeAll = closers.closeAll;
+  abandonAll = closers.abandonAll;
 }
-RoutineScope::~RoutineScope() { --depth; }
 
-void setDiagnosticSink(DiagnosticSink sink) { diagnosticSink() = std::move(sink); }
-
-void setFileClosers(FileClosers closers) { fileClosers = closers; }
-
+// A stop is reported before the files are closed: a failing close reports its own end after it.
 void stopRun() {
+  const RunEnd end;
+  report(end);
   closeAllFiles();
-  throw RunEnd{0};
+  throw end;
 }
 
 void stopRun(int code) {
-  writeStandardError(std::to_string(code) + "\r\n");
+  RunEnd end;
+  end.kind = EndKind::codedStop;
+  end.status = code;
+  end.stopCode = code;
+  report(end);
   closeAllFiles();
-  throw RunEnd{code};
+  throw end;
 }
 
-void reportFatal(Message n, int unit, std::string_view path) {
-  std::string text = severeLine(n) + ", unit " + std::to_string(unit) + ", file ";
-  text += path;
-  text += "\r\n";
-  endFatal(std::move(text), fatalStatus(n));
+void reportFatal(Message m, int unit, std::string_view path) {
+  RunEnd end = fatalEnd(m);
+  end.file = NamedFile{unit, std::string(path)};
+  endFatal(std::move(end));
 }
 
-void reportFatal(Message n, int unit, std::string_view path, int osError) {
-  std::string text = std::string("forrtl: ") + std::strerror(osError) + "\r\n";
-  text += severeLine(n) + ", unit " + std::to_string(unit) + ", file ";
-  text += path;
-  text += "\r\n";
-  endFatal(std::move(text), fatalStatus(n));
+void reportFatal(Message m, int unit, std::string_view path, int osError) {
+  RunEnd end = fatalEnd(m);
+  end.file = NamedFile{unit, std::string(path)};
+  end.osError = osError;
+  endFatal(std::move(end));
 }
 
-void reportFatal(Message n) { endFatal(severeLine(n) + "\r\n", fatalStatus(n)); }
+void reportFatal(Message m) { endFatal(fatalEnd(m)); }
 
 void reportMathError(MathError e, std::string_view function) {
-  std::string text = "\r\nrun-time error M" + std::to_string(number(e)) + ": MATH\r\n- ";
-  text += function;
-  text += ": ";
-  text += catalogueText(e);
-  text += " error\r\n";
-  endFatal(std::move(text), kMathErrorStatus);
+  RunEnd end;
+  end.kind = EndKind::mathError;
+  end.status = kMathErrorStatus;
+  end.mathError = e;
+  end.function = std::string(function);
+  endFatal(std::move(end));
 }
 
 void boundsExceeded() { reportFatal(Message::arrayBounds); }

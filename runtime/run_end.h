@@ -1,20 +1,48 @@
 // The three ways a run ends: plain stop, stop with a code, fatal failure.
 //
-// Every end is raised as a RunEnd exception after its diagnostic has been
-// written and every connected file has been closed; the program's main
-// catches it and returns its exit status. Tests and fuzz targets catch it the
-// same way to observe a run's end in-process.
+// Every end is raised as a RunEnd exception that carries what the end is as
+// values: the message, the file, the routines active and the math function.
+// Before it is raised, the end is handed to the run's context (see
+// run_context.h), which prints its diagnostic where the program prints, and
+// every connected file is closed. The program's main catches it and returns
+// its exit status; tests, fuzz targets and the companion tool catch it the
+// same way and read its values.
 #pragma once
 
-#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/messages.h"
+#include "runtime/run_context.h"
 
 namespace runtime {
 
+enum class EndKind {
+  plainStop,  // prints nothing, status 0
+  codedStop,  // prints its code, status = code
+  fatal,      // a catalogue message and the traceback
+  mathError,  // the two-line math error and the traceback, status kMathErrorStatus
+};
+
+// The file a fatal message names, as the diagnostic shows it.
+struct NamedFile {
+  int unit = 0;
+  std::string path;  // full path
+};
+
 struct RunEnd {
-  int status;  // the process exit status this end asks for
+  EndKind kind = EndKind::plainStop;
+  int status = 0;                 // the process exit status this end asks for
+  int stopCode = 0;               // codedStop: the code printed
+  Message message{};              // fatal
+  std::optional<NamedFile> file;  // fatal, when the message names one
+  std::optional<int> osError;     // fatal: the system's error whose text precedes the message
+  MathError mathError{};          // mathError
+  std::string function;           // mathError: the function as the diagnostic names it ("sqrt", "**")
+  // Failures: the active routines the traceback names, innermost first.
+  std::vector<std::string> routines;
 };
 
 // Exit status of a fatal failure: the message number in the severe-error code space.
@@ -40,29 +68,15 @@ constexpr int fatalStatus(Message m) {
 // Message::arrayBounds: an array index outside its declared range.
 [[noreturn]] void boundsExceeded();
 
-// Where diagnostics go: standard error, unless a caller that runs a program
-// in-process (the companion tool, a test) takes them. An empty sink restores
-// standard error.
-using DiagnosticSink = std::function<void(std::string_view)>;
-void setDiagnosticSink(DiagnosticSink sink);
-
 // How the run's open files are closed on the way out. The file layer
 // registers both when it opens its first file; with none registered there is
-// nothing to close. closeAll reports a failing close as a fatal end of its
-// own; abandonAll, used after a fatal end, reports nothing.
+// nothing to close. Both act on the calling thread's files. closeAll reports
+// a failing close as a fatal end of its own; abandonAll, used after a fatal
+// end, reports nothing.
 struct FileClosers {
   void (*closeAll)() = nullptr;
   void (*abandonAll)() = nullptr;
 };
 void setFileClosers(FileClosers closers);
-
-// Names the routine that is active while the scope lives, for the traceback.
-class RoutineScope {
- public:
-  explicit RoutineScope(const char* name);
-  ~RoutineScope();
-  RoutineScope(const RoutineScope&) = delete;
-  RoutineScope& operator=(const RoutineScope&) = delete;
-};
 
 }  // namespace runtime

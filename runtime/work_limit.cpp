@@ -2,8 +2,10 @@
 
 namespace runtime {
 namespace {
-uint64_t limit = 0;
-uint64_t spent = 0;
+// Per thread, like the runs it bounds; a quiet in-process run on the thread
+// keeps the limit its caller set.
+thread_local uint64_t limit = 0;
+thread_local uint64_t spent = 0;
 }  // namespace
 
 void setWorkLimit(uint64_t units) {

@@ -12,6 +12,7 @@ namespace runtime {
 struct WorkLimitReached {};
 
 // Units are inner-loop steps; 0 removes the limit. Also resets the count.
+// The limit holds for the calling thread.
 void setWorkLimit(uint64_t units);
 void chargeWork(uint64_t units);
 

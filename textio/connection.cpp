@@ -20,10 +20,11 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
 constexpr int kStandardInputUnit = -4;
 
-// Every open connection of the run. A list keeps references stable. The run
-// ends learn how to close them when the first one is made.
+// Every open connection of the calling thread's run: a run lives on one
+// thread, so runs on different threads keep apart. A list keeps references
+// stable. The run ends learn how to close them when the first one is made.
 std::list<Connection>& connections() {
-  static std::list<Connection> all;
+  thread_local std::list<Connection> all;
   static const bool registered = [] {
     runtime::setFileClosers({closeAllFiles, abandonAllFiles});
     return true;

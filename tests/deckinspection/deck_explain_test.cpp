@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deckinspection/peak_factor.h"
@@ -377,6 +379,49 @@ TEST(DeckExplain, RefusesWhatCannotBeRead) {
   EXPECT_THROW(deckinspection::explainDeck(dir.path() / "DATA"), recordfiles::InputError);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "DATA"));  // groundsim would create it; check does not
   EXPECT_THROW(deckinspection::explainDeck(dir.path()), recordfiles::InputError);
+}
+
+// The explanations that depend on how the run ended, in one line.
+std::string endOf(const DeckExplanation& e) {
+  return e.end.kind + " | " + std::to_string(e.end.exitStatus) + " | " + e.end.diagnostic + " | " +
+         e.end.routine + " | " + std::to_string(e.end.line) + " | " + e.end.message;
+}
+
+// Decks explained on several threads at once end as they do one at a time:
+// each run has its own routines, diagnostic and open files.
+TEST(DeckExplain, ExplainsOnSeveralThreadsAtOnceAsOneAtATime) {
+  std::vector<std::string> decks = {
+      joined(kBase),
+      withLine(3, "    2    2.0000    0.0000      2000    0.0000    0.0000    0.0000    0"),  // math error
+      withLine(4, "    0.0100    0.3000    0.1234    1    2    1   2x    5    0"),            // conversion
+      joined(std::vector<std::string>(kBase.begin(), kBase.begin() + 7)),                     // end of file
+      withLine(10, "    3.0000   23.4196"),                                                   // coverage stop
+  };
+  std::vector<std::unique_ptr<ScratchDir>> dirs;
+  std::vector<std::string> alone;
+  for (const std::string& deck : decks) {
+    dirs.push_back(std::make_unique<ScratchDir>());
+    dirs.back()->write("DATA", deck);
+    alone.push_back(endOf(deckinspection::explainDeck(dirs.back()->path() / "DATA")));
+  }
+  ASSERT_EQ(alone.size(), 5u);
+  for (const char* kind : {"complete", "math-error", "conversion-error", "end-of-file", "target-coverage"})
+    EXPECT_EQ(std::count_if(alone.begin(), alone.end(),
+                            [&](const std::string& e) { return e.rfind(kind + std::string(" |"), 0) == 0; }),
+              1)
+        << kind;
+
+  constexpr int kRounds = 20;
+  std::vector<std::vector<std::string>> together(decks.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < decks.size(); ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round)
+        together[i].push_back(endOf(deckinspection::explainDeck(dirs[i]->path() / "DATA")));
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < decks.size(); ++i)
+    for (const std::string& e : together[i]) EXPECT_EQ(e, alone[i]);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/diagnostic_text.h"
 #include "tests/support/in_process.h"
 
 namespace {
@@ -110,6 +115,147 @@ TEST(RunEnd, TracebackNamesActiveRoutinesInnermostFirst) {
   });
   EXPECT_EQ(math.status, 3);
   EXPECT_NE(math.stderrText.find("SVGW\r\n"), std::string::npos) << math.stderrText;
+}
+
+// The end raised by `raise`, taken in a run context that prints nothing.
+runtime::RunEnd takenQuietly(const std::function<void()>& raise) {
+  runtime::RunContext quiet;
+  runtime::ActiveRun active(quiet);
+  std::optional<runtime::RunEnd> taken;
+  try {
+    raise();
+  } catch (const runtime::RunEnd& end) {
+    taken = end;
+  }
+  return taken.value();
+}
+
+TEST(RunEnd, CarriesItsValuesAndTheThreadsRunPrintsThemRendered) {
+  using runtime::EndKind;
+  using runtime::Message;
+  struct Case {
+    const char* label;
+    std::function<void()> raise;
+    EndKind kind;
+    int status;
+    Message message;
+    std::optional<runtime::NamedFile> file;
+    std::optional<int> osError;
+    const char* function;
+    std::vector<std::string> routines;
+    const char* headline;
+  };
+  const Case cases[] = {
+      {"coded stop", [] { runtime::stopRun(7); }, EndKind::codedStop, 7, {}, {}, {}, "", {}, "7"},
+      {"file message",
+       [] {
+         runtime::RoutineScope outer("groundsim");
+         runtime::RoutineScope inner("readDamping");
+         runtime::reportFatal(Message::conversionError, 5, "/home/run/DATA");
+       },
+       EndKind::fatal,
+       static_cast<int>(0xC0000040u),
+       Message::conversionError,
+       runtime::NamedFile{5, "/home/run/DATA"},
+       {},
+       "",
+       {"readDamping", "groundsim"},
+       "forrtl: severe (64): input conversion error, unit 5, file /home/run/DATA"},
+      {"system error",
+       [] { runtime::reportFatal(Message::writeError, 7, "/home/run/ACCRES", ENOSPC); },
+       EndKind::fatal,
+       static_cast<int>(0xC0000026u),
+       Message::writeError,
+       runtime::NamedFile{7, "/home/run/ACCRES"},
+       ENOSPC,
+       "",
+       {},
+       nullptr},  // the system's own text, checked below
+      {"message without a file",
+       [] {
+         runtime::RoutineScope scope("POLATE");
+         runtime::boundsExceeded();
+       },
+       EndKind::fatal,
+       static_cast<int>(0xC00000A1u),
+       Message::arrayBounds,
+       {},
+       {},
+       "",
+       {"POLATE"},
+       "forrtl: severe (161): Program Exception - array bounds exceeded"},
+      {"math error",
+       [] {
+         runtime::RoutineScope scope("applyEnvelope");
+         runtime::reportMathError(runtime::MathError::overflow, "exp");
+       },
+       EndKind::mathError,
+       3,
+       {},
+       {},
+       {},
+       "exp",
+       {"applyEnvelope"},
+       "run-time error M6203: MATH"},
+      {"path with trailing blanks",
+       [] { runtime::reportFatal(Message::fileNotFound, 10, "/home/run/DATA  "); },
+       EndKind::fatal,
+       static_cast<int>(0xC000001Du),
+       Message::fileNotFound,
+       runtime::NamedFile{10, "/home/run/DATA  "},
+       {},
+       "",
+       {},
+       "forrtl: severe (29): file not found, unit 10, file /home/run/DATA"},
+  };
+  for (const Case& c : cases) {
+    const runtime::RunEnd end = takenQuietly(c.raise);
+    EXPECT_EQ(end.kind, c.kind) << c.label;
+    EXPECT_EQ(end.status, c.status) << c.label;
+    if (c.kind == EndKind::fatal) {
+      EXPECT_EQ(end.message, c.message) << c.label;
+    }
+    EXPECT_EQ(end.file.has_value(), c.file.has_value()) << c.label;
+    if (end.file && c.file) {
+      EXPECT_EQ(end.file->unit, c.file->unit) << c.label;
+      EXPECT_EQ(end.file->path, c.file->path) << c.label;
+    }
+    EXPECT_EQ(end.osError, c.osError) << c.label;
+    EXPECT_EQ(end.function, c.function) << c.label;
+    EXPECT_EQ(end.routines, c.routines) << c.label;
+    EXPECT_EQ(runtime::headline(end),
+              c.headline ? std::string(c.headline) : std::string("forrtl: ") + std::strerror(ENOSPC))
+        << c.label;
+
+    // The thread's own run prints exactly the text rendered from the values; a quiet one prints nothing.
+    const auto printed = runInProcess(c.raise);
+    EXPECT_EQ(printed.status, c.status) << c.label;
+    EXPECT_EQ(printed.stderrText, runtime::diagnosticText(end)) << c.label;
+    EXPECT_EQ(runInProcess([&] { takenQuietly(c.raise); }).stderrText, "") << c.label;
+  }
+  EXPECT_EQ(runtime::mathErrorLine(takenQuietly(cases[4].raise)), "exp: OVERFLOW error");
+}
+
+// Runs on two threads at once, each in its own context, keep their routine
+// stacks apart: each end names only its own thread's routines.
+TEST(RunEnd, RunsOnTwoThreadsNameOnlyTheirOwnRoutines) {
+  std::barrier bothInside(2);
+  std::optional<runtime::RunEnd> first, second;
+  const auto run = [&](const char* outer, const char* inner, std::optional<runtime::RunEnd>& end) {
+    end = takenQuietly([&] {
+      runtime::RoutineScope a(outer);
+      runtime::RoutineScope b(inner);
+      bothInside.arrive_and_wait();  // both threads' routines are active now
+      runtime::reportMathError(runtime::MathError::domain, "log");
+    });
+  };
+  std::thread one(run, "groundsim", "SVGW", std::ref(first));
+  std::thread two(run, "faultwave", "samplePulse", std::ref(second));
+  one.join();
+  two.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->routines, (std::vector<std::string>{"SVGW", "groundsim"}));
+  EXPECT_EQ(second->routines, (std::vector<std::string>{"samplePulse", "faultwave"}));
 }
 
 }  // namespace
