@@ -8,6 +8,7 @@
 # Usage: parallel_recipe_test.sh GMTOOL GROUNDSIM SOURCE_DIR
 set -euo pipefail
 GMTOOL_EXE=$1 GROUNDSIM_EXE=$2 SOURCE_DIR=$3
+# shellcheck source=recipe_lib.sh
 . "$SOURCE_DIR/tests/cluster/recipe_lib.sh"
 
 need_commands parallel:parallel

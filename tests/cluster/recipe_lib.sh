@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the cluster recipe tests share: the blocks of docs/cluster.md, the
 # packages, a folder of decks, gmtool and groundsim on PATH, and the checks.
 # Sourced by slurm_recipe_test.sh and parallel_recipe_test.sh, which set
@@ -12,6 +13,9 @@ fail() {
 }
 
 note() { echo "-- $*"; }
+
+# Lines as one line of words, for messages.
+words() { tr '\n' ' ' <<< "$1"; }
 
 # The fenced block after the line <!-- cluster test: NAME --> of the document.
 doc_block() {
@@ -32,7 +36,9 @@ may_be_root() { [ "$(id -u)" -eq 0 ] || sudo -n true 2> /dev/null; }
 # password); otherwise skips the test with the command that would.
 need_commands() {
   local pair packages=()
-  for pair; do command -v "${pair%%:*}" > /dev/null || packages+=("${pair#*:}"); done
+  for pair; do
+    command -v "${pair%%:*}" > /dev/null || [[ " ${packages[*]} " == *" ${pair#*:} "* ]] || packages+=("${pair#*:}")
+  done
   [ ${#packages[@]} -eq 0 ] && return
   if ! may_be_root; then
     echo "SKIP: needs the Debian packages ${packages[*]} and may not install them" \
@@ -154,7 +160,7 @@ check_table() {
   local rows names
   rows=$(tail -n +2 "$table" | awk '{ print $1 }' | sed 's|.*/decks/||; s|^decks/||; s|/$||' | LC_ALL=C sort)
   names=$(deck_names "$project")
-  [ "$rows" = "$names" ] || fail "$table lists $(echo $rows), not $(echo $names)"
+  [ "$rows" = "$names" ] || fail "$table lists $(words "$rows"), not $(words "$names")"
   awk 'NR > 1 && $2 != "0" { print "not 0: " $0; bad = 1 } END { exit bad }' "$table" ||
     fail "$table has a row whose status is not 0"
 }

@@ -8,9 +8,10 @@
 # Usage: slurm_recipe_test.sh GMTOOL GROUNDSIM SOURCE_DIR
 set -euo pipefail
 GMTOOL_EXE=$1 GROUNDSIM_EXE=$2 SOURCE_DIR=$3
+# shellcheck source=recipe_lib.sh
 . "$SOURCE_DIR/tests/cluster/recipe_lib.sh"
 
-need_commands munged:munge slurmctld:slurmctld slurmd:slurmd sbatch:slurm-client
+need_commands munged:munge slurmctld:slurm-wlm slurmd:slurm-wlm sbatch:slurm-wlm
 # slurmd starts each job as its user, so the daemons run as root.
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2> /dev/null || {
@@ -164,6 +165,6 @@ check_table "$second/tables-$again.txt" "$second"
 check_results "$second" "$work/reference"
 check_runs "$second" "$runlog" "$SLOW_DECK"
 reran=$(cat suite-"$again"_*.out | awk '$2 == "0" { print $1 }')
-[ "$reran" = "decks/$SLOW_DECK/" ] || fail "the resubmission ran $(echo $reran), not only decks/$SLOW_DECK/"
+[ "$reran" = "decks/$SLOW_DECK/" ] || fail "the resubmission ran $(words "$reran"), not only decks/$SLOW_DECK/"
 note "array $job and resubmission $again: the stopped deck finished once, nothing else ran again"
 echo "slurm recipe: passed"
