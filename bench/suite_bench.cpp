@@ -53,7 +53,7 @@ void BM_SuitePerDeck(benchmark::State& state) {
   arguments.groundsim = fs::path(GROUNDSIM_EXE);
   for (auto _ : state) {
     std::ostringstream out, err;
-    benchmark::DoNotOptimize(gmtool::runSuiteCommand(arguments, GROUNDSIM_EXE, out, err));
+    benchmark::DoNotOptimize(gmtool::runSuiteCommand(arguments, {GROUNDSIM_EXE, {}}, out, err));
   }
   state.SetItemsProcessed(state.iterations() * kDecks);
   state.counters["per_deck"] = benchmark::Counter(static_cast<double>(state.iterations() * kDecks),

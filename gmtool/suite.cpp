@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "gmtool/commands.h"
+#include "gmtool/program_location.h"
 #include "gmtool/suite_command.h"
 #include "gmtool/suite_plan.h"
 #include "gmtool/suite_run.h"
@@ -16,9 +17,21 @@ namespace fs = std::filesystem;
 fs::path executable(const fs::path& program, const std::string& what) {
   std::error_code error;
   const fs::path absolute = fs::absolute(program, error);
-  if (error || !fs::is_regular_file(absolute, error) || access(absolute.c_str(), X_OK) != 0)
+  if (error || !isExecutableFile(absolute))
     throw CommandError(what + " " + program.string() + " is not an executable file");
   return absolute;
+}
+
+// The first groundsim in the folders beside gmtool.
+fs::path groundsimBeside(const GmtoolLocation& self) {
+  std::string looked;
+  for (const fs::path& folder : self.folders) {
+    const fs::path candidate = folder / "groundsim";
+    if (isExecutableFile(candidate)) return candidate;
+    looked += (looked.empty() ? "" : ", ") + folder.string();
+  }
+  throw CommandError("no executable groundsim beside gmtool (looked in " + looked +
+                     "); name it with --groundsim");
 }
 
 size_t defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -33,16 +46,15 @@ void reportStop(const SuiteOutcome& outcome, std::ostream& err) {
 
 }  // namespace
 
-int runSuiteCommand(const SuiteArguments& arguments, const fs::path& self, std::ostream& out,
+int runSuiteCommand(const SuiteArguments& arguments, const GmtoolLocation& self, std::ostream& out,
                     std::ostream& err) {
   SuiteOptions options;
   options.jobs = arguments.jobs == 0 ? defaultJobs() : arguments.jobs;
   options.report = arguments.report;
   options.terminal = arguments.terminal;
   options.groundsim =
-      executable(arguments.groundsim.value_or(self.parent_path() / "groundsim"),
-                 arguments.groundsim ? "--groundsim" : "groundsim (beside gmtool; name it with --groundsim)");
-  if (options.report) options.gmtool = executable(self, "gmtool");
+      arguments.groundsim ? executable(*arguments.groundsim, "--groundsim") : groundsimBeside(self);
+  if (options.report) options.gmtool = executable(self.executable, "gmtool");
   const Shard shard = arguments.shard ? parseShard(*arguments.shard) : Shard{};
 
   const SuitePlan plan = planSuite(arguments.dirs, shard, arguments.skipDone);
@@ -84,14 +96,13 @@ void addSuiteCommand(CLI::App& app, Dispatcher& dispatch) {
       "Also write each directory's report and show its suite-mean minimum ratio [default: off]");
   command->add_flag("--skip-done", arguments->skipDone,
                     "Skip directories whose ACCRES is complete and not older than DATA [default: off]");
-  command->add_option("--groundsim", arguments->groundsim,
-                      "The groundsim to run [default: the one beside gmtool]");
+  command->add_option(
+      "--groundsim", arguments->groundsim,
+      "The groundsim to run [default: the one beside gmtool: in the folder of the path gmtool "
+      "was started by (a symlink's own folder), else in the folder of the file it resolves to]");
   dispatch.bind(command, [arguments] {
     arguments->terminal = isatty(STDERR_FILENO) == 1;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) throw CommandError("cannot find gmtool's own path: " + error.message());
-    return runSuiteCommand(*arguments, self, std::cout, std::cerr);
+    return runSuiteCommand(*arguments, thisGmtool(), std::cout, std::cerr);
   });
 }
 

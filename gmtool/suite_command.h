@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gmtool/program_location.h"
+
 namespace gmtool {
 
 struct SuiteArguments {
@@ -16,16 +18,16 @@ struct SuiteArguments {
   std::optional<std::string> shard;
   bool report = false;
   bool skipDone = false;
-  std::optional<std::filesystem::path> groundsim;  // default: beside `self`
+  std::optional<std::filesystem::path> groundsim;  // default: the first in `self.folders`
   bool terminal = false;
 };
 
 // The exit status for an interrupted suite: 128 + SIGINT, as a shell reports it.
 inline constexpr int kInterrupted = 130;
 
-// `self` is the gmtool executable: its directory holds groundsim, and it
-// writes the reports.
-int runSuiteCommand(const SuiteArguments& arguments, const std::filesystem::path& self, std::ostream& out,
+// `self` is gmtool: its folders hold groundsim, and its executable writes
+// the reports.
+int runSuiteCommand(const SuiteArguments& arguments, const GmtoolLocation& self, std::ostream& out,
                     std::ostream& err);
 
 }  // namespace gmtool
