@@ -16,12 +16,6 @@ using explain::at;
 using explain::num;
 using explain::str;
 
-// A record short of its duration by less than this share of a step is the
-// duration's decimal rounding in its field, not a cut.
-constexpr double kCutTolerance = 1e-3;
-// No ground motion is sampled as coarsely as this; such a dt was meant in ms.
-constexpr double kSecondsThatMeanMilliseconds = 1.0;
-
 const ReadField* lastField(const std::vector<ReadStatement>& statements, const std::string& name) {
   const ReadField* found = nullptr;
   for (const ReadStatement& s : statements)
@@ -49,7 +43,7 @@ int gridPeriodsBelow(const groundsim::MotionProblem& p, double period) {
 }
 
 std::string millisecondsHint(double dt) {
-  if (dt < kSecondsThatMeanMilliseconds) return "";
+  if (dt < analysis::kStepThatMeantMilliseconds) return "";
   return ". dt is in seconds: " + num(dt) + " ms is " + approx(dt / 1000.0) + " s";
 }
 
@@ -97,9 +91,9 @@ void warnUnresolved(const groundsim::MotionProblem& p, const ReadField* dt, std:
 // two steps loses what lies past the last whole one.
 void warnDurationCut(const groundsim::MotionProblem& p, int naccg, const ReadField* duration,
                      std::vector<DeckWarning>& out) {
+  const double cut = analysis::durationCut(p.duration, p.dt, naccg);
+  if (cut == 0.0) return;
   const double end = static_cast<double>(naccg - 1) * p.dt;
-  const double cut = p.duration - end;
-  if (!(cut > kCutTolerance * p.dt)) return;
   out.push_back(warningAt(
       duration, "duration-cut", "duration",
       "record 3: `duration` = " + num(p.duration) + " s is not a whole number of steps of dt = " + num(p.dt) +
