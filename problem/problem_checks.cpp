@@ -217,8 +217,9 @@ void checkEnvelope(const ProblemFile& p) {
   const double level = e.level ? e.level->value : 0.0;
   if (!(e.rise->value + level < p.motion.duration.value))
     throw ProblemError(e.level ? e.level->origin : e.rise->origin,
-                       "rise + level (" + shown(e.rise->value + level) + " s) must stay below the duration " +
-                           shown(p.motion.duration.value) + " s, where the trapezoid returns to 0");
+                       "rise + level (" + shownRounded(e.rise->value + level) +
+                           " s) must stay below the duration " + shown(p.motion.duration.value) +
+                           " s, where the trapezoid returns to 0");
 }
 
 void checkTarget(const ProblemFile& p, const GridSpan& span) {

@@ -279,7 +279,7 @@ Asce7Target readAsce7(TomlSection& s) {
   requirePositive(t.sd1);
   if (!(t.tl.value > t.sd1.value / t.sds.value))
     throw ProblemError(t.tl.origin,
-                       "must lie above TS = sd1 / sds = " + shown(t.sd1.value / t.sds.value) + " s");
+                       "must lie above TS = sd1 / sds = " + shownRounded(t.sd1.value / t.sds.value) + " s");
   s.rejectRest({"points", "quantity", "type", "ground", "ag", "damping"}, "with design = \"ASCE7\"");
   return t;
 }
