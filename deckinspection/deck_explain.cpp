@@ -208,9 +208,8 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   if (completed) {
     const std::vector<DeckWarning> step = timeStepWarnings(*problem, state->naccg, anyTarget, out.statements);
     out.warnings.insert(out.warnings.end(), step.begin(), step.end());
-  }
-  if (completed)
     warnUnreadLines(data, witness.lines().empty() ? 0 : witness.lines().back().number, out.warnings);
+  }
   return out;
 }
 
