@@ -49,7 +49,7 @@ const std::vector<fs::path>& deckDirs() {
 void BM_SuitePerDeck(benchmark::State& state) {
   gmtool::SuiteArguments arguments;
   arguments.dirs = deckDirs();
-  arguments.jobs = static_cast<size_t>(state.range(0));
+  arguments.jobs = state.range(0);
   arguments.groundsim = fs::path(GROUNDSIM_EXE);
   for (auto _ : state) {
     std::ostringstream out, err;

@@ -13,6 +13,7 @@
 #include "deckinspection/explain_format.h"
 #include "deckinspection/record_length.h"
 #include "deckinspection/run_end_explain.h"
+#include "deckinspection/time_step.h"
 #include "groundsim/constants.h"
 #include "groundsim/driver.h"
 #include "groundsim/matching.h"
@@ -218,8 +219,11 @@ DeckExplanation explainDeck(const std::filesystem::path& data) {
   warnUnmatchedOverrides(out.statements, out.warnings);
   warnUnorderedLists(out.statements, out.warnings);
   warnAboutTheProblem(*problem, out.end, anyTarget, out.warnings);
-  if (completed)
+  if (completed) {
+    const std::vector<DeckWarning> step = timeStepWarnings(*problem, state->naccg, anyTarget, out.statements);
+    out.warnings.insert(out.warnings.end(), step.begin(), step.end());
     warnUnreadLines(data, witness.lines().empty() ? 0 : witness.lines().back().number, out.warnings);
+  }
   return out;
 }
 

@@ -1,5 +1,5 @@
 // A problem file of arbitrary bytes through everything gmtool deck does before
-// it writes: parse, the joint checks, the plan and the deck's bytes. Any end
+// it writes: parse, the joint checks, the warnings, the plan and the deck's bytes. Any end
 // but a ProblemError is a finding; the deck of a file that passes must give
 // every real its decimal point and end each record with LF.
 #include <cstddef>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const problem::ProblemFile p = problem::parseProblem(text);
     problem::checkProblem(p);
+    (void)problem::problemWarnings(p);
     deck = problem::writeDeck(problem::planDeck(p));
   } catch (const problem::ProblemError&) {
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deckinspection/deck_target.h"
+#include "deckinspection/explain_format.h"
 #include "gmtool/commands.h"
 
 namespace gmtool {
@@ -29,8 +30,9 @@ std::string valueText(const ReadField& f) {
   }
   std::string v = deckinspection::formatValue(f.real);
   if (!f.info.unit.empty()) v += " " + f.info.unit;
+  // The value read is shown exactly; the one derived from it, rounded.
   if (f.info.name == "pga")
-    v += " (" + deckinspection::formatValue(f.real * deckinspection::kDeckGravity) + " cm/s2)";
+    v += " (" + deckinspection::explain::approx(f.real * deckinspection::kDeckGravity) + " cm/s2)";
   return v;
 }
 

@@ -41,25 +41,28 @@ std::string readProblemText(const std::filesystem::path& file) {
 }
 
 // "FILE:LINE: KEY: reason", or "FILE:LINE:COLUMN: reason" for the TOML syntax.
-std::string located(const std::filesystem::path& file, const problem::ProblemError& error) {
+std::string located(const std::filesystem::path& file, const problem::Origin& origin,
+                    const std::string& text) {
   std::string where = file.string();
-  if (error.origin.line > 0) where += ":" + std::to_string(error.origin.line);
-  if (error.origin.key.empty() && error.origin.column > 0) where += ":" + std::to_string(error.origin.column);
-  return where + ": " + error.what();
+  if (origin.line > 0) where += ":" + std::to_string(origin.line);
+  if (origin.key.empty() && origin.column > 0) where += ":" + std::to_string(origin.column);
+  return where + ": " + text;
 }
 
 }  // namespace
 
-std::string deckFromProblem(const std::filesystem::path& problemFile) {
+WrittenDeck deckFromProblem(const std::filesystem::path& problemFile) {
   const std::string text = readProblemText(problemFile);
   try {
     const problem::ProblemFile p = problem::parseProblem(text);
     problem::checkProblem(p);
-    const std::string deck = problem::writeDeck(problem::planDeck(p));
-    verifyDeck(deck, p);
-    return deck;
+    WrittenDeck written{problem::writeDeck(problem::planDeck(p)), {}};
+    verifyDeck(written.bytes, p);
+    for (const problem::ProblemWarning& w : problem::problemWarnings(p))
+      written.warnings.push_back(located(problemFile, w.origin, w.origin.key + ": " + w.reason));
+    return written;
   } catch (const problem::ProblemError& error) {
-    throw CommandError(located(problemFile, error));
+    throw CommandError(located(problemFile, error.origin, error.what()));
   }
 }
 
@@ -69,13 +72,14 @@ int runDeck(const DeckRequest& request) {
     if (std::filesystem::exists(request.output, error))
       throw CommandError(request.output + " exists; give --force to replace it");
   }
-  const std::string deck = deckFromProblem(request.problemFile);
+  const WrittenDeck deck = deckFromProblem(request.problemFile);
   if (request.output == "-") {
-    std::cout << deck << std::flush;
+    std::cout << deck.bytes << std::flush;
     if (!std::cout) throw CommandError("cannot write the deck to standard output");
   } else {
-    recordfiles::writeFileAtomically(request.output, deck);
+    recordfiles::writeFileAtomically(request.output, deck.bytes);
   }
+  for (const std::string& warning : deck.warnings) std::cerr << "gmtool deck: warning: " << warning << '\n';
   return kSuccess;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace gmtool {
 
@@ -12,9 +13,14 @@ struct DeckRequest {
   bool force = false;           // replace an existing output
 };
 
+struct WrittenDeck {
+  std::string bytes;
+  std::vector<std::string> warnings;  // "FILE:LINE: KEY: reason": written, but not quite as the file reads
+};
+
 // The deck's bytes for a problem file, checked and read back through
 // groundsim's reader. Throws CommandError "FILE:LINE: KEY: reason".
-std::string deckFromProblem(const std::filesystem::path& problemFile);
+WrittenDeck deckFromProblem(const std::filesystem::path& problemFile);
 
 // Writes the deck where the request says; the output appears whole or not at all.
 int runDeck(const DeckRequest& request);

@@ -51,7 +51,7 @@ std::string derivedDensityHint(const ProblemFile& p) {
   const double stationary = (p.motion.duration.value + level) / 2.0;
   return "the density derived from the target is undefined at the longest period " +
          problem::shown(problem::gridSpan(p.grid).longest) +
-         " s: the motion's stationary part, (duration + level) / 2 = " + problem::shown(stationary) +
+         " s: the motion's stationary part, (duration + level) / 2 = " + problem::shownRounded(stationary) +
          " s, must hold a few of its cycles; lengthen motion.duration or envelope.level, "
          "or end the grid at a shorter period";
 }

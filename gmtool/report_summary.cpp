@@ -18,10 +18,6 @@ constexpr int kShortDigits = 4;
 // files and the JSON hold them all).
 constexpr size_t kListedMotions = 50;
 
-std::string bandText(const reportdata::Band& band) {
-  return significant(band.lo, kShortDigits) + "-" + significant(band.hi, kShortDigits) + " s";
-}
-
 std::string signedPercent(double p) { return (p > 0.0 ? "+" : "") + significant(p, kShortDigits) + " %"; }
 
 std::string row(const std::vector<std::string>& cells) {
@@ -109,9 +105,9 @@ std::string checkRule(const Check& check, const ReportData& report) {
   const reportdata::AcceptanceRules& rules = report.options.rules;
   if (check.motion == 0)
     return "suite mean >= " + significant(rules.meanMin, kShortDigits) + " x target over " +
-           bandText(report.band);
+           reportdata::bandText(report.band);
   return "motion " + std::to_string(check.motion) + " within " + signedPercent(rules.lowPercent) + ".." +
-         signedPercent(rules.highPercent) + " of target over " + bandText(report.band);
+         signedPercent(rules.highPercent) + " of target over " + reportdata::bandText(report.band);
 }
 
 std::string checkFinding(const Check& check) {
@@ -132,7 +128,8 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
   std::string text = (d.title.empty() ? std::string("(untitled deck)") : d.title) + "\n";
   text += std::to_string(d.motions) + " motions of " + std::to_string(d.samples) + " samples at " +
           significant(d.dt) + " s, damping " + significant(d.damping) + ", " +
-          std::to_string(report.spectra.periods.size()) + " periods, band " + bandText(report.band) + "\n\n";
+          std::to_string(report.spectra.periods.size()) + " periods, band " +
+          reportdata::bandText(report.band) + "\n\n";
   text += row(
       {"motion", "pga_g", "pgv_cm_s", "pgd_cm", "v_end_cm_s", "ratio_min", "ratio_max", "rms_ln", "flags"});
   const size_t listed = std::min(report.motions.size(), kListedMotions);

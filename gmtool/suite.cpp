@@ -48,8 +48,9 @@ void reportStop(const SuiteOutcome& outcome, std::ostream& err) {
 
 int runSuiteCommand(const SuiteArguments& arguments, const GmtoolLocation& self, std::ostream& out,
                     std::ostream& err) {
+  if (arguments.jobs && *arguments.jobs < 1) throw CommandError("--jobs must be at least 1");
   SuiteOptions options;
-  options.jobs = arguments.jobs == 0 ? defaultJobs() : arguments.jobs;
+  options.jobs = arguments.jobs ? static_cast<size_t>(*arguments.jobs) : defaultJobs();
   options.report = arguments.report;
   options.terminal = arguments.terminal;
   options.groundsim =
@@ -83,11 +84,9 @@ void addSuiteCommand(CLI::App& app, Dispatcher& dispatch) {
   auto arguments = std::make_shared<SuiteArguments>();
   command->add_option("DIR", arguments->dirs, "Directories, each run in place (its ACCRES is written there)")
       ->required();
-  command
-      ->add_option(
-          "--jobs,-j", arguments->jobs,
-          "Runs at a time [default: the number of cores, here " + std::to_string(defaultJobs()) + "]")
-      ->check(CLI::PositiveNumber);
+  command->add_option(
+      "--jobs,-j", arguments->jobs,
+      "Runs at a time [default: the number of cores, here " + std::to_string(defaultJobs()) + "]");
   command->add_option(
       "--shard", arguments->shard,
       "K/N: only every N-th directory of the sorted list, starting at K (0-based) [default: all]");

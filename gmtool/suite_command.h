@@ -14,7 +14,7 @@ namespace gmtool {
 
 struct SuiteArguments {
   std::vector<std::filesystem::path> dirs;
-  size_t jobs = 0;  // 0: one per core
+  std::optional<long long> jobs;  // as given, signed so that -1 is refused too; default: one per core
   std::optional<std::string> shard;
   bool report = false;
   bool skipDone = false;

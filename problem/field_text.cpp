@@ -78,4 +78,12 @@ std::string shown(double value) {
   return std::string(buffer, end.ptr);
 }
 
+std::string shownRounded(double value) {
+  constexpr int kDerivedDigits = 10;
+  char buffer[kBufferSize];
+  const auto end =
+      std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::general, kDerivedDigits);
+  return std::string(buffer, end.ptr);
+}
+
 }  // namespace problem

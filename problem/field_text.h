@@ -36,5 +36,8 @@ namespace problem {
 
 // A number as a message shows it: the shortest text that reads back as it.
 std::string shown(double value);
+// A number derived from others, as a message shows it: to ten significant
+// digits, so that 24.900000000000002 shows as 24.9.
+std::string shownRounded(double value);
 
 }  // namespace problem

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 
+#include "analysis/sampling.h"
 #include "groundsim/deck_format.h"
 #include "groundsim/matching.h"
 #include "groundsim/problem.h"
@@ -83,6 +85,76 @@ void checkRecordLength(const MotionSection& motion, const GridSpan& span) {
                                                  "; the longest duration that fits is " + *longest + " s");
 }
 
+std::string millisecondsHint(double dt) {
+  if (dt < analysis::kStepThatMeantMilliseconds) return "";
+  return " (dt is in seconds: " + shown(dt) + " ms is " + shownRounded(dt / 1000.0) + " s)";
+}
+
+std::string wholeGridStep(const GridSpan& span) {
+  return "dt of at most " + shownRounded(span.shortest / analysis::kSamplesPerResolvedPeriod) +
+         " s resolves the whole grid";
+}
+
+// A dt typed in milliseconds (10 for 10 ms) shows here: its records resolve
+// no period of the grid, so nothing of the matching would mean anything.
+void checkTimeStep(const MotionSection& motion, const GridSpan& span) {
+  const double dt = motion.dt.value;
+  const double resolved = analysis::shortestResolvedPeriod(dt);
+  if (!(span.longest < resolved)) return;
+  throw ProblemError(motion.dt.origin,
+                     shown(dt) + " s is too coarse for every period of the grid, " + shown(span.shortest) +
+                         " to " + shown(span.longest) +
+                         " s: a record resolves periods from four samples a cycle, 4 dt = " +
+                         shownRounded(resolved) + " s; " + wholeGridStep(span) + millisecondsHint(dt));
+}
+
+// Grid periods below 4 dt are in the records with too few samples a cycle
+// (or, below 2 dt, not at all) for their response to be matched.
+std::optional<ProblemWarning> coarseStepWarning(const MotionSection& motion, const GridSpan& span) {
+  const double dt = motion.dt.value;
+  const double nyquist = analysis::nyquistPeriod(dt), resolved = analysis::shortestResolvedPeriod(dt);
+  if (!(span.shortest < resolved)) return std::nullopt;
+  const std::string starts = "the grid starts at " + shown(span.shortest) + " s";
+  const std::string reason =
+      span.shortest < nyquist
+          ? "records at dt " + shown(dt) +
+                " s hold no period below the Nyquist period 2 dt = " + shownRounded(nyquist) + " s, yet " +
+                starts + ": its shortest periods are never matched"
+          : shown(dt) + " s resolves periods from four samples a cycle, 4 dt = " + shownRounded(resolved) +
+                " s, but " + starts + ": its shortest periods are matched on too few samples";
+  return ProblemWarning{motion.dt.origin, reason + "; " + wholeGridStep(span) + millisecondsHint(dt)};
+}
+
+// Target periods below the Nyquist period are in no record; a grid below it
+// is warned of already, and the target covers the grid.
+std::optional<ProblemWarning> targetBelowNyquist(const ProblemFile& p, const GridSpan& span) {
+  const auto* points = p.target ? std::get_if<PointsTarget>(&p.target->form) : nullptr;
+  const double dt = p.motion.dt.value;
+  const double nyquist = analysis::nyquistPeriod(dt);
+  if (points == nullptr || !(points->points.front().x.value < nyquist) || span.shortest < nyquist)
+    return std::nullopt;
+  const Real& first = points->points.front().x;
+  return ProblemWarning{first.origin, "the target starts at " + shown(first.value) +
+                                          " s, below the Nyquist period 2 dt = " + shownRounded(nyquist) +
+                                          " s, where records at dt " + shown(dt) +
+                                          " s hold nothing: that part of the target is never matched"};
+}
+
+// groundsim takes duration / dt + 1 samples, truncated, from time 0.
+std::optional<ProblemWarning> durationCutWarning(const MotionSection& m, const GridSpan& span) {
+  const RecordLength check(m.dt.value, span.longest);
+  const int samples = check.samples(m.duration.value);
+  const double cut = analysis::durationCut(m.duration.value, m.dt.value, samples);
+  if (cut == 0.0) return std::nullopt;
+  const double end = (samples - 1) * m.dt.value;
+  return ProblemWarning{
+      m.duration.origin,
+      shown(m.duration.value) + " s is not a whole number of steps of dt " + shown(m.dt.value) +
+          " s: groundsim's records end at " + shownRounded(end) + " s (" + std::to_string(samples) +
+          " samples) and leave the last " + shownRounded(cut) + " s out; give a multiple of dt, such as " +
+          (end > 0.0 ? shownRounded(end) + " or " : "") + shownRounded(samples * m.dt.value) + " s"};
+}
+
 void checkCovers(const std::vector<Pair>& points, double low, double high, std::string_view what,
                  std::string_view unit) {
   const Pair& first = points.front();
@@ -147,8 +219,9 @@ void checkEnvelope(const ProblemFile& p) {
   const double level = e.level ? e.level->value : 0.0;
   if (!(e.rise->value + level < p.motion.duration.value))
     throw ProblemError(e.level ? e.level->origin : e.rise->origin,
-                       "rise + level (" + shown(e.rise->value + level) + " s) must stay below the duration " +
-                           shown(p.motion.duration.value) + " s, where the trapezoid returns to 0");
+                       "rise + level (" + shownRounded(e.rise->value + level) +
+                           " s) must stay below the duration " + shown(p.motion.duration.value) +
+                           " s, where the trapezoid returns to 0");
 }
 
 void checkTarget(const ProblemFile& p, const GridSpan& span) {
@@ -191,7 +264,17 @@ void checkProblem(const ProblemFile& p) {
     throw ProblemError(
         p.grid.shortest ? p.grid.shortest->origin : p.grid.longest->origin,
         "shortest (" + shown(shortest) + " s) must not exceed longest (" + shown(longest) + " s)");
+  checkTimeStep(p.motion, span);
   checkRecordLength(p.motion, span);
+}
+
+std::vector<ProblemWarning> problemWarnings(const ProblemFile& p) {
+  const GridSpan span = gridSpan(p.grid);
+  std::vector<ProblemWarning> out;
+  for (const std::optional<ProblemWarning>& w :
+       {coarseStepWarning(p.motion, span), targetBelowNyquist(p, span), durationCutWarning(p.motion, span)})
+    if (w) out.push_back(*w);
+  return out;
 }
 
 }  // namespace problem

@@ -13,6 +13,20 @@ namespace {
 constexpr size_t kTitleColumns = 80;       // record 1 holds 80 columns
 constexpr int kIntegerFieldLimit = 99999;  // the largest count an I5 field holds
 
+// Every key each table may hold, in any of its forms: a key outside its
+// table's list is a misspelling, answered with the nearest of the list.
+constexpr std::string_view kTopKeys[] = {"title", "motion", "envelope", "grid", "target", "density"};
+constexpr std::string_view kMotionKeys[] = {"dt", "duration", "pga", "seed", "count", "cycles", "damping"};
+constexpr std::string_view kEnvelopeKeys[] = {"shape", "rise",   "level", "amplitude",
+                                              "decay", "growth", "power"};
+constexpr std::string_view kGridKeys[] = {"first",    "last",  "count",    "periods", "densities",
+                                          "override", "scale", "shortest", "longest"};
+constexpr std::string_view kOverrideKeys[] = {"period", "density"};
+constexpr std::string_view kScaleKeys[] = {"from", "to", "factor"};
+constexpr std::string_view kTargetKeys[] = {"points", "quantity", "design", "type", "ground",
+                                            "ag",     "damping",  "sds",    "sd1",  "tl"};
+constexpr std::string_view kDensityKeys[] = {"points", "source"};
+
 // ---- single-value rules ----
 
 void requirePositive(const Real& r) {
@@ -182,19 +196,20 @@ void readListedGrid(TomlSection& s, GridSection& g) {
   }
   const std::vector<const toml::table*> overrides = s.tables("override");
   for (size_t i = 0; i < overrides.size(); ++i)
-    g.overrides.push_back(
-        readOverride(TomlSection(*overrides[i], "grid.override[" + std::to_string(i + 1) + "]")));
+    g.overrides.push_back(readOverride(
+        TomlSection(*overrides[i], "grid.override[" + std::to_string(i + 1) + "]", kOverrideKeys)));
   const std::vector<const toml::table*> scales = s.tables("scale");
   for (size_t i = 0; i < scales.size(); ++i)
-    g.scales.push_back(readScale(TomlSection(*scales[i], "grid.scale[" + std::to_string(i + 1) + "]")));
+    g.scales.push_back(
+        readScale(TomlSection(*scales[i], "grid.scale[" + std::to_string(i + 1) + "]", kScaleKeys)));
 }
 
 GridSection readGrid(TomlSection& s) {
   GridSection g;
   g.origin = s.origin();
-  if (s.has("periods")) {
+  const bool listed = s.has("periods");
+  if (listed) {
     readListedGrid(s, g);
-    s.rejectRest({"first", "last", "count"}, "with a listed grid (periods)");
   } else {
     g.first = s.real("first");
     requirePositive(g.first);
@@ -203,12 +218,18 @@ GridSection readGrid(TomlSection& s) {
     g.count = s.whole("count");
     requireCount(g.count, 2, groundsim::kMaxPeriods, "periods");
   }
+  // Both kinds of grid take these, so they are read before either kind's
+  // leftover keys are refused.
   g.shortest = s.optionalReal("shortest");
   if (g.shortest) requirePositive(*g.shortest);
   g.longest = s.optionalReal("longest");
   if (g.longest) requirePositive(*g.longest);
-  s.rejectRest({"densities", "override", "scale"},
-               "with a generated grid: only listed periods carry densities");
+  if (listed) {
+    s.rejectRest({"first", "last", "count"}, "with a listed grid (periods)");
+  } else {
+    s.rejectRest({"densities", "override", "scale"},
+                 "with a generated grid: only listed periods carry densities");
+  }
   return g;
 }
 
@@ -258,7 +279,7 @@ Asce7Target readAsce7(TomlSection& s) {
   requirePositive(t.sd1);
   if (!(t.tl.value > t.sd1.value / t.sds.value))
     throw ProblemError(t.tl.origin,
-                       "must lie above TS = sd1 / sds = " + shown(t.sd1.value / t.sds.value) + " s");
+                       "must lie above TS = sd1 / sds = " + shownRounded(t.sd1.value / t.sds.value) + " s");
   s.rejectRest({"points", "quantity", "type", "ground", "ag", "damping"}, "with design = \"ASCE7\"");
   return t;
 }
@@ -279,8 +300,10 @@ TargetSection readTarget(TomlSection& s) {
 DensitySection readDensity(TomlSection& s) {
   DensitySection d;
   d.origin = s.origin();
-  if (s.has("points") == s.has("source"))
+  if (s.has("points") == s.has("source")) {
+    if (!s.has("points")) s.rejectMisspelling("points");
     throw ProblemError(s.origin(), "give either points = [[w, G], ...] or source = \"listed\"");
+  }
   if (s.has("points")) {
     d.source = DensitySource::points;
     d.points = s.pairs("points");
@@ -293,13 +316,6 @@ DensitySection readDensity(TomlSection& s) {
   }
   s.rejectRest();
   return d;
-}
-
-const toml::table& requiredTable(TomlSection& top, std::string_view key) {
-  const toml::table* t = top.table(key);
-  if (t == nullptr)
-    throw ProblemError(top.origin(key), "missing (the section [" + std::string(key) + "] is required)");
-  return *t;
 }
 
 toml::table parseToml(std::string_view text) {
@@ -316,21 +332,21 @@ toml::table parseToml(std::string_view text) {
 
 ProblemFile parseProblem(std::string_view text) {
   const toml::table document = parseToml(text);
-  TomlSection top(document, "");
+  TomlSection top(document, "", kTopKeys);
   ProblemFile p;
   p.title = readTitle(top);
-  TomlSection motion(requiredTable(top, "motion"), "motion");
+  TomlSection motion(top.requiredTable("motion"), "motion", kMotionKeys);
   p.motion = readMotion(motion);
-  TomlSection envelope(requiredTable(top, "envelope"), "envelope");
+  TomlSection envelope(top.requiredTable("envelope"), "envelope", kEnvelopeKeys);
   p.envelope = readEnvelope(envelope);
-  TomlSection grid(requiredTable(top, "grid"), "grid");
+  TomlSection grid(top.requiredTable("grid"), "grid", kGridKeys);
   p.grid = readGrid(grid);
   if (const toml::table* t = top.table("target")) {
-    TomlSection target(*t, "target");
+    TomlSection target(*t, "target", kTargetKeys);
     p.target = readTarget(target);
   }
   if (const toml::table* t = top.table("density")) {
-    TomlSection density(*t, "density");
+    TomlSection density(*t, "density", kDensityKeys);
     p.density = readDensity(density);
   }
   top.rejectRest();

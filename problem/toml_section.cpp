@@ -1,7 +1,10 @@
 #include "problem/toml_section.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "problem/key_suggestion.h"
 
 namespace problem {
 namespace {
@@ -13,6 +16,12 @@ Origin at(const toml::node& node, std::string key) {
 
 std::string indexed(const std::string& key, size_t index) {
   return key + "[" + std::to_string(index + 1) + "]";
+}
+
+std::string unknownKey(std::string_view written, const std::vector<std::string_view>& nearest) {
+  std::string why = "unknown key \"" + std::string(written) + "\"";
+  if (!nearest.empty()) why += " (did you mean " + suggestion(nearest) + "?)";
+  return why;
 }
 
 }  // namespace
@@ -35,14 +44,28 @@ Real realOf(const toml::node& node, Origin where) {
   return {value, std::move(where)};
 }
 
-TomlSection::TomlSection(const toml::table& table, std::string name)
-    : table_(table), name_(std::move(name)) {}
+TomlSection::TomlSection(const toml::table& table, std::string name, std::span<const std::string_view> known)
+    : table_(table), name_(std::move(name)), known_(known) {}
+
+bool TomlSection::isKnown(std::string_view key) const {
+  return std::find(known_.begin(), known_.end(), key) != known_.end();
+}
+
+// A reader asking for a key its table's list lacks would turn a right key
+// into a "misspelling": the list and the readers must agree.
+void TomlSection::requireKnown(std::string_view key) const {
+  if (!isKnown(key))
+    throw std::logic_error("problem file reader: \"" + fullKey(key) + "\" is not a known key");
+}
 
 std::string TomlSection::fullKey(std::string_view key) const {
   return name_.empty() ? std::string(key) : name_ + "." + std::string(key);
 }
 
-bool TomlSection::has(std::string_view key) const { return table_.contains(key); }
+bool TomlSection::has(std::string_view key) const {
+  requireKnown(key);
+  return table_.contains(key);
+}
 
 Origin TomlSection::origin() const { return at(table_, name_); }
 
@@ -54,6 +77,7 @@ Origin TomlSection::origin(std::string_view key) const {
 }
 
 const toml::node* TomlSection::take(std::string_view key) {
+  requireKnown(key);
   const toml::node* node = table_.get(key);
   if (node != nullptr) taken_.emplace(key);
   return node;
@@ -61,7 +85,10 @@ const toml::node* TomlSection::take(std::string_view key) {
 
 const toml::node& TomlSection::required(std::string_view key) {
   const toml::node* node = take(key);
-  if (node == nullptr) throw ProblemError(origin(key), "missing (this key is required)");
+  if (node == nullptr) {
+    rejectMisspelling(key);
+    throw ProblemError(origin(key), "missing (this key is required)");
+  }
   return *node;
 }
 
@@ -138,6 +165,15 @@ const toml::table* TomlSection::table(std::string_view key) {
   return t;
 }
 
+const toml::table& TomlSection::requiredTable(std::string_view key) {
+  const toml::table* t = table(key);
+  if (t == nullptr) {
+    rejectMisspelling(key);
+    throw ProblemError(origin(key), "missing (the section [" + std::string(key) + "] is required)");
+  }
+  return *t;
+}
+
 std::vector<const toml::table*> TomlSection::tables(std::string_view key) {
   const toml::node* node = take(key);
   if (node == nullptr) return {};
@@ -162,9 +198,36 @@ void TomlSection::rejectRest(std::initializer_list<std::string_view> unused, std
     }
   }
   if (!first) return;
-  for (std::string_view known : unused)
-    if (known == firstKey) throw ProblemError(*first, "not used " + std::string(why));
-  throw ProblemError(*first, "unknown key");
+  const bool formKey = std::find(unused.begin(), unused.end(), firstKey) != unused.end();
+  if (formKey || isKnown(firstKey)) throw ProblemError(*first, "not used " + std::string(why));
+  // Suggest only keys this form reads: a key it refuses is no better.
+  std::vector<std::string_view> meant;
+  for (std::string_view known : known_)
+    if (std::find(unused.begin(), unused.end(), known) == unused.end()) meant.push_back(known);
+  throw ProblemError(*first, unknownKey(firstKey, nearestKeys(firstKey, meant)));
+}
+
+void TomlSection::rejectMisspelling(std::string_view key) const {
+  // The first in the file, among those that may mean `key` if any do.
+  std::optional<Origin> found;
+  std::string foundWritten;
+  std::vector<std::string_view> foundNearest;
+  bool foundMeansKey = false;
+  for (const auto& [written, node] : table_) {
+    if (isKnown(written.str())) continue;
+    std::vector<std::string_view> nearest = nearestKeys(written.str(), known_);
+    if (nearest.empty()) continue;
+    const bool meansKey = std::find(nearest.begin(), nearest.end(), key) != nearest.end();
+    Origin where = at(node, fullKey(written.str()));
+    const bool better =
+        !found || (meansKey && !foundMeansKey) || (meansKey == foundMeansKey && where.line < found->line);
+    if (!better) continue;
+    found = std::move(where);
+    foundWritten = written.str();
+    foundNearest = meansKey ? std::vector<std::string_view>{key} : std::move(nearest);
+    foundMeansKey = meansKey;
+  }
+  if (found) throw ProblemError(*found, unknownKey(foundWritten, foundNearest));
 }
 
 }  // namespace problem

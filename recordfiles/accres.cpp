@@ -40,6 +40,13 @@ double parseSample(std::string_view line, const std::filesystem::path& file, siz
 }  // namespace
 
 std::vector<Motion> readAccres(const std::filesystem::path& file, int samples, int motions) {
+  // groundsim writes the file; without it there is no run to read yet.
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) && !error) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    throw InputError(file.string() + ": no such file: run groundsim in " + dir.string() +
+                     " first (it writes ACCRES from the deck DATA)");
+  }
   const std::string bytes = readFileBytes(file);
   const size_t expected = static_cast<size_t>(samples) * static_cast<size_t>(motions);
   std::vector<double> values;

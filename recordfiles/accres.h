@@ -11,8 +11,9 @@ namespace recordfiles {
 using Motion = std::vector<double>;  // accelerations, cm/s2, at the deck's dt
 
 // Splits the file into `motions` motions of `samples` samples each. Throws
-// InputError naming the file and line for a missing file, a line that is not a
-// number, or a line count other than motions * samples.
+// InputError naming the file and line for a missing file (saying to run
+// groundsim first), a line that is not a number, or a line count other than
+// motions * samples.
 std::vector<Motion> readAccres(const std::filesystem::path& file, int samples, int motions);
 
 // The bytes groundsim would write for these motions.

@@ -1,5 +1,6 @@
 #include "reportdata/acceptance.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -45,11 +46,22 @@ Band resolveBand(const std::optional<Band>& band, std::span<const double> period
   if (!band) return {periods.front(), periods.back()};
   if (!(band->lo > 0.0) || !(band->lo <= band->hi) || !std::isfinite(band->hi))
     throw std::invalid_argument("the band must satisfy 0 < LO <= HI");
+  const std::string range = bandText({periods.front(), periods.back()});
   if (band->lo < periods.front() * (1.0 - kBandSlack) || band->hi > periods.back() * (1.0 + kBandSlack))
-    throw std::invalid_argument("the band leaves the grid's range");
+    throw std::invalid_argument("the band " + bandText(*band) + " leaves the grid's range, " + range);
   for (double t : periods)
     if (inBand(*band, t)) return *band;
-  throw std::invalid_argument("no period of the grid lies in the band");
+  throw std::invalid_argument("no period of the grid (" + range + ") lies in the band " + bandText(*band));
+}
+
+std::string bandText(const Band& band) {
+  constexpr int kDigits = 4;
+  auto text = [](double v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, kDigits);
+    return std::string(buffer, end.ptr);
+  };
+  return text(band.lo) + "-" + text(band.hi) + " s";
 }
 
 bool inBand(const Band& band, double period) {

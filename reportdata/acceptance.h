@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "reportdata/suite_spectra.h"
@@ -22,9 +23,13 @@ struct AcceptanceRules {
 };
 
 // The band the rules apply over. Throws std::invalid_argument when the band
-// is not 0 < lo <= hi, leaves the periods' range, or holds none of them.
+// is not 0 < lo <= hi, leaves the periods' range, or holds none of them (the
+// message names the range).
 Band resolveBand(const std::optional<Band>& band, std::span<const double> periods);
 bool inBand(const Band& band, double period);
+
+// "0.04-4 s": the ends to four significant digits, as summaries and messages show a band.
+std::string bandText(const Band& band);
 
 // achieved[i] / target[i].
 std::vector<double> spectralRatios(std::span<const double> achieved, std::span<const double> target);

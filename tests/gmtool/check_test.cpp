@@ -23,6 +23,16 @@ std::string withoutPoint() {
   return deck;
 }
 
+// The same deck with dt typed as 10 for 10 ms, and a duration of 25 s that
+// is no whole number of such steps.
+std::string inMilliseconds() {
+  std::string deck = kValid;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"   20.0000", "   25.0000"}, {"    0.0100", "   10.0000"}})
+    deck.replace(deck.find(from), from.size(), to);
+  return deck;
+}
+
 TEST(GmtoolCheck, StatusTellsCleanFromTrapFromUnreadable) {
   struct Case {
     const char* label;
@@ -33,6 +43,7 @@ TEST(GmtoolCheck, StatusTellsCleanFromTrapFromUnreadable) {
     const char* stderrHas;
   };
   const std::string trap = withoutPoint();
+  const std::string milliseconds = inMilliseconds();
   const Case cases[] = {
       {"valid deck, default name",
        {"check"},
@@ -46,6 +57,21 @@ TEST(GmtoolCheck, StatusTellsCleanFromTrapFromUnreadable) {
        trap.c_str(),
        1,
        "record 3, line 3, columns 26-35: `duration` reads as 0.002 because the field has no decimal point",
+       ""},
+      {"dt in milliseconds: what the records cannot hold",
+       {"check"},
+       milliseconds.c_str(),
+       1,
+       "[below-nyquist] record 4: `dt` = 10 s samples no period shorter than its Nyquist period 2 dt = 20 s",
+       ""},
+      {"dt in milliseconds: why 25 s give a record of 20 s",
+       {"check"},
+       milliseconds.c_str(),
+       1,
+       "[duration-cut] record 3: `duration` = 25 s is not a whole number of steps of dt = 10 s: groundsim "
+       "takes trunc(duration / dt + 1) = 3 samples, so every record ends at 20 s and the last 5 s are not "
+       "generated; give a multiple of dt, such as 20 or 30 s\n\nPrediction: groundsim completes: 2 motion(s) "
+       "of 3 samples (20 s at dt 10 s)",
        ""},
       {"no deck", {"check"}, nullptr, 2, "", "gmtool check: DATA: no such file"},
       {"a directory", {"check", "."}, kValid.c_str(), 2, "", "gmtool check: .: is a directory"},

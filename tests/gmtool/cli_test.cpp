@@ -27,6 +27,20 @@ TEST(GmtoolCli, HelpVersionAndUsageErrors) {
   }
 }
 
+// report, export and refine all read a run's ACCRES: before groundsim has
+// written it, each says so.
+TEST(GmtoolCli, ACommandThatReadsARunBeforeGroundsimSaysToRunItFirst) {
+  testsupport::ScratchDir dir;
+  dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+  for (const char* command : {"report", "export", "refine"}) {
+    const testsupport::CommandRun run = testsupport::runGmtool({command, "."}, dir.path());
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_EQ(run.stderrText, std::string("gmtool ") + command +
+                                  ": ./ACCRES: no such file: run groundsim in . first (it writes ACCRES from "
+                                  "the deck DATA)\n");
+  }
+}
+
 TEST(GmtoolCli, VersionNamesTheTool) {
   testsupport::ScratchDir dir;
   EXPECT_EQ(testsupport::runGmtool({"--version"}, dir.path()).stdoutText.rfind("gmtool ", 0), 0u);

@@ -141,6 +141,25 @@ TEST(GmtoolDeck, RefusesEachInvalidFileNamingTheKey) {
        "motion.damping[2]",
        "between 0 and 1"},
       {"unknown key", {{"motion", motion + "dtt = 0.02\n"}}, "", "motion.dtt", "unknown key"},
+      {"misspelt required key",
+       {{"motion", motionWith("damping = ", "dampng = ")}},
+       "",
+       "motion.dampng",
+       "unknown key \"dampng\" (did you mean \"damping\"?)"},
+      {"time step in milliseconds",
+       {{"motion", motionWith("dt = 0.01", "dt = 10")}},
+       "",
+       "motion.dt",
+       "10 s is too coarse for every period of the grid, 0.04 to 4 s: a record resolves periods from four "
+       "samples a cycle, 4 dt = 40 s; dt of at most 0.01 s resolves the whole grid (dt is in seconds: 10 ms "
+       "is 0.01 s)"},
+      {"time step too coarse for every grid period",
+       {{"motion", motionWith("dt = 0.01", "dt = 0.5")},
+        {"grid", "[grid]\nfirst = 0.1\nlast = 1.99\ncount = 5\n"}},
+       "",
+       "motion.dt",
+       "0.5 s is too coarse for every period of the grid, 0.1 to 1.99 s: a record resolves periods from four "
+       "samples a cycle, 4 dt = 2 s; dt of at most 0.025 s resolves the whole grid"},
       {"key the shape does not use",
        {{"envelope", kBase.at("envelope") + "power = 2\n"}},
        "",
@@ -197,6 +216,12 @@ TEST(GmtoolDeck, RefusesEachInvalidFileNamingTheKey) {
        "",
        "envelope.level",
        "must stay below the duration 20 s"},
+      {"trapezoid as long as the motion, in figures rounded as written",
+       {{"envelope", "[envelope]\nshape = \"trapezoid\"\nrise = 0.1\nlevel = 0.2\n"},
+        {"motion", motionWith("duration = 20.0", "duration = 0.3")}},
+       "",
+       "envelope.level",
+       "rise + level (0.3 s) must stay below the duration 0.3 s"},
       {"derived density undefined at the longest period",
        {{"motion", motionWith("duration = 20.0", "duration = 4.0")},
         {"envelope", "[envelope]\nshape = \"trapezoid\"\nrise = 2.0\nlevel = 1.0\n"}},
@@ -213,6 +238,57 @@ TEST(GmtoolDeck, RefusesEachInvalidFileNamingTheKey) {
     EXPECT_NE(w.run.stderrText.find(std::string(": ") + c.key + ": "), std::string::npos) << w.run.stderrText;
     EXPECT_NE(w.run.stderrText.find(c.reason), std::string::npos) << w.run.stderrText;
     EXPECT_EQ(w.files, std::vector<std::string>{"problem.toml"}) << "something was written";
+  }
+}
+
+// What groundsim runs, but not as the file reads, is written and said; the
+// check of the deck written warns of the same.
+TEST(GmtoolDeck, WarnsWhereGroundsimDoesNotQuiteDoWhatTheFileSays) {
+  const std::string motion = kBase.at("motion");
+  struct Case {
+    const char* rule;
+    std::map<std::string, std::string> changes;
+    std::string warning;    // what follows "gmtool deck: warning: problem.toml:"
+    const char* checkKind;  // gmtool check's warning on the deck written
+  };
+  const Case cases[] = {
+      {"grid periods below four steps",
+       {{"motion", std::string(motion).replace(motion.find("0.01"), 4, "0.0125")}},
+       "12: motion.dt: 0.0125 s resolves periods from four samples a cycle, 4 dt = 0.05 s, but the grid "
+       "starts "
+       "at 0.04 s: its shortest periods are matched on too few samples; dt of at most 0.01 s resolves the "
+       "whole grid",
+       "unresolved-periods"},
+      {"grid periods below the Nyquist period",
+       {{"motion", std::string(motion).replace(motion.find("0.01"), 4, "0.025")}},
+       "12: motion.dt: records at dt 0.025 s hold no period below the Nyquist period 2 dt = 0.05 s, yet the "
+       "grid starts at 0.04 s: its shortest periods are never matched; dt of at most 0.01 s resolves the "
+       "whole "
+       "grid",
+       "below-nyquist"},
+      {"a duration between two steps",
+       {{"motion", std::string(motion).replace(motion.find("20.0"), 4, "20.005")}},
+       "13: motion.duration: 20.005 s is not a whole number of steps of dt 0.01 s: groundsim's records end "
+       "at "
+       "20 s (2001 samples) and leave the last 0.005 s out; give a multiple of dt, such as 20 or 20.01 s",
+       "duration-cut"},
+      {"a target below the Nyquist period",
+       {{"target", "[target]\npoints = [[0.01, 2.0], [0.5, 58.5], [5.0, 23.4]]\n"}},
+       "21: target.points[1]: the target starts at 0.01 s, below the Nyquist period 2 dt = 0.02 s, where "
+       "records at dt 0.01 s hold nothing: that part of the target is never matched",
+       "below-nyquist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    ScratchDir dir;
+    const Written w = deckIn(dir, problemText(c.changes));
+    EXPECT_EQ(w.run.status, 0);
+    EXPECT_EQ(w.run.stderrText, "gmtool deck: warning: problem.toml:" + c.warning + "\n");
+    ASSERT_TRUE(w.deck);
+    const testsupport::CommandRun check = runGmtool({"check", "--json"}, dir.path());
+    EXPECT_EQ(check.status, 1) << check.stdoutText;
+    EXPECT_NE(check.stdoutText.find(std::string("\"kind\": \"") + c.checkKind + "\""), std::string::npos)
+        << check.stdoutText;
   }
 }
 

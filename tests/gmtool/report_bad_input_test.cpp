@@ -60,7 +60,11 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
     std::string message;  // after "gmtool report: ./" (after "gmtool report: " for an option)
   };
   const Case cases[] = {
-      {"no ACCRES", ex.data, std::nullopt, {}, "ACCRES: No such file or directory"},
+      {"no ACCRES",
+       ex.data,
+       std::nullopt,
+       {},
+       "ACCRES: no such file: run groundsim in . first (it writes ACCRES from the deck DATA)\n"},
       {"empty ACCRES", ex.data, "", {}, "ACCRES:1: 0 lines, but the deck implies 4002"},
       {"ACCRES cut within a line",
        ex.data,
@@ -109,7 +113,12 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
        ex.data,
        ex.accres,
        {"--band", "0.01:1"},
-       "--band: the band leaves the grid's range"},
+       "--band: the band 0.01-1 s leaves the grid's range, 0.04-4 s\n"},
+      {"band between two periods of the grid",
+       ex.data,
+       ex.accres,
+       {"--band", "0.041:0.042"},
+       "--band: no period of the grid (0.04-4 s) lies in the band 0.041-0.042 s\n"},
       {"band reversed", ex.data, ex.accres, {"--band", "2:1"}, "--band: the band must satisfy 0 < LO <= HI"},
       {"band not numbers", ex.data, ex.accres, {"--band", "a:1"}, "--band: \"a:1\" is not LO:HI"},
       {"mean floor not positive",

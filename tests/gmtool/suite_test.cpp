@@ -223,7 +223,10 @@ TEST(Suite, RefusesWhatItCannotRun) {
       {{"suite", "--groundsim", "/nonexistent/groundsim", "listed-grid"},
        "--groundsim /nonexistent/groundsim"},
       {{"suite", "--groundsim", GROUNDSIM_EXE, "no-such-dir"}, "no-such-dir: not a directory"},
-      {{"suite", "--groundsim", GROUNDSIM_EXE, "--jobs", "0", "listed-grid"}, "--jobs"},
+      {{"suite", "--groundsim", GROUNDSIM_EXE, "--jobs", "0", "listed-grid"},
+       "gmtool suite: --jobs must be at least 1\n"},
+      {{"suite", "--groundsim", GROUNDSIM_EXE, "--jobs", "-1", "listed-grid"},
+       "gmtool suite: --jobs must be at least 1\n"},
   };
   for (const auto& c : cases) {
     const auto run = testsupport::runGmtool(c.args, root.path());
