@@ -3,6 +3,9 @@
 // found on its own line and not anywhere in the text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -34,6 +37,21 @@ inline std::string optionDefault(const std::string& help, const std::string& opt
   words >> type;
   const size_t equals = type.rfind('=');
   return equals == std::string::npos ? "" : type.substr(equals + 1);
+}
+
+// One row of a command's help as it must read.
+struct Described {
+  const char* option;
+  const char* byDefault;  // after the option's type; "" for none
+  const char* says;       // in the option's own line
+};
+
+// Every option of `rows` has its default and its words on its own line.
+inline void expectDescribed(const std::string& help, std::span<const Described> rows) {
+  for (const Described& o : rows) {
+    EXPECT_EQ(optionDefault(help, o.option), o.byDefault) << o.option << "\n" << help;
+    EXPECT_NE(optionLine(help, o.option).find(o.says), std::string::npos) << o.option << "\n" << help;
+  }
 }
 
 }  // namespace helptext

@@ -396,11 +396,7 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
   ScratchDir dir;
   const CommandRun r = testsupport::runGmtool({"refine", "--help"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  const struct {
-    const char* option;
-    const char* byDefault;  // after the option's type
-    const char* says;       // in the option's own line
-  } options[] = {
+  const helptext::Described options[] = {
       {"DIR", ".", "DATA and ACCRES"},
       {"--out", "", "[default: DIR/refined]"},
       {"--tolerance", "5", "in %"},
@@ -411,13 +407,7 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
       {"--jobs", "1", "in parallel"},
       {"--json", "", "JSON"},
   };
-  for (const auto& o : options) {
-    EXPECT_EQ(helptext::optionDefault(r.stdoutText, o.option), o.byDefault) << o.option << "\n"
-                                                                            << r.stdoutText;
-    EXPECT_NE(helptext::optionLine(r.stdoutText, o.option).find(o.says), std::string::npos)
-        << o.option << "\n"
-        << r.stdoutText;
-  }
+  helptext::expectDescribed(r.stdoutText, options);
 }
 
 }  // namespace

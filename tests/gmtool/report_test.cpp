@@ -267,11 +267,7 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
   testsupport::ScratchDir dir;
   const auto run = runGmtool({"report", "--help"}, dir.path());
   ASSERT_EQ(run.status, 0);
-  const struct {
-    const char* option;
-    const char* byDefault;  // after the option's type
-    const char* says;       // in the option's own line
-  } options[] = {
+  const helptext::Described options[] = {
       {"DIR", ".", "DATA and ACCRES"},
       {"--out", "", "(default: DIR/report)"},
       {"--dense", "", "100 periods per decade"},
@@ -281,13 +277,7 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
       {"--require", "", "status 1"},
       {"--json", "", "JSON"},
   };
-  for (const auto& o : options) {
-    EXPECT_EQ(helptext::optionDefault(run.stdoutText, o.option), o.byDefault) << o.option << "\n"
-                                                                              << run.stdoutText;
-    EXPECT_NE(helptext::optionLine(run.stdoutText, o.option).find(o.says), std::string::npos)
-        << o.option << "\n"
-        << run.stdoutText;
-  }
+  helptext::expectDescribed(run.stdoutText, options);
 }
 
 }  // namespace
