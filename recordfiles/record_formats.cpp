@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "recordfiles/acceleration_units.h"
+
 namespace recordfiles {
 namespace {
 
@@ -27,13 +29,6 @@ size_t decimalsOf(const std::string& fixed) {
   return point == std::string::npos ? 0 : fixed.size() - point - 1;
 }
 
-std::string fixedWithDecimals(double value, size_t decimals) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                    static_cast<int>(decimals));
-  return std::string(buffer, result.ptr);
-}
-
 std::string rightAligned(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -47,13 +42,6 @@ std::string at2Step(double dt) {
   text.append(kAt2StepDecimals - std::min(kAt2StepDecimals, decimalsOf(text)), '0');
   if (text.rfind("0.", 0) == 0) text.erase(0, 1);
   return text;
-}
-
-std::string unitSlug(const std::string& units) {
-  std::string slug = units;
-  for (char& c : slug)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return slug;
 }
 
 std::string upper(std::string text) {
@@ -70,12 +58,34 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
+size_t shortestDecimals(double value) { return decimalsOf(shortestFixed(value)); }
+
+std::string fixedWithDecimals(double value, size_t decimals) {
+  constexpr size_t kIntegerDigits = 310;  // the largest double has 309, and a sign
+  std::string text(kIntegerDigits + 1 + decimals, '\0');
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                                    static_cast<int>(decimals));
+  text.resize(static_cast<size_t>(result.ptr - text.data()));
+  return text;
+}
+
 std::string formatSample(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
                                     kSampleDigitsAfterPoint);
   std::string text(buffer, result.ptr);
   std::replace(text.begin(), text.end(), 'e', 'E');
+  return text;
+}
+
+std::string at2ValueLines(std::span<const double> values, size_t perLine, std::string_view lineEnd) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string field = rightAligned(formatSample(values[i]), kAt2FieldWidth);
+    if (field.front() != ' ') field.insert(0, 1, ' ');  // a field never runs into its neighbour
+    text += field;
+    if ((i + 1) % perLine == 0 || i + 1 == values.size()) text += lineEnd;
+  }
   return text;
 }
 
@@ -86,17 +96,12 @@ std::string formatAt2(const ExportRecord& record) {
   text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upper(record.units)) + '\n';
   text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
           ", DT= " + at2Step(record.dt) + " SEC\n";
-  for (size_t i = 0; i < record.values.size(); ++i) {
-    std::string field = rightAligned(formatSample(record.values[i]), kAt2FieldWidth);
-    if (field.front() != ' ') field.insert(0, 1, ' ');  // a field never runs into its neighbour
-    text += field;
-    if ((i + 1) % kAt2ValuesPerLine == 0 || i + 1 == record.values.size()) text += '\n';
-  }
+  text += at2ValueLines(record.values, kAt2ValuesPerLine, "\n");
   return text;
 }
 
 std::string formatCsv(const ExportRecord& record) {
-  const size_t decimals = decimalsOf(shortestFixed(record.dt));
+  const size_t decimals = shortestDecimals(record.dt);
   std::string text = "time_s,acceleration_" + unitSlug(record.units) + '\n';
   for (size_t i = 0; i < record.values.size(); ++i)
     text += fixedWithDecimals(static_cast<double>(i) * record.dt, decimals) + ',' +

@@ -1,0 +1,52 @@
+#include "recordfiles/text_lines.h"
+
+namespace recordfiles {
+
+std::vector<TextLine> splitLines(std::string_view bytes) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view text = bytes.substr(start, end - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back({text, lines.size() + 1});
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view lineEndOf(std::string_view bytes) {
+  const size_t end = bytes.find('\n');
+  return end != std::string_view::npos && end > 0 && bytes[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string_view withoutByteOrderMark(std::string_view bytes) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kMark.size()) == kMark) bytes.remove_prefix(kMark.size());
+  return bytes;
+}
+
+std::vector<std::string_view> splitFields(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> fields;
+  size_t start = text.find_first_not_of(separators);
+  while (start != std::string_view::npos) {
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    fields.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(separators, end);
+  }
+  return fields;
+}
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string lineWhere(const std::string& file, size_t line) {
+  return file + ":" + std::to_string(line) + ": ";
+}
+
+}  // namespace recordfiles

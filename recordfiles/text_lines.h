@@ -1,0 +1,36 @@
+// Text files read line by line: the lines with their numbers, the fields of a
+// line, and the "file:line: " that starts a message about one of them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recordfiles {
+
+struct TextLine {
+  std::string_view text;  // without its LF or CR LF
+  size_t number;          // from 1
+};
+
+// Lines ended by LF or CR LF; a last line without an end counts, the empty
+// rest after a final line end does not.
+std::vector<TextLine> splitLines(std::string_view bytes);
+
+// "\r\n" when the first line ends so, else "\n": what a rewritten file keeps.
+std::string_view lineEndOf(std::string_view bytes);
+
+// bytes without a leading UTF-8 byte order mark, which spreadsheets write.
+std::string_view withoutByteOrderMark(std::string_view bytes);
+
+// The non-empty runs of text between any of the separator characters.
+std::vector<std::string_view> splitFields(std::string_view text, std::string_view separators);
+
+// text without blanks and tabs at either end.
+std::string_view trimmed(std::string_view text);
+
+// "file:line: ", the start of a message about that line.
+std::string lineWhere(const std::string& file, size_t line);
+
+}  // namespace recordfiles
