@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,7 +12,6 @@
 #include "recordfiles/record_formats.h"
 #include "recordfiles/record_values.h"
 #include "recordfiles/text_lines.h"
-#include "recordfiles/time_history.h"
 
 namespace recordfiles {
 namespace {
@@ -19,6 +19,16 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 // Rounding of a time as a double, beyond that of its text, in units of the time.
 constexpr double kTimeRounding = 4 * std::numeric_limits<double>::epsilon();
+constexpr int kRoundTripDigits = 17;  // significant digits that write any double exactly
+
+double roundedToDigits(double value, int digits) {
+  char buffer[64];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(buffer, written.ptr, rounded);
+  return rounded;
+}
 
 struct DataLine {
   std::vector<std::string_view> fields;
@@ -102,27 +112,51 @@ struct Times {
   std::vector<size_t> lines;
 };
 
-// The step that the first and last times give, every time checked against it
-// (see kStepTolerance), as the shortest decimal that their rounding allows.
-double constantStep(const Times& t, const std::string& file) {
+// How far each time may lie from its place on a step of `step`.
+std::vector<double> allowedDeviations(const Times& t, double step) {
+  std::vector<double> allowed;
+  allowed.reserve(t.values.size());
+  for (size_t i = 0; i < t.values.size(); ++i) {
+    const double own = t.halfUnits[i] + kTimeTolerance * std::fabs(t.values[i]);
+    const double rounding = kTimeRounding * (std::fabs(t.values[i]) + std::fabs(t.values.front()));
+    allowed.push_back(std::min(own, kMostTimeDeviation * step) + rounding);
+  }
+  return allowed;
+}
+
+// The first sample, counted from 0, whose time is not within its allowance of
+// the first time plus i steps; the number of samples when there is none.
+size_t firstOffStep(const Times& t, double step, const std::vector<double>& allowed) {
+  const double first = t.values.front();
+  for (size_t i = 0; i < t.values.size(); ++i)
+    if (!(std::fabs(t.values[i] - (first + static_cast<double>(i) * step)) <= allowed[i])) return i;
+  return t.values.size();
+}
+
+// The step of the time column: `given` when every time lies on it, else the
+// shortest decimal on which they all do.
+double constantStep(const Times& t, std::optional<double> given, const std::string& file) {
   const size_t n = t.values.size();
-  const double first = t.values.front(), last = t.values.back();
-  const double intervals = static_cast<double>(n - 1);
-  const double step = (last - first) / intervals;
+  const double first = t.values.front();
+  const double step = (t.values.back() - first) / static_cast<double>(n - 1);
   if (!(step > 0.0) || !std::isfinite(step))
     throw InputError(lineWhere(file, t.lines.back()) + "the time column does not advance");
-  for (size_t i = 0; i < n; ++i) {
-    const double expected = first + static_cast<double>(i) * step;
-    const double allowed = t.halfUnits[i] + kStepTolerance * step +
-                           kTimeRounding * std::max(std::fabs(t.values[i]), std::fabs(expected));
-    if (!(std::fabs(t.values[i] - expected) <= allowed))
-      throw InputError(lineWhere(file, t.lines[i]) + "time " + shownNumber(t.values[i]) +
-                       " s is off the constant step of " + shownNumber(step) +
-                       " s that the first and last times give (expected " + shownNumber(expected) + " s)");
+  const std::vector<double> allowed = allowedDeviations(t, step);
+  if (const size_t i = firstOffStep(t, step, allowed); i < n)
+    throw InputError(lineWhere(file, t.lines[i]) + "time " + shownNumber(t.values[i]) +
+                     " s is off the constant step of " + shownNumber(step) +
+                     " s that the first and last times give (expected " +
+                     shownNumber(first + static_cast<double>(i) * step) + " s)");
+  if (given) {
+    if (firstOffStep(t, *given, allowed) == n) return *given;
+    throw InputError(file + ": the time column's step is " + shownNumber(step) + " s, not the " +
+                     shownNumber(*given) + " s given");
   }
-  const double rounding =
-      t.halfUnits.front() + t.halfUnits.back() + kTimeRounding * (std::fabs(first) + std::fabs(last));
-  return shortestDecimalWithin(step, rounding / intervals);
+  for (int digits = 1; digits < kRoundTripDigits; ++digits) {
+    const double shorter = roundedToDigits(step, digits);
+    if (firstOffStep(t, shorter, allowed) == n) return shorter;
+  }
+  return step;
 }
 
 double checkedHint(double dt, const std::string& file) {
@@ -178,10 +212,8 @@ RecordedMotion parseColumns(std::string_view bytes, const std::string& file, con
     return record;
   }
   if (times.values.size() < 2) throw InputError(file + ": one sample; a time step needs at least two");
-  record.dt = constantStep(times, file);
-  if (hints.dt && !(std::fabs(checkedHint(*hints.dt, file) - record.dt) <= kStepTolerance * record.dt))
-    throw InputError(file + ": the time column's step is " + shownNumber(record.dt) + " s, not the " +
-                     shownNumber(*hints.dt) + " s given");
+  record.dt =
+      constantStep(times, hints.dt ? std::optional(checkedHint(*hints.dt, file)) : std::nullopt, file);
   record.layout.startTime = times.values.front();
   record.layout.timeDecimals = decimalsWritten(firstData.fields[0]);
   return record;

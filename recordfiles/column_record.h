@@ -11,10 +11,14 @@
 
 namespace recordfiles {
 
-// Each time may lie this far, as a fraction of the step, plus half a unit of
-// its own last written digit, from the first time plus a whole number of
-// steps; the step is the one the first and last times give.
-constexpr double kStepTolerance = 1e-6;
+// Every time must lie within half a unit of its own last written digit, plus
+// kTimeTolerance of itself, of the first time plus a whole number of steps,
+// the step being the one the first and last times give; never further than
+// kMostTimeDeviation of a step, so that a sample missing or repeated is found
+// whatever the rounding. The step read is the shortest decimal that keeps
+// every time so.
+constexpr double kTimeTolerance = 1e-6;
+constexpr double kMostTimeDeviation = 0.25;
 
 // The record in cm/s2; `file` names it in messages. Throws InputError for a
 // line that is not one or two finite numbers like the first, a time column
