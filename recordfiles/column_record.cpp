@@ -101,10 +101,9 @@ AccelerationUnit unitOf(const std::vector<TextLine>& header, const RecordHints& 
   throw InputError(file + ": the file does not say the unit of its values (g, m/s2 or cm/s2); give it");
 }
 
+// The decimals fixed notation needs to write the token's last digit.
 size_t decimalsWritten(std::string_view token) {
-  if (token.find_first_of("EeDd") != std::string_view::npos) return 0;
-  const size_t point = token.find('.');
-  return point == std::string_view::npos ? 0 : token.size() - point - 1;
+  return static_cast<size_t>(std::max(0, -lastDigitPower(token)));
 }
 
 struct Times {
@@ -202,6 +201,7 @@ RecordedMotion parseColumns(std::string_view bytes, const std::string& file, con
       times.values.push_back(*t);
       times.halfUnits.push_back(halfUnitOfLastDigit(time));
       times.lines.push_back(data.number);
+      record.layout.timeDecimals = std::max(record.layout.timeDecimals, decimalsWritten(time));
     }
     record.samples.push_back(sampleValue(data.fields.back(), record.unit, where));
   }
@@ -215,7 +215,6 @@ RecordedMotion parseColumns(std::string_view bytes, const std::string& file, con
   record.dt =
       constantStep(times, hints.dt ? std::optional(checkedHint(*hints.dt, file)) : std::nullopt, file);
   record.layout.startTime = times.values.front();
-  record.layout.timeDecimals = decimalsWritten(firstData.fields[0]);
   return record;
 }
 

@@ -40,7 +40,7 @@ std::string shownNumber(double value) {
   return std::string(buffer, result.ptr);
 }
 
-double halfUnitOfLastDigit(std::string_view token) {
+int lastDigitPower(std::string_view token) {
   const size_t letter = token.find_first_of(kExponentLetters);
   const std::string_view mantissa = token.substr(0, letter);
   int exponent = 0;
@@ -51,7 +51,9 @@ double halfUnitOfLastDigit(std::string_view token) {
   }
   const size_t point = mantissa.find('.');
   const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-  return 0.5 * std::pow(10.0, exponent - decimals);
+  return exponent - decimals;
 }
+
+double halfUnitOfLastDigit(std::string_view token) { return 0.5 * std::pow(10.0, lastDigitPower(token)); }
 
 }  // namespace recordfiles

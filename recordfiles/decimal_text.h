@@ -12,9 +12,12 @@ namespace recordfiles {
 // empty token, trailing characters, "nan", "inf", or beyond a double's range).
 std::optional<double> parseFiniteDecimal(std::string_view token);
 
-// Half a unit of the token's last written digit, for example 0.005 for
-// "0.01" and 5e-9 for "1.234E-05": how far the value written may lie from the
-// one that was rounded to it. The token must be one parseFiniteDecimal reads.
+// The power of ten of the token's last written digit: -2 for "0.01", 0 for
+// "10", -8 for "1.234E-05". The token must be one parseFiniteDecimal reads.
+int lastDigitPower(std::string_view token);
+
+// Half a unit of that digit, for example 0.005 for "0.01": how far the value
+// written may lie from the one that was rounded to it.
 double halfUnitOfLastDigit(std::string_view token);
 
 // A number as a message shows it: the shortest text that reads back as it.

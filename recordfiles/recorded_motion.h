@@ -29,7 +29,7 @@ struct RecordLayout {
   double statedDt = 0.0;            // AT2: DT as the header states it, s
   std::string separator;            // time columns: between time and value, as on the first data line
   double startTime = 0.0;           // time columns: the first sample's, s
-  size_t timeDecimals = 0;          // time columns: as the first data line writes its time
+  size_t timeDecimals = 0;          // time columns: as many as the finest time written has
 };
 
 struct RecordedMotion {

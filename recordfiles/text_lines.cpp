@@ -41,7 +41,7 @@ std::vector<std::string_view> splitFields(std::string_view text, std::string_vie
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t";
   const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return text.substr(text.size());  // empty, still inside text
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 

@@ -27,7 +27,7 @@ std::string_view withoutByteOrderMark(std::string_view bytes);
 // The non-empty runs of text between any of the separator characters.
 std::vector<std::string_view> splitFields(std::string_view text, std::string_view separators);
 
-// text without blanks and tabs at either end.
+// text without blanks and tabs at either end: a view into text, empty at its end when all blank.
 std::string_view trimmed(std::string_view text);
 
 // "file:line: ", the start of a message about that line.

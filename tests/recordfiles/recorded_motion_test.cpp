@@ -248,6 +248,9 @@ TEST(ColumnRecord, WritesBackItsOwnLayout) {
       {"1.5\t2\n1.6\t-3\n", inUnit("cm/s2"), "1.5\t2.0000000E+00\n1.6\t-3.0000000E+00\n"},
       {"10 1\n10.0125 2\n", inUnit("cm/s2"), "10.0000 1.0000000E+00\n10.0125 2.0000000E+00\n"},
       {"header\n1\n2\n", inUnit("m/s2", 0.01), "header\n1.0000000E+00\n2.0000000E+00\n"},
+      // Times as finely as the finest of them, so that reading them again finds the same step.
+      {"0 1\n0.660101000 4\n", inUnit("cm/s2"), "0.000000000 1.0000000E+00\n0.660101000 4.0000000E+00\n"},
+      {"0 1\n1.5E-3 2\n", inUnit("cm/s2"), "0.0000 1.0000000E+00\n0.0015 2.0000000E+00\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(recordfiles::formatRecordedMotion(parse(c.bytes, "m.txt", c.hints)), c.written) << c.bytes;
@@ -275,6 +278,7 @@ TEST(ColumnRecord, RefusesWhatIsNotOneRecordAtAConstantStep) {
        cm},
       {"a short line", "t,a\n0,1\n0.01,2\n0.02\n", "m.txt:4: expected 2 fields like line 2, found 1", cm},
       {"an empty field", "0,1\n0.01,\n", "m.txt:2: \"\" is not a finite number", cm},
+      {"an empty field first", "2,\n", "m.txt:1: \"\" is not a finite number", cm},
       {"NaN value", "0 1\n0.01 NaN\n", "m.txt:2: \"NaN\" is not a finite number", cm},
       {"infinite time", "0 1\ninf 2\n", "m.txt:2: time \"inf\" is not a finite number", cm},
       {"NaN first", "nan\n1\n", "m.txt:1: \"nan\" is not a finite number", inUnit("g", 0.01)},
