@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
+#include "recordfiles/column_record.h"
 #include "recordfiles/decimal_text.h"
 #include "recordfiles/input_error.h"
 #include "recordfiles/record_formats.h"
@@ -120,6 +122,9 @@ RecordedMotion parseAt2(std::string_view bytes, const std::string& file, const R
   if (!(stated->dt > 0.0))
     throw InputError(lineWhere(file, countLine.number) + "DT must be a positive number of seconds");
   checkUnits(lines[kUnitsLine], hints, file);
+  if (hints.dt && !(std::fabs(*hints.dt - stated->dt) <= kTimeTolerance * stated->dt))
+    throw InputError(lineWhere(file, countLine.number) + "DT is " + shownNumber(stated->dt) + " s, not the " +
+                     shownNumber(*hints.dt) + " s given");
 
   RecordedMotion record;
   record.form = RecordForm::at2;

@@ -15,8 +15,8 @@ namespace recordfiles {
 bool hasAt2CountLine(std::string_view bytes);
 
 // The record in cm/s2; `file` names it in messages. Throws InputError for a
-// header that does not give a count and a positive step, units other than g
-// (stated or hinted), a value that is not a finite number, or a number of
+// header that does not give a count and a positive step, a step other than
+// one hinted, units other than g (stated or hinted), a value that is not a finite number, or a number of
 // values other than NPTS.
 RecordedMotion parseAt2(std::string_view bytes, const std::string& file, const RecordHints& hints);
 

@@ -55,6 +55,8 @@ TEST(At2Record, ReadsElCentro) {
   EXPECT_EQ(peak - record.samples.begin(), 215);
   EXPECT_EQ(std::fabs(*peak), 0.3128806 * kG);
   EXPECT_EQ(record.layout.valuesPerLine, 5u);
+  // The unit and step the file states may also be given.
+  EXPECT_TRUE(recordfiles::readRecordedMotion(kElCentro, inUnit("g", 0.01)).samples == record.samples);
 }
 
 // The same values one a line, as bench/data has them, read at the given step.
@@ -162,6 +164,8 @@ TEST(At2Record, RefusesWhatIsNotOneWholeRecord) {
        "m.at2:3: the values are in CM/SEC; an AT2 record's accelerations are in g"},
       {"other unit given", head + "NPTS= 1, DT= .01\n1\n",
        "m.at2: an AT2 record's values are in g, not cm/s2", inUnit("cm/s2")},
+      {"another step given", head + "NPTS= 1, DT= .01\n1\n", "m.at2:4: DT is 0.01 s, not the 0.02 s given",
+       inUnit("g", 0.02)},
       {"zeros", head + "NPTS= 3, DT= .01\n0 -0.0 .0E+00\n", "m.at2: every sample is zero"},
   };
   for (const BadCase& c : cases) expectRefused(c, "m.at2");
