@@ -22,12 +22,6 @@ constexpr size_t kUnitsLine = 2, kCountLine = 3;  // indices of the third and fo
 constexpr std::string_view kBlanks = " \t";
 const AccelerationUnit& kAt2Unit = kAccelerationUnits[0];  // g
 
-std::string upper(std::string_view text) {
-  std::string copy(text);
-  for (char& c : copy) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return copy;
-}
-
 struct CountAndStep {
   size_t count;
   double dt;
@@ -55,7 +49,7 @@ std::optional<size_t> wholeNumber(std::string_view text) {
 // "NPTS=  4000, DT= .01000 SEC" (spacing, commas and SEC as they come), or
 // the older "  4000   .0100   NPTS, DT" with the numbers first.
 std::optional<CountAndStep> countAndStep(std::string_view line) {
-  const std::string upperLine = upper(line);
+  const std::string upperLine = upperCase(line);
   std::string_view count = valueAfter(line, upperLine, "NPTS"), step = valueAfter(line, upperLine, "DT");
   if (count.empty() && step.empty()) {
     const std::vector<std::string_view> fields = splitFields(line, " \t,");
@@ -71,7 +65,7 @@ std::optional<CountAndStep> countAndStep(std::string_view line) {
 
 // The word after "UNITS OF" on the units line, "G" when the line names none.
 std::string statedUnits(std::string_view line) {
-  const std::string upperLine = upper(line);
+  const std::string upperLine = upperCase(line);
   constexpr std::string_view kUnitsOf = "UNITS OF";
   const size_t at = upperLine.find(kUnitsOf);
   if (at == std::string::npos) return "G";
@@ -103,7 +97,7 @@ bool hasAt2CountLine(std::string_view bytes) {
     ++start;
   }
   const size_t end = std::min(bytes.find('\n', start), bytes.size());
-  const std::string line = upper(bytes.substr(start, end - start));
+  const std::string line = upperCase(bytes.substr(start, end - start));
   return line.find("NPTS") != std::string::npos && line.find("DT") != std::string::npos;
 }
 

@@ -1,8 +1,6 @@
 #include "recordfiles/column_record.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -19,17 +17,6 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 // Rounding of a time as a double, beyond that of its text, in units of the time.
 constexpr double kTimeRounding = 4 * std::numeric_limits<double>::epsilon();
-constexpr int kRoundTripDigits = 17;  // significant digits that write any double exactly
-
-double roundedToDigits(double value, int digits) {
-  char buffer[64];
-  const auto written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
-  double rounded = value;
-  std::from_chars(buffer, written.ptr, rounded);
-  return rounded;
-}
-
 struct DataLine {
   std::vector<std::string_view> fields;
   std::string_view separator;  // between the first two fields
@@ -64,15 +51,8 @@ bool startsHeader(const TextLine& line) {
   if (fields.empty()) return true;
   const std::string_view first = fields.front();
   if (std::string_view("+-.0123456789").find(first.front()) != std::string_view::npos) return false;
-  std::string word(first.substr(0, 3));
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string word = lowerCase(first.substr(0, 3));
   return word != "nan" && word != "inf";
-}
-
-std::string lower(std::string_view text) {
-  std::string copy(text);
-  for (char& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return copy;
 }
 
 // The unit the header's last field names by its suffix, as "acceleration_g".
@@ -80,7 +60,7 @@ std::optional<AccelerationUnit> headerUnit(const std::vector<TextLine>& header) 
   for (auto line = header.rbegin(); line != header.rend(); ++line) {
     const std::vector<std::string_view> fields = splitFields(line->text, " \t,\"");
     if (fields.empty()) continue;
-    const std::string name = lower(fields.back());
+    const std::string name = lowerCase(fields.back());
     for (const AccelerationUnit& unit : kAccelerationUnits) {
       const std::string suffix = "_" + unitSlug(unit.name);
       if (name.size() > suffix.size() && name.ends_with(suffix)) return unit;

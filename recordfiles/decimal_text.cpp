@@ -34,6 +34,15 @@ std::optional<double> parseFiniteDecimal(std::string_view token) {
   return value;
 }
 
+double roundedToDigits(double value, int digits) {
+  char buffer[64];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(buffer, written.ptr, rounded);
+  return rounded;
+}
+
 std::string shownNumber(double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -20,6 +20,12 @@ int lastDigitPower(std::string_view token);
 // written may lie from the one that was rounded to it.
 double halfUnitOfLastDigit(std::string_view token);
 
+// Significant digits that write any double exactly.
+constexpr int kRoundTripDigits = 17;
+
+// value rounded to `digits` (1 to kRoundTripDigits) significant decimal digits.
+double roundedToDigits(double value, int digits);
+
 // A number as a message shows it: the shortest text that reads back as it.
 std::string shownNumber(double value);
 

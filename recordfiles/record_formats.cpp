@@ -1,12 +1,12 @@
 #include "recordfiles/record_formats.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "recordfiles/acceleration_units.h"
+#include "recordfiles/text_lines.h"
 
 namespace recordfiles {
 namespace {
@@ -41,11 +41,6 @@ std::string at2Step(double dt) {
   if (text.find('.') == std::string::npos) text += '.';
   text.append(kAt2StepDecimals - std::min(kAt2StepDecimals, decimalsOf(text)), '0');
   if (text.rfind("0.", 0) == 0) text.erase(0, 1);
-  return text;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -93,7 +88,7 @@ std::string formatAt2(const ExportRecord& record) {
   std::string text;
   text += oneLine(record.source) + '\n';
   text += oneLine(record.description) + '\n';
-  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upper(record.units)) + '\n';
+  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upperCase(record.units)) + '\n';
   text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
           ", DT= " + at2Step(record.dt) + " SEC\n";
   text += at2ValueLines(record.values, kAt2ValuesPerLine, "\n");

@@ -1,20 +1,15 @@
 #include "recordfiles/recorded_motion.h"
 
-#include <cctype>
-
 #include "recordfiles/at2_record.h"
 #include "recordfiles/column_record.h"
 #include "recordfiles/file_bytes.h"
 #include "recordfiles/record_values.h"
+#include "recordfiles/text_lines.h"
 
 namespace recordfiles {
 namespace {
 
-bool namedAt2(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".AT2";
-}
+bool namedAt2(const std::filesystem::path& file) { return upperCase(file.extension().string()) == ".AT2"; }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "recordfiles/text_lines.h"
 
+#include <cctype>
+
 namespace recordfiles {
 
 std::vector<TextLine> splitLines(std::string_view bytes) {
@@ -43,6 +45,18 @@ std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return text.substr(text.size());  // empty, still inside text
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return copy;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return copy;
 }
 
 std::string lineWhere(const std::string& file, size_t line) {

@@ -30,6 +30,10 @@ std::vector<std::string_view> splitFields(std::string_view text, std::string_vie
 // text without blanks and tabs at either end: a view into text, empty at its end when all blank.
 std::string_view trimmed(std::string_view text);
 
+// ASCII letters of text in upper or lower case; other bytes as they are.
+std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
+
 // "file:line: ", the start of a message about that line.
 std::string lineWhere(const std::string& file, size_t line);
 

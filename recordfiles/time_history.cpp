@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "recordfiles/decimal_text.h"
 #include "recordfiles/file_bytes.h"
 #include "recordfiles/input_error.h"
 #include "recordfiles/text_lines.h"
@@ -52,13 +53,8 @@ double constantStep(const std::vector<double>& times, const std::filesystem::pat
 }  // namespace
 
 double shortestDecimalWithin(double value, double tolerance) {
-  constexpr int kRoundTripDigits = 17;
   for (int digits = 1; digits < kRoundTripDigits; ++digits) {
-    char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
-    double rounded = 0.0;
-    std::from_chars(buffer, written.ptr, rounded);
+    const double rounded = roundedToDigits(value, digits);
     if (std::fabs(rounded - value) <= tolerance) return rounded;
   }
   return value;
