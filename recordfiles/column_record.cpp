@@ -147,8 +147,8 @@ double checkedHint(double dt, const std::string& file) {
 }  // namespace
 
 RecordedMotion parseColumns(std::string_view bytes, const std::string& file, const RecordHints& hints) {
-  bytes = withoutByteOrderMark(bytes);
-  const std::vector<TextLine> lines = splitLines(bytes);
+  const std::string_view text = withoutByteOrderMark(bytes);
+  const std::vector<TextLine> lines = splitLines(text);
   size_t first = 0;
   while (first < lines.size() && startsHeader(lines[first])) ++first;
   const std::vector<TextLine> header(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
@@ -156,7 +156,8 @@ RecordedMotion parseColumns(std::string_view bytes, const std::string& file, con
 
   RecordedMotion record;
   record.unit = unitOf(header, hints, file);
-  record.layout.lineEnd = std::string(lineEndOf(bytes));
+  record.layout.lineEnd = std::string(lineEndOf(text));
+  record.layout.byteOrderMark = text.size() != bytes.size();
   for (const TextLine& line : header) record.layout.header.emplace_back(line.text);
   const DataLine firstData = dataLine(lines[first]);
   const size_t columns = firstData.fields.size();
@@ -200,7 +201,7 @@ RecordedMotion parseColumns(std::string_view bytes, const std::string& file, con
 
 std::string formatColumns(const RecordedMotion& record) {
   const RecordLayout& layout = record.layout;
-  std::string text;
+  std::string text(layout.byteOrderMark ? kByteOrderMark : "");
   for (const std::string& line : layout.header) text += line + layout.lineEnd;
   const size_t decimals =
       std::max({layout.timeDecimals, shortestDecimals(record.dt), shortestDecimals(layout.startTime)});

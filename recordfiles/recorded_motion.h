@@ -24,6 +24,7 @@ enum class RecordForm {
 struct RecordLayout {
   std::vector<std::string> header;  // the lines before the first value, as read (AT2: the four)
   std::string lineEnd = "\n";       // "\n" or "\r\n", as the file's first line ends
+  bool byteOrderMark = false;       // text: the file starts with UTF-8's, kept
   size_t valuesPerLine = 1;         // AT2: as on the first line of values
   size_t statedCount = 0;           // AT2: NPTS as the header states it
   double statedDt = 0.0;            // AT2: DT as the header states it, s

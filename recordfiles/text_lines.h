@@ -21,7 +21,9 @@ std::vector<TextLine> splitLines(std::string_view bytes);
 // "\r\n" when the first line ends so, else "\n": what a rewritten file keeps.
 std::string_view lineEndOf(std::string_view bytes);
 
-// bytes without a leading UTF-8 byte order mark, which spreadsheets write.
+// The UTF-8 byte order mark that spreadsheets write at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// bytes without a leading byte order mark.
 std::string_view withoutByteOrderMark(std::string_view bytes);
 
 // The non-empty runs of text between any of the separator characters.

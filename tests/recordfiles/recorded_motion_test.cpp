@@ -250,6 +250,8 @@ TEST(ColumnRecord, WritesBackItsOwnLayout) {
        {},
        "time_s, acceleration_g\r\n0.000, 5.0000000E-01\r\n0.005, -2.5000000E-01\r\n"},
       {"1.5\t2\n1.6\t-3\n", inUnit("cm/s2"), "1.5\t2.0000000E+00\n1.6\t-3.0000000E+00\n"},
+      // A byte order mark stays, so that a header line starting with another stays a header.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF-1\n2\n", inUnit("g", 0.01), "\xEF\xBB\xBF\xEF\xBB\xBF-1\n2.0000000E+00\n"},
       {"10 1\n10.0125 2\n", inUnit("cm/s2"), "10.0000 1.0000000E+00\n10.0125 2.0000000E+00\n"},
       {"header\n1\n2\n", inUnit("m/s2", 0.01), "header\n1.0000000E+00\n2.0000000E+00\n"},
       // Times as finely as the finest of them, so that reading them again finds the same step.
