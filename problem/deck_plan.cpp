@@ -2,26 +2,21 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 
-#include "groundsim/constants.h"
 #include "groundsim/problem.h"
 #include "problem/design_target.h"
 #include "problem/field_text.h"
 #include "problem/problem_checks.h"
+#include "problem/pseudo_velocity.h"
 
 namespace problem {
 namespace {
 
 constexpr double kPercent = 100.0;
-constexpr double kDeckGravity = groundsim::kGravity;
 
 DeckNumber given(const Real& r) { return {r.value, r.origin, false}; }
 DeckNumber given(const std::optional<Real>& r) { return r ? given(*r) : DeckNumber{}; }
 DeckNumber computed(double value, Origin origin) { return {value, std::move(origin), true}; }
-
-// Pseudo-velocity, cm/s, of a pseudo-acceleration in g at period t, s.
-double pseudoVelocity(double psaG, double t) { return psaG * kDeckGravity * t / (2.0 * std::numbers::pi); }
 
 using Spectrum = std::function<double(double)>;  // period s -> pseudo-acceleration g
 

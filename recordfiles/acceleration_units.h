@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "groundsim/constants.h"
@@ -20,6 +22,14 @@ inline constexpr std::array<AccelerationUnit, 3> kAccelerationUnits{{
     {"m/s2", 100.0},
     {"cm/s2", 1.0},
 }};
+
+// The unit's name as a column name can hold it: "m/s2" becomes "m_s2".
+inline std::string unitSlug(std::string_view name) {
+  std::string slug(name);
+  for (char& c : slug)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return slug;
+}
 
 inline std::optional<AccelerationUnit> findAccelerationUnit(std::string_view name) {
   for (const AccelerationUnit& unit : kAccelerationUnits)

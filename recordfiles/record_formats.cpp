@@ -1,10 +1,12 @@
 #include "recordfiles/record_formats.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "recordfiles/acceleration_units.h"
+#include "recordfiles/text_lines.h"
 
 namespace recordfiles {
 namespace {
@@ -27,13 +29,6 @@ size_t decimalsOf(const std::string& fixed) {
   return point == std::string::npos ? 0 : fixed.size() - point - 1;
 }
 
-std::string fixedWithDecimals(double value, size_t decimals) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                    static_cast<int>(decimals));
-  return std::string(buffer, result.ptr);
-}
-
 std::string rightAligned(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -49,18 +44,6 @@ std::string at2Step(double dt) {
   return text;
 }
 
-std::string unitSlug(const std::string& units) {
-  std::string slug = units;
-  for (char& c : slug)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return slug;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // A header line stays one line whatever a path or a title holds.
 std::string oneLine(std::string text) {
   for (char& c : text)
@@ -69,6 +52,17 @@ std::string oneLine(std::string text) {
 }
 
 }  // namespace
+
+size_t shortestDecimals(double value) { return decimalsOf(shortestFixed(value)); }
+
+std::string fixedWithDecimals(double value, size_t decimals) {
+  constexpr size_t kIntegerDigits = 310;  // the largest double has 309, and a sign
+  std::string text(kIntegerDigits + 1 + decimals, '\0');
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                                    static_cast<int>(decimals));
+  text.resize(static_cast<size_t>(result.ptr - text.data()));
+  return text;
+}
 
 std::string formatSample(double value) {
   char buffer[64];
@@ -79,24 +73,30 @@ std::string formatSample(double value) {
   return text;
 }
 
-std::string formatAt2(const ExportRecord& record) {
+std::string at2ValueLines(std::span<const double> values, size_t perLine, std::string_view lineEnd) {
   std::string text;
-  text += oneLine(record.source) + '\n';
-  text += oneLine(record.description) + '\n';
-  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upper(record.units)) + '\n';
-  text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
-          ", DT= " + at2Step(record.dt) + " SEC\n";
-  for (size_t i = 0; i < record.values.size(); ++i) {
-    std::string field = rightAligned(formatSample(record.values[i]), kAt2FieldWidth);
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string field = rightAligned(formatSample(values[i]), kAt2FieldWidth);
     if (field.front() != ' ') field.insert(0, 1, ' ');  // a field never runs into its neighbour
     text += field;
-    if ((i + 1) % kAt2ValuesPerLine == 0 || i + 1 == record.values.size()) text += '\n';
+    if ((i + 1) % perLine == 0 || i + 1 == values.size()) text += lineEnd;
   }
   return text;
 }
 
+std::string formatAt2(const ExportRecord& record) {
+  std::string text;
+  text += oneLine(record.source) + '\n';
+  text += oneLine(record.description) + '\n';
+  text += "ACCELERATION TIME HISTORY IN UNITS OF " + oneLine(upperCase(record.units)) + '\n';
+  text += "NPTS=" + rightAligned(std::to_string(record.values.size()), kAt2CountWidth) +
+          ", DT= " + at2Step(record.dt) + " SEC\n";
+  text += at2ValueLines(record.values, kAt2ValuesPerLine, "\n");
+  return text;
+}
+
 std::string formatCsv(const ExportRecord& record) {
-  const size_t decimals = decimalsOf(shortestFixed(record.dt));
+  const size_t decimals = shortestDecimals(record.dt);
   std::string text = "time_s,acceleration_" + unitSlug(record.units) + '\n';
   for (size_t i = 0; i < record.values.size(); ++i)
     text += fixedWithDecimals(static_cast<double>(i) * record.dt, decimals) + ',' +

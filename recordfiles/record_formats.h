@@ -3,6 +3,7 @@
 // value a line, and the JSON companion that says what the values are.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct ExportRecord {
 // Header line 1: the source; 2: the description; 3: the units; 4: NPTS and
 // DT as in "NPTS=  2001, DT= .01000 SEC"; then five values a line.
 std::string formatAt2(const ExportRecord& record);
+// The values of an AT2 record: fields of 15 characters (wider when an
+// exponent needs it, always after a blank), perLine (>= 1) a line.
+std::string at2ValueLines(std::span<const double> values, size_t perLine, std::string_view lineEnd);
 // Header "time_s,acceleration_<units>", then time and value, one sample a line.
 std::string formatCsv(const ExportRecord& record);
 // One value a line.
@@ -31,5 +35,11 @@ std::string formatCompanionJson(const ExportRecord& record, std::string_view for
 // A value with 8 significant digits, e.g. "-1.2345678E-02": more than the
 // 7 that the exported records promise, fewer than noise.
 std::string formatSample(double value);
+
+// The decimals of the shortest fixed text that reads back as value: a time
+// column written with those of its step says every step exactly.
+size_t shortestDecimals(double value);
+// value in fixed notation with that many decimals.
+std::string fixedWithDecimals(double value, size_t decimals);
 
 }  // namespace recordfiles

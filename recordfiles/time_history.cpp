@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "recordfiles/decimal_text.h"
 #include "recordfiles/file_bytes.h"
 #include "recordfiles/input_error.h"
+#include "recordfiles/text_lines.h"
 
 namespace recordfiles {
 namespace {
@@ -15,36 +17,6 @@ constexpr size_t kFieldsPerLine = 4;  // time, acceleration, velocity, displacem
 // An E12.6 field keeps 6 significant digits: its rounding is at most half a
 // unit of the sixth, 5e-6 of the value.
 constexpr double kFieldRelativeRounding = 5e-6;
-
-struct Line {
-  std::string_view text;
-  size_t number;
-};
-
-std::vector<Line> splitLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    lines.push_back({text, lines.size() + 1});
-    start = end + 1;
-  }
-  return lines;
-}
-
-std::vector<std::string_view> blankSeparated(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  size_t start = text.find_first_not_of(' ');
-  while (start != std::string_view::npos) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    tokens.push_back(text.substr(start, end - start));
-    start = text.find_first_not_of(' ', end);
-  }
-  return tokens;
-}
 
 // An exponent field: "0.123457E+01", "-.123457E+01", or, for exponents of
 // three digits, "0.100000-119" without the letter.
@@ -58,9 +30,7 @@ bool parseExponentField(std::string_view token, double& value) {
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-std::string where(const std::filesystem::path& file, size_t line) {
-  return file.string() + ":" + std::to_string(line) + ": ";
-}
+std::string where(const std::filesystem::path& file, size_t line) { return lineWhere(file.string(), line); }
 
 // dt from the first and last times; every time must lie on that step within
 // the rounding of its field.
@@ -83,13 +53,8 @@ double constantStep(const std::vector<double>& times, const std::filesystem::pat
 }  // namespace
 
 double shortestDecimalWithin(double value, double tolerance) {
-  constexpr int kRoundTripDigits = 17;
   for (int digits = 1; digits < kRoundTripDigits; ++digits) {
-    char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
-    double rounded = 0.0;
-    std::from_chars(buffer, written.ptr, rounded);
+    const double rounded = roundedToDigits(value, digits);
     if (std::fabs(rounded - value) <= tolerance) return rounded;
   }
   return value;
@@ -97,11 +62,11 @@ double shortestDecimalWithin(double value, double tolerance) {
 
 TimeHistory readTimeHistory(const std::filesystem::path& file) {
   const std::string bytes = readFileBytes(file);
-  const std::vector<Line> lines = splitLines(bytes);
+  const std::vector<TextLine> lines = splitLines(bytes);
   std::vector<double> times;
   TimeHistory history;
-  for (const Line& line : lines) {
-    const std::vector<std::string_view> fields = blankSeparated(line.text);
+  for (const TextLine& line : lines) {
+    const std::vector<std::string_view> fields = splitFields(line.text, " ");
     if (fields.empty() && lines.size() == 1) break;  // the one blank record of an empty history
     double time = 0.0, acceleration = 0.0, ignored = 0.0;
     if (fields.size() != kFieldsPerLine || !parseExponentField(fields[0], time) ||
