@@ -287,8 +287,10 @@ std::string number(double v) {
 // Column groups of the CSV, once for "before" and once for "after".
 void appendPhase(std::string& row, const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   for (double v : {f.ratioMin, f.ratioMax, f.rmsLogRatio, f.withinShare, m.pga, m.pgv, m.pgd, m.vEnd, m.dEnd,
-                   m.arias, m.d5_95})
-    row += "," + number(v);
+                   m.arias, m.d5_95}) {
+    row += ',';
+    row += number(v);
+  }
 }
 
 constexpr const char* kPhaseColumns[] = {"ratio_min", "ratio_max", "rms_ln_ratio", "within_share",

@@ -22,7 +22,12 @@ std::string bandText(const runfiles::Band& band) {
   return significant(band.lo, kShortDigits) + "-" + significant(band.hi, kShortDigits) + " s";
 }
 
-std::string signedPercent(double p) { return (p > 0.0 ? "+" : "") + significant(p, kShortDigits) + " %"; }
+std::string signedPercent(double p) {
+  std::string text = p > 0.0 ? "+" : "";
+  text += significant(p, kShortDigits);
+  text += " %";
+  return text;
+}
 
 // s right-aligned in a column of `width`.
 std::string padLeft(const std::string& s, size_t width) {
