@@ -32,8 +32,14 @@ ReadField toReadField(const textio::FieldRead& f, DeckRecord record, int item) {
              : e.kind == textio::EditKind::G ? 'G'
                                              : 'F';
   r.decimals = e.d;
-  r.layout = std::string(1, r.letter) + std::to_string(e.w) +
-             (r.letter == 'F' || r.letter == 'G' ? "." + std::to_string(e.d) : "");
+  // Appended piece by piece: g++ 12 at -O3 sees a false overlap (-Wrestrict)
+  // in prepending to a temporary string.
+  r.layout.assign(1, r.letter);
+  r.layout += std::to_string(e.w);
+  if (r.letter == 'F' || r.letter == 'G') {
+    r.layout += '.';
+    r.layout += std::to_string(e.d);
+  }
   r.text = std::string(f.text);
   r.kind = f.kind == textio::ItemKind::integer ? FieldKind::integer
            : f.kind == textio::ItemKind::text  ? FieldKind::text

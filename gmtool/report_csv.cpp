@@ -12,8 +12,13 @@ std::string spectraCsv(const reportdata::ReportData& report) {
   for (size_t i = 0; i < s.periods.size(); ++i) {
     out += significant(s.periods[i]) + ",";
     if (!s.target.empty()) out += significant(s.target[i]);
-    for (const std::vector<double>& motion : s.motions) out += "," + significant(motion[i]);
-    out += "," + significant(s.mean[i]) + "\n";
+    for (const std::vector<double>& motion : s.motions) {
+      out += ',';
+      out += significant(motion[i]);
+    }
+    out += ',';
+    out += significant(s.mean[i]);
+    out += '\n';
   }
   return out;
 }
@@ -25,12 +30,18 @@ std::string motionsCsv(const reportdata::ReportData& report) {
     const reportdata::MotionReport& r = report.motions[m];
     const analysis::RecordMeasures& x = r.measures;
     out += std::to_string(m + 1);
-    for (double v : {r.pgaG, x.pgv, x.pgd, x.arias, x.d5_95, x.vEnd, x.dEnd}) out += "," + significant(v);
-    if (r.ratio)
-      out += "," + significant(r.ratio->min) + "," + significant(r.ratio->max) + "," +
-             significant(r.ratio->rmsLn);
-    else
+    for (double v : {r.pgaG, x.pgv, x.pgd, x.arias, x.d5_95, x.vEnd, x.dEnd}) {
+      out += ',';
+      out += significant(v);
+    }
+    if (r.ratio) {
+      for (double v : {r.ratio->min, r.ratio->max, r.ratio->rmsLn}) {
+        out += ',';
+        out += significant(v);
+      }
+    } else {
       out += ",,,";
+    }
     out += "\n";
   }
   return out;

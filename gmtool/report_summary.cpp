@@ -18,7 +18,12 @@ constexpr int kShortDigits = 4;
 // files and the JSON hold them all).
 constexpr size_t kListedMotions = 50;
 
-std::string signedPercent(double p) { return (p > 0.0 ? "+" : "") + significant(p, kShortDigits) + " %"; }
+std::string signedPercent(double p) {
+  std::string text = p > 0.0 ? "+" : "";
+  text += significant(p, kShortDigits);
+  text += " %";
+  return text;
+}
 
 std::string row(const std::vector<std::string>& cells) {
   static constexpr size_t kWidths[] = {6, 8, 9, 8, 11, 10, 10, 8};

@@ -148,7 +148,12 @@ std::vector<Point> pixels(const Frame& f, std::span<const double> xs, std::span<
 
 std::string pointList(const std::vector<Point>& points) {
   std::string s;
-  for (const Point& p : points) s += (s.empty() ? "" : " ") + coordinate(p.x) + "," + coordinate(p.y);
+  for (const Point& p : points) {
+    if (!s.empty()) s += ' ';
+    s += coordinate(p.x);
+    s += ',';
+    s += coordinate(p.y);
+  }
   return s;
 }
 

@@ -75,7 +75,11 @@ Given<T> choice(const Given<std::string>& word, const std::array<std::pair<std::
   std::string allowed;
   for (const auto& [name, value] : words) {
     if (word.value == name) return {value, word.origin};
-    allowed += (allowed.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    // Appended piece by piece: g++ 12 at -O3 sees a false overlap (-Wrestrict)
+    // in prepending a literal to a temporary string.
+    allowed += allowed.empty() ? "\"" : ", \"";
+    allowed += name;
+    allowed += '"';
   }
   throw ProblemError(word.origin, "must be one of " + allowed + "; it is \"" + word.value + "\"");
 }

@@ -24,8 +24,13 @@ std::filesystem::path directoryOf(const std::filesystem::path& target) {
 }
 
 // "<dir>/.<name>.XXXXXX", the template mkstemp and mkdtemp fill in.
+// Appended piece by piece: g++ 12 at -O3 sees a false overlap (-Wrestrict)
+// in prepending a literal to a temporary string.
 std::string temporaryTemplate(const std::filesystem::path& target) {
-  return (directoryOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  return (directoryOf(target) / name).string();
 }
 
 // The process's file-creation mask (reading it means setting it back).

@@ -23,10 +23,12 @@ std::string flat(const textio::RecordLayout& layout) {
         text += "/";
         break;
       case EditKind::A:
-        text += "A" + std::to_string(e.w);
+        text += 'A';
+        text += std::to_string(e.w);
         break;
       case EditKind::I:
-        text += "I" + std::to_string(e.w);
+        text += 'I';
+        text += std::to_string(e.w);
         break;
       case EditKind::F:
       case EditKind::E:

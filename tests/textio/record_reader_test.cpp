@@ -166,7 +166,7 @@ TEST_F(RecordReaderTest, WideTextFieldKeepsItsRightmostCharacters) {
 TEST_F(RecordReaderTest, ReadsRecordsLongerThanAnyBuffer) {
   constexpr int kSkip = 300000;
   RecordReader reader = openDeck(std::string(kSkip, 'x') + "   42" + std::string(100000, 'y') + "\n   -7\n");
-  textio::RecordLayout far = parseLayout("(" + std::to_string(kSkip) + "X,I5)");
+  textio::RecordLayout far = parseLayout(std::string("(").append(std::to_string(kSkip)).append("X,I5)"));
   textio::RecordLayout near = parseLayout("(I5)");
   int32_t value = 0;
   reader.beginStatement(far);
