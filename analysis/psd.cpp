@@ -34,17 +34,15 @@ std::span<const double> strongMotionPart(std::span<const double> acc, double dt,
   return acc.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first) + 1);
 }
 
-Psd onesidedPsd(std::span<const double> part, double dt, const AmplitudeSpectrum& amplitudes) {
-  const size_t n = part.size();
-  const double duration = static_cast<double>(n) * dt;
-  const std::vector<double> x = amplitudes(part);
+Psd onesidedPsd(std::span<const double> amplitude, double df, double duration) {
+  if (!(df > 0.0) || !std::isfinite(df)) throw std::invalid_argument("frequency step must be positive");
+  if (!(duration > 0.0) || !std::isfinite(duration)) throw std::invalid_argument("duration must be positive");
   Psd psd;
-  psd.frequency.reserve(x.size());
-  psd.density.reserve(x.size());
-  for (size_t k = 0; k < x.size(); ++k) {
-    const double f = dt * x[k];  // |F(w_k)|
-    psd.frequency.push_back(static_cast<double>(k) / duration);
-    psd.density.push_back(2.0 * f * f / (2.0 * std::numbers::pi * duration));
+  psd.frequency.reserve(amplitude.size());
+  psd.density.reserve(amplitude.size());
+  for (size_t k = 0; k < amplitude.size(); ++k) {
+    psd.frequency.push_back(static_cast<double>(k) * df);
+    psd.density.push_back(2.0 * amplitude[k] * amplitude[k] / (2.0 * std::numbers::pi * duration));
   }
   return psd;
 }

@@ -10,18 +10,13 @@
 // a record in cm/s2 it is in cm2/s3.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <vector>
 
 namespace analysis {
 
-// |X_k|, k = 0 .. n/2, of the unnormalised forward transform of n samples
-// (see dftAmplitudes, the plain sum; a fast transform gives the same).
-using AmplitudeSpectrum = std::function<std::vector<double>(std::span<const double>)>;
-
 struct Psd {
-  std::vector<double> frequency;  // Hz: k / (n dt), k = 0 .. n/2
+  std::vector<double> frequency;  // Hz: k df
   std::vector<double> density;    // at each frequency, unit of acc squared times s
 };
 
@@ -30,8 +25,11 @@ struct Psd {
 // reversed window, or fewer than two samples in it.
 std::span<const double> strongMotionPart(std::span<const double> acc, double dt, double start, double end);
 
-// S0 of `part` at the transform's frequencies, TD = n dt.
-Psd onesidedPsd(std::span<const double> part, double dt, const AmplitudeSpectrum& amplitudes);
+// S0 at k df from amplitude[k] = |F(k df)|, k = 0, 1, ..., the transform of
+// the part (zeros appended to it change df, not the density), and TD, the
+// part's own duration (its samples times dt). Throws std::invalid_argument
+// for df <= 0 or duration <= 0.
+Psd onesidedPsd(std::span<const double> amplitude, double df, double duration);
 
 // The arithmetic mean of the density over the frequencies within
 // [c (1 - halfWidth), c (1 + halfWidth)] for each centre c (Hz, > 0); where

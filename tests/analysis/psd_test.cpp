@@ -9,7 +9,9 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "analysis/plain_dft.h"
@@ -17,6 +19,17 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// S0 of a part by the plain transform of the part followed by `zeros` zeros,
+// as a fast transform pads it: |F| = dt |X|, df = 1 / (padded length dt).
+analysis::Psd psdOf(std::span<const double> part, double dt, size_t zeros = 0) {
+  std::vector<double> padded(part.begin(), part.end());
+  padded.resize(part.size() + zeros, 0.0);
+  std::vector<double> amplitude = analysis::dftAmplitudes(padded);
+  for (double& a : amplitude) a *= dt;
+  return analysis::onesidedPsd(amplitude, 1.0 / (static_cast<double>(padded.size()) * dt),
+                               static_cast<double>(part.size()) * dt);
+}
 
 TEST(DftAmplitudes, SmallSequencesByHand) {
   struct Case {
@@ -36,16 +49,24 @@ TEST(DftAmplitudes, SmallSequencesByHand) {
   }
 }
 
+// Padding the part with zeros refines the frequencies, not the level: TD is
+// the part's own duration.
 TEST(OnesidedPsd, AnImpulseIsFlatAtMeanSquareTimesDtOverPi) {
   constexpr double kDt = 0.01, kPeak = 300.0;
   std::vector<double> part(1000, 0.0);
   part[0] = kPeak;
   const double meanSquare = kPeak * kPeak / static_cast<double>(part.size());
-  const analysis::Psd psd = analysis::onesidedPsd(part, kDt, analysis::dftAmplitudes);
-  ASSERT_EQ(psd.frequency.size(), 501u);
-  EXPECT_DOUBLE_EQ(psd.frequency[1], 0.1);  // 1 / (n dt)
-  EXPECT_DOUBLE_EQ(psd.frequency.back(), 50.0);
-  for (double s : psd.density) ASSERT_NEAR(s, meanSquare * kDt / kPi, 1e-12 * meanSquare);
+  for (const auto& [zeros, bins, df] :
+       {std::tuple{size_t{0}, size_t{501}, 0.1}, {size_t{1000}, size_t{1001}, 0.05}}) {
+    const analysis::Psd psd = psdOf(part, kDt, zeros);
+    ASSERT_EQ(psd.frequency.size(), bins);
+    EXPECT_DOUBLE_EQ(psd.frequency[1], df);
+    EXPECT_DOUBLE_EQ(psd.frequency.back(), 50.0);
+    for (double s : psd.density) ASSERT_NEAR(s, meanSquare * kDt / kPi, 1e-12 * meanSquare);
+  }
+  const double one[] = {1.0};
+  EXPECT_THROW(analysis::onesidedPsd(one, 0.0, 1.0), std::invalid_argument);
+  EXPECT_THROW(analysis::onesidedPsd(one, 0.1, 0.0), std::invalid_argument);
 }
 
 TEST(OnesidedPsd, WhiteNoiseOfKnownVarianceOverBands) {
@@ -55,7 +76,7 @@ TEST(OnesidedPsd, WhiteNoiseOfKnownVarianceOverBands) {
   std::vector<double> part(20000);
   for (double& a : part) a = normal(random);
   const double level = kSigma * kSigma * kDt / kPi;
-  const analysis::Psd psd = analysis::onesidedPsd(part, kDt, analysis::dftAmplitudes);
+  const analysis::Psd psd = psdOf(part, kDt);
   // Each bin scatters as chi-square with 2 degrees of freedom (100 %); a
   // +-20 % band at 10 Hz holds 400 bins (5 %), at 40 Hz 1600 (2.5 %).
   const std::vector<double> centres = {10.0, 20.0, 40.0, 60.0};
@@ -80,7 +101,7 @@ TEST(OnesidedPsd, ASineInItsBinAndSpreadOverTheBand) {
   const std::span<const double> part = analysis::strongMotionPart(acc, kDt, 2.0, 11.99);
   ASSERT_EQ(part.size(), 1000u);
   EXPECT_EQ(part.data(), acc.data() + 200);
-  const analysis::Psd psd = analysis::onesidedPsd(part, kDt, analysis::dftAmplitudes);
+  const analysis::Psd psd = psdOf(part, kDt);
   const double peak = kAmplitude * kAmplitude * 10.0 / (4.0 * kPi);
   EXPECT_NEAR(psd.density[23], peak, 1e-9 * peak);
   EXPECT_LT(psd.density[22] + psd.density[24], 1e-12 * peak);
