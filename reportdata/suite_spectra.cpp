@@ -10,21 +10,27 @@ std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool 
   return analysis::logSpacedPeriods(deck.grid.front(), deck.grid.back(), kDensePerDecade);
 }
 
+std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, size_t width) {
+  std::vector<double> mean(width, 0.0);
+  for (const std::vector<double>& row : rows)
+    for (size_t i = 0; i < width; ++i) mean[i] += row[i] / static_cast<double>(rows.size());
+  return mean;
+}
+
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
   SuiteSpectra s;
   s.periods = std::move(periods);
   if (deckinspection::hasTarget(deck)) s.target = deckinspection::targetPsa(deck, s.periods);
-  s.mean.assign(s.periods.size(), 0.0);
   for (const recordfiles::Motion& motion : motions) {
     std::vector<double> psa;
     psa.reserve(s.periods.size());
     for (const analysis::SpectrumPoint& point :
          analysis::responseSpectrum(motion, summary.dt, s.periods, summary.damping))
       psa.push_back(point.psa / deckinspection::kDeckGravity);
-    for (size_t i = 0; i < psa.size(); ++i) s.mean[i] += psa[i] / static_cast<double>(motions.size());
     s.motions.push_back(std::move(psa));
   }
+  s.mean = meanSpectrum(s.motions, s.periods.size());
   return s;
 }
 

@@ -23,6 +23,10 @@ constexpr int kDensePerDecade = 100;
 // the grid's range.
 std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool dense);
 
+// The arithmetic mean of `rows` (each of `width` values), accumulated motion
+// by motion as the report's mean is.
+std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, size_t width);
+
 // Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity).
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods);
