@@ -23,7 +23,10 @@ std::array<double, std::size(kPhaseColumns)> phaseValues(const analysis::Spectra
 }
 
 void appendPhase(std::string& row, const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
-  for (double v : phaseValues(f, m)) row += "," + figure(v);
+  for (double v : phaseValues(f, m)) {
+    row += ',';
+    row += figure(v);
+  }
 }
 
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {

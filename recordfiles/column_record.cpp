@@ -62,7 +62,8 @@ std::optional<AccelerationUnit> headerUnit(const std::vector<TextLine>& header) 
     if (fields.empty()) continue;
     const std::string name = lowerCase(fields.back());
     for (const AccelerationUnit& unit : kAccelerationUnits) {
-      const std::string suffix = "_" + unitSlug(unit.name);
+      std::string suffix = "_";
+      suffix += unitSlug(unit.name);
       if (name.size() > suffix.size() && name.ends_with(suffix)) return unit;
     }
     return std::nullopt;
