@@ -218,7 +218,8 @@ TEST(Asce7Checks, PairsAndTheMeanMaximumDirectionSpectrum) {
   for (const auto& [v, outcome] : {std::pair{1.1, Outcome::pass}, {1.1 * (1 - kMargin), Outcome::fail}}) {
     SuiteFacts f = asce7Suite();
     for (auto& s : f.rotd100) s.assign(s.size(), v);
-    const CodeCheck* c = find(reportdata::asce7Checks(f, asce7Rules(true)), "mean RotD100", "suite");
+    const std::vector<CodeCheck> checks = reportdata::asce7Checks(f, asce7Rules(true));
+    const CodeCheck* c = find(checks, "mean RotD100", "suite");
     EXPECT_EQ(c->outcome, outcome) << v;
     EXPECT_EQ(c->clause, "16.2.3.3");
   }
