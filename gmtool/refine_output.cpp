@@ -39,8 +39,11 @@ std::array<double, std::size(kChangeColumns)> changeValues(const MotionRefinemen
           outside.min,    outside.max, outside.rmsLn, r.seedScale};
 }
 
-void appendPhase(std::string& row, const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
-  for (double v : phaseValues(f, m)) {
+// Appended one piece at a time: g++ 12 at -O3 sees a false overlap in
+// row += "," + figure(v).
+template <size_t N>
+void appendFigures(std::string& row, const std::array<double, N>& values) {
+  for (double v : values) {
     row += ',';
     row += figure(v);
   }
@@ -76,9 +79,9 @@ std::string refineCsv(const RefineReport& report) {
     const MotionRefinement& r = report.motions[m];
     std::string row =
         std::to_string(m + 1) + "," + std::to_string(r.iterations) + "," + (r.converged ? "yes" : "no");
-    appendPhase(row, r.fitBefore, r.before);
-    appendPhase(row, r.fitAfter, r.after);
-    for (double v : changeValues(r)) row += "," + figure(v);
+    appendFigures(row, phaseValues(r.fitBefore, r.before));
+    appendFigures(row, phaseValues(r.fitAfter, r.after));
+    appendFigures(row, changeValues(r));
     csv += row + "\n";
   }
   return csv;
