@@ -11,8 +11,13 @@ namespace {
 constexpr double kMetresPerCentimetre = 0.01;
 // Significant duration: from 5 % to 95 % of the Arias intensity (Trifunac,
 // M. D. and Brady, A. G., 1975, "A study on the duration of strong
-// earthquake ground motion", BSSA 65(3), 581-626).
+// earthquake ground motion", BSSA 65(3), 581-626); 5 % to 75 % measures the
+// strong shaking of the body waves alone (Kempton, J. J. and Stewart, J. P.,
+// 2006, "Prediction equations for significant duration of earthquake ground
+// motions considering site and near-source effects", Earthquake Spectra
+// 22(4), 985-1013).
 constexpr double kDurationStart = 0.05;
+constexpr double kDurationStrongEnd = 0.75;
 constexpr double kDurationEnd = 0.95;
 
 void requirePositive(double value, const char* what) {
@@ -31,7 +36,9 @@ Peak peakMagnitude(std::span<const double> y, double dt) {
   return p;
 }
 
-// Husid's running integral of a^2 dt, from 0 at the first sample.
+// Husid's running integral of a^2 dt, from 0 at the first sample (Husid, R.,
+// 1969, "Caracteristicas de terremotos. Analisis general", Revista del
+// IDIEM 8(1), 21-42).
 std::vector<double> husidIntegral(std::span<const double> acc, double dt) {
   std::vector<double> squares(acc.size());
   std::transform(acc.begin(), acc.end(), squares.begin(), [](double v) { return v * v; });
@@ -89,10 +96,30 @@ RecordMeasures measureRecord(std::span<const double> acc, double dt, double grav
   const double total = husid.back();
   if (total > 0.0) {
     m.d5 = timeReaching(husid, kDurationStart * total, dt);
+    m.d75 = timeReaching(husid, kDurationStrongEnd * total, dt);
     m.d95 = timeReaching(husid, kDurationEnd * total, dt);
     m.d5_95 = m.d95 - m.d5;
+    m.d5_75 = m.d75 - m.d5;
   }
+  if (m.pga > 0.0) m.pgvPerPga = m.pgv / m.pga;
   return m;
+}
+
+std::vector<double> normalisedHusid(std::span<const double> acc, double dt) {
+  requirePositive(dt, "time step must be positive");
+  std::vector<double> husid = husidIntegral(acc, dt);
+  const double total = husid.empty() ? 0.0 : husid.back();
+  if (total > 0.0)
+    for (double& h : husid) h /= total;
+  return husid;
+}
+
+double husidMaxDifference(std::span<const double> a, std::span<const double> b, double dt) {
+  if (a.size() != b.size()) throw std::invalid_argument("records of different lengths");
+  const std::vector<double> ha = normalisedHusid(a, dt), hb = normalisedHusid(b, dt);
+  double largest = 0.0;
+  for (size_t i = 0; i < ha.size(); ++i) largest = std::max(largest, std::fabs(ha[i] - hb[i]));
+  return largest;
 }
 
 }  // namespace analysis

@@ -94,6 +94,9 @@ RefineReport refineRun(const RefineOptions& o) {
     r.fitAfter = analysis::spectralFit(peaksOf(written[m], dt, job), targets, tolerance);
     r.before = analysis::measureRecord(job.seeds[m], dt, deckinspection::kDeckGravity);
     r.after = analysis::measureRecord(written[m], dt, deckinspection::kDeckGravity);
+    r.husidMaxDiff = analysis::husidMaxDifference(written[m], job.seeds[m], dt);
+    r.fourier = analysis::fourierAmplitudeRatio(written[m], job.seeds[m], dt, job.periods.front(),
+                                                job.periods.back());
     r.iterations = results[m].iterations;
     r.converged =
         r.fitAfter.withinShare == 1.0 && analysis::worstDeviation(written[m], dt, job.checks) <= tolerance;

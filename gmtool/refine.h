@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/fourier_ratio.h"
 #include "analysis/measures.h"
 #include "analysis/spectral_fit.h"
 
@@ -43,6 +44,15 @@ struct MotionRefinement {
   analysis::RecordMeasures before, after;
   int iterations = 0;
   bool converged = false;
+  // How matching changed the record's character against its seed: the
+  // largest difference of their normalised Husid curves, and the ratio of
+  // their smoothed Fourier amplitudes inside and outside the band.
+  double husidMaxDiff = 0.0;
+  analysis::FourierRatio fourier{};
+  // The one factor the seed was scaled by before matching; a run folder's
+  // records are matched as they are, groundsim having shaped them to the
+  // target already.
+  double seedScale = 1.0;
 };
 
 struct RefineReport {

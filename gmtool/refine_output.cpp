@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "gmtool/number_text.h"
 
@@ -12,18 +13,37 @@ namespace {
 std::string figure(double v) { return significant(v, kRefineDigits); }
 
 // Column groups of the CSV, once for "before" and once for "after".
-constexpr const char* kPhaseColumns[] = {"ratio_min", "ratio_max", "rms_ln_ratio", "within_share",
-                                         "pga_cm_s2", "pgv_cm_s",  "pgd_cm",       "v_end_cm_s",
-                                         "d_end_cm",  "arias_m_s", "d5_95_s"};
+constexpr const char* kPhaseColumns[] = {
+    "ratio_min",  "ratio_max", "rms_ln_ratio", "within_share", "pga_cm_s2", "pgv_cm_s", "pgd_cm",
+    "v_end_cm_s", "d_end_cm",  "arias_m_s",    "d5_95_s",      "pgv_pga_s", "d5_75_s"};
 
 std::array<double, std::size(kPhaseColumns)> phaseValues(const analysis::SpectralFit& f,
                                                          const analysis::RecordMeasures& m) {
-  return {f.ratioMin, f.ratioMax, f.rmsLogRatio, f.withinShare, m.pga,  m.pgv,
-          m.pgd,      m.vEnd,     m.dEnd,        m.arias,       m.d5_95};
+  return {f.ratioMin, f.ratioMax, f.rmsLogRatio, f.withinShare, m.pga,       m.pgv,  m.pgd,
+          m.vEnd,     m.dEnd,     m.arias,       m.d5_95,       m.pgvPerPga, m.d5_75};
 }
 
-void appendPhase(std::string& row, const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
-  for (double v : phaseValues(f, m)) {
+// Columns of the change from seed to record, once per motion, after the phases.
+constexpr const char* kChangeColumns[] = {"husid_max_diff",
+                                          "fourier_ratio_band_min",
+                                          "fourier_ratio_band_max",
+                                          "fourier_ratio_band_rms_ln",
+                                          "fourier_ratio_outside_min",
+                                          "fourier_ratio_outside_max",
+                                          "fourier_ratio_outside_rms_ln",
+                                          "seed_scale"};
+
+std::array<double, std::size(kChangeColumns)> changeValues(const MotionRefinement& r) {
+  const analysis::RatioSpread &band = r.fourier.band, &outside = r.fourier.outside;
+  return {r.husidMaxDiff, band.min,    band.max,      band.rmsLn,
+          outside.min,    outside.max, outside.rmsLn, r.seedScale};
+}
+
+// Appended one piece at a time: g++ 12 at -O3 sees a false overlap in
+// row += "," + figure(v).
+template <size_t N>
+void appendFigures(std::string& row, const std::array<double, N>& values) {
+  for (double v : values) {
     row += ',';
     row += figure(v);
   }
@@ -53,13 +73,15 @@ std::string refineCsv(const RefineReport& report) {
   std::string csv = "motion,iterations,converged";
   for (const char* phase : {"before_", "after_"})
     for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
+  for (const char* c : kChangeColumns) csv += std::string(",") + c;
   csv += "\n";
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
     std::string row =
         std::to_string(m + 1) + "," + std::to_string(r.iterations) + "," + (r.converged ? "yes" : "no");
-    appendPhase(row, r.fitBefore, r.before);
-    appendPhase(row, r.fitAfter, r.after);
+    appendFigures(row, phaseValues(r.fitBefore, r.before));
+    appendFigures(row, phaseValues(r.fitAfter, r.after));
+    appendFigures(row, changeValues(r));
     csv += row + "\n";
   }
   return csv;
@@ -75,11 +97,14 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
   j["motions"] = nlohmann::json::array();
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
-    j["motions"].push_back({{"motion", m + 1},
-                            {"iterations", r.iterations},
-                            {"converged", r.converged},
-                            {"before", phaseJson(r.fitBefore, r.before)},
-                            {"after", phaseJson(r.fitAfter, r.after)}});
+    nlohmann::json motion = {{"motion", m + 1},
+                             {"iterations", r.iterations},
+                             {"converged", r.converged},
+                             {"before", phaseJson(r.fitBefore, r.before)},
+                             {"after", phaseJson(r.fitAfter, r.after)}};
+    const auto change = changeValues(r);
+    for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
+    j["motions"].push_back(std::move(motion));
   }
   return j.dump(2) + "\n";
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/fourier_ratio.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
@@ -208,8 +209,9 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 }
 
 // The JSON on standard output and refine.csv hold the same figures, cell by
-// cell: the CSV's "before_ratio_min" is the JSON's before.ratio_min, to the
-// CSV's six significant digits.
+// cell: the CSV's "before_ratio_min" is the JSON's before.ratio_min, its
+// "husid_max_diff" the motion's husid_max_diff, to the CSV's six significant
+// digits.
 TEST(Refine, JsonCarriesTheSameReport) {
   GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
   const CommandRun r = testsupport::runGmtool(
@@ -225,7 +227,7 @@ TEST(Refine, JsonCarriesTheSameReport) {
   const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string>& header = rows[0];
-  ASSERT_EQ(header.size(), 3u + 2u * 11u);
+  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u);
   bool allConverged = true;
   for (size_t m = 0; m < 2; ++m) {
     const nlohmann::json& motion = j["motions"][m];
@@ -240,14 +242,59 @@ TEST(Refine, JsonCarriesTheSameReport) {
       const std::string& column = header[c];
       const size_t underscore = column.find('_');
       const std::string phase = column.substr(0, underscore), key = column.substr(underscore + 1);
-      ASSERT_TRUE(motion[phase].contains(key)) << column;
-      const double inJson = motion[phase][key].get<double>(), inCsv = std::stod(row[c]);
+      const bool ofPhase = phase == "before" || phase == "after";
+      const nlohmann::json& group = ofPhase ? motion[phase] : motion;
+      ASSERT_TRUE(group.contains(ofPhase ? key : column)) << column;
+      const double inJson = group[ofPhase ? key : column].get<double>(), inCsv = std::stod(row[c]);
       EXPECT_NEAR(inCsv, inJson, 5.001e-6 * std::fabs(inJson)) << "motion " << m + 1 << " " << column;
     }
-    EXPECT_EQ(motion["before"].size(), 11u);
-    EXPECT_EQ(motion["after"].size(), 11u);
+    EXPECT_EQ(motion["before"].size(), 13u);
+    EXPECT_EQ(motion["after"].size(), 13u);
+    EXPECT_EQ(motion.size(), 5u + 8u);
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
+}
+
+// The character columns describe the seed (before_), the record as written
+// (after_) and the change between them, over the matched band (the deck's
+// grid range, 0.04 to 4 s, on both decks); a run folder's seeds are not
+// scaled.
+TEST_F(RefineAcceptance, CharacterColumnsCompareTheWrittenRecordWithItsSeed) {
+  for (auto& [name, r] : *decks()) {
+    const double dt = r.deck.problem->dt;
+    const auto rows = csvRows(r.run.dir->read("refined/refine.csv").value_or(""));
+    ASSERT_EQ(rows.size(), r.written.size() + 1) << name;
+    const std::vector<std::string>& header = rows[0];
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const auto cell = [&](const std::string& column) {
+        const auto at = std::find(header.begin(), header.end(), column);
+        EXPECT_NE(at, header.end()) << column;
+        return at == header.end() ? NAN : std::stod(rows[m + 1][static_cast<size_t>(at - header.begin())]);
+      };
+      const analysis::RecordMeasures b =
+          analysis::measureRecord(r.seeds[m], dt, deckinspection::kDeckGravity);
+      const analysis::RecordMeasures a =
+          analysis::measureRecord(r.written[m], dt, deckinspection::kDeckGravity);
+      const analysis::FourierRatio f =
+          analysis::fourierAmplitudeRatio(r.written[m], r.seeds[m], dt, 0.04, 4.0);
+      const std::pair<const char*, double> expected[] = {
+          {"before_pgv_pga_s", b.pgv / b.pga},
+          {"after_pgv_pga_s", a.pgv / a.pga},
+          {"before_d5_75_s", b.d75 - b.d5},
+          {"after_d5_75_s", a.d75 - a.d5},
+          {"husid_max_diff", analysis::husidMaxDifference(r.seeds[m], r.written[m], dt)},
+          {"fourier_ratio_band_min", f.band.min},
+          {"fourier_ratio_band_max", f.band.max},
+          {"fourier_ratio_band_rms_ln", f.band.rmsLn},
+          {"fourier_ratio_outside_min", f.outside.min},
+          {"fourier_ratio_outside_max", f.outside.max},
+          {"fourier_ratio_outside_rms_ln", f.outside.rmsLn},
+          {"seed_scale", 1.0}};
+      for (const auto& [column, value] : expected)
+        EXPECT_NEAR(cell(column), value, 5.001e-6 * std::fabs(value))
+            << name << " motion " << m + 1 << " " << column;
+    }
+  }
 }
 
 // The damping correction of EN 1998-1, 3.2.2.2(3), eq. (3.6), xi in %.
