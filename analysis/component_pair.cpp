@@ -25,8 +25,8 @@ void requireSameSampling(const ComponentRecord& h1, const ComponentRecord& h2) {
   // Equal steps, bit for bit: one clock, or the rotation mixes samples of
   // different times.
   if (h1.dt != h2.dt)
-    throw std::invalid_argument("the components differ in time step: H1 " + shortest(h1.dt) +
-                                " s, H2 " + shortest(h2.dt) + " s");
+    throw std::invalid_argument("the components differ in time step: H1 " + shortest(h1.dt) + " s, H2 " +
+                                shortest(h2.dt) + " s");
   if (h1.acc.size() != h2.acc.size())
     throw std::invalid_argument("the components differ in length: H1 " + std::to_string(h1.acc.size()) +
                                 " samples, H2 " + std::to_string(h2.acc.size()) + " samples");

@@ -37,7 +37,8 @@ const AngleTable& angleTable() {
 // Raises each angle's peak to the point's rotated value where that is higher.
 void addPoint(std::array<double, kRotationAngles>& peaks, double x1, double x2) {
   const AngleTable& t = angleTable();
-  for (size_t a = 0; a < kRotationAngles; ++a) peaks[a] = std::max(peaks[a], std::fabs(x1 * t.c[a] + x2 * t.s[a]));
+  for (size_t a = 0; a < kRotationAngles; ++a)
+    peaks[a] = std::max(peaks[a], std::fabs(x1 * t.c[a] + x2 * t.s[a]));
 }
 
 struct Point {
@@ -193,8 +194,8 @@ std::vector<RotDPoint> rotdSpectrum(const ComponentRecord& h1, const ComponentRe
       peaks = peaksAtAngles(x1, x2);
     }
     const RotatedPeaks r = reduceOverAngles(peaks);
-    out.push_back({periods[j], r.rotd50, r.rotd100, r.angle100, peaks[0], peaks[90],
-                   std::sqrt(peaks[0] * peaks[90])});
+    out.push_back(
+        {periods[j], r.rotd50, r.rotd100, r.angle100, peaks[0], peaks[90], std::sqrt(peaks[0] * peaks[90])});
   }
   return out;
 }

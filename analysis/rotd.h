@@ -38,9 +38,9 @@ RotatedPeaks reduceOverAngles(const std::array<double, kRotationAngles>& peaks);
 struct RotDPoint {
   double period;
   double rotd50, rotd100;
-  int angle100;           // angle of RotD100, deg from H1 towards H2
-  double h1, h2;          // each component's own peak: responseSpectrum's sd
-  double geometricMean;   // sqrt(h1 h2)
+  int angle100;          // angle of RotD100, deg from H1 towards H2
+  double h1, h2;         // each component's own peak: responseSpectrum's sd
+  double geometricMean;  // sqrt(h1 h2)
 };
 
 // RotD50 and RotD100 spectra of the pair, one point per period in the order

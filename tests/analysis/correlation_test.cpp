@@ -95,7 +95,8 @@ TEST(ComponentCorrelation, StrongPartIsTheUnionOfTheTwoIntervals) {
   const analysis::RecordMeasures m1 = analysis::measureRecord(h1, kDt, kGravity);
   const analysis::RecordMeasures m2 = analysis::measureRecord(h2, kDt, kGravity);
   ASSERT_LT(m1.d95, m2.d5);
-  for (const auto& [a, b, start, end] : {std::tuple{&h1, &h2, m1.d5, m2.d95}, std::tuple{&h2, &h1, m1.d5, m2.d95}}) {
+  for (const auto& [a, b, start, end] :
+       {std::tuple{&h1, &h2, m1.d5, m2.d95}, std::tuple{&h2, &h1, m1.d5, m2.d95}}) {
     const analysis::ComponentCorrelation c = analysis::componentCorrelation({*a, kDt}, {*b, kDt}, kGravity);
     EXPECT_LE(static_cast<double>(c.strongFirst) * kDt, start);
     EXPECT_GT(static_cast<double>(c.strongFirst + 1) * kDt, start);

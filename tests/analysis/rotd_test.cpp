@@ -48,7 +48,8 @@ double radians(double deg) { return deg * std::numbers::pi / 180.0; }
 
 std::vector<double> rotated(const std::vector<double>& a1, const std::vector<double>& a2, size_t deg) {
   std::vector<double> r(a1.size());
-  for (size_t i = 0; i < r.size(); ++i) r[i] = a1[i] * std::cos(radians(deg)) + a2[i] * std::sin(radians(deg));
+  for (size_t i = 0; i < r.size(); ++i)
+    r[i] = a1[i] * std::cos(radians(deg)) + a2[i] * std::sin(radians(deg));
   return r;
 }
 
@@ -72,7 +73,7 @@ TEST(PeaksAtAngles, SkipsOnlyPointsThatCannotRaiseAPeak) {
   for (int i = 0; i < 2000; ++i) sx.push_back(i * std::cos(0.1 * i)), sy.push_back(i * std::sin(0.1 * i));
   sets.emplace_back(sx, sy);
   sets.emplace_back(std::vector{3.0}, std::vector{-4.0});
-  sets.emplace_back(sx, sx);                                   // on a line
+  sets.emplace_back(sx, sx);                                      // on a line
   sets.emplace_back(std::vector(50, 0.0), std::vector(50, 0.0));  // all zero
   for (const auto& [x, y] : sets) {
     std::array<double, kRotationAngles> every{};
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RotD, analysis_test::everyKernelSet(), analysi
 TEST_P(RotD, ComponentPeaksAreTheirSpectraBitForBit) {
   const std::vector<double> h1 = elCentro(), h2 = otherMotion();
   for (double damping : {0.0, 0.05}) {
-    const std::vector<analysis::RotDPoint> pair = analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, damping);
+    const std::vector<analysis::RotDPoint> pair =
+        analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, damping);
     const std::vector<analysis::SpectrumPoint> s1 = analysis::responseSpectrum(h1, kDt, kPeriods, damping);
     const std::vector<analysis::SpectrumPoint> s2 = analysis::responseSpectrum(h2, kDt, kPeriods, damping);
     for (size_t j = 0; j < kPeriods.size(); ++j) {
@@ -128,7 +130,8 @@ TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
         analysis::responseSpectrum(rotated(h1, h2, a), kDt, kPeriods, kDamping);
     for (size_t j = 0; j < kPeriods.size(); ++j) byPeriod[j][a] = s[j].sd;
   }
-  const std::vector<analysis::RotDPoint> pair = analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, kDamping);
+  const std::vector<analysis::RotDPoint> pair =
+      analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, kDamping);
   for (size_t j = 0; j < kPeriods.size(); ++j) {
     SCOPED_TRACE(kPeriods[j]);
     const analysis::RotatedPeaks r = analysis::reduceOverAngles(byPeriod[j]);
@@ -161,7 +164,8 @@ TEST_P(RotD, KnownAnswersOfOneRecordRotatedAndOfIdenticalComponents) {
         h2[i] = std::sin(radians(c.alpha)) * a[i];
       }
     const double scale = c.identical ? std::sqrt(2.0) : 1.0;
-    const std::vector<analysis::RotDPoint> pair = analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, 0.05);
+    const std::vector<analysis::RotDPoint> pair =
+        analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, 0.05);
     for (size_t j = 0; j < kPeriods.size(); ++j) {
       SCOPED_TRACE(kPeriods[j]);
       EXPECT_NEAR(pair[j].rotd100 / (scale * s[j].sd), 1.0, 1e-12);
@@ -203,8 +207,9 @@ TEST(RotD, RefusesComponentsSampledDifferently) {
   for (const Case& c : {Case{{a, 0.01}, {a, 0.005}, "differ in time step: H1 0.01 s, H2 0.005 s"},
                         Case{{a, 0.01}, {b, 0.01}, "differ in length: H1 100 samples, H2 99 samples"},
                         Case{{a, 0.0}, {a, 0.0}, "H1's time step must be positive"}}) {
-    for (const auto& call : {std::function<void()>([&] { analysis::rotdSpectrum(c.h1, c.h2, kPeriods, 0.05); }),
-                             std::function<void()>([&] { analysis::rotatedGroundPeaks(c.h1, c.h2); })}) {
+    for (const auto& call :
+         {std::function<void()>([&] { analysis::rotdSpectrum(c.h1, c.h2, kPeriods, 0.05); }),
+          std::function<void()>([&] { analysis::rotatedGroundPeaks(c.h1, c.h2); })}) {
       try {
         call();
         ADD_FAILURE() << "accepted: " << c.says;
