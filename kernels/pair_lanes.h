@@ -1,0 +1,307 @@
+// The peaks of a pair of components' oscillator responses rotated to every
+// angle, several oscillators side by side, one per lane.
+//
+// Each lane steps one oscillator under both components (the recurrence and
+// ground values of oscillator_lanes.h, so that each component's response is
+// that lane kernel's bit for bit) and seeks, at every sub-step, the peak of
+// |x1 cos t + x2 sin t| at every angle t. Rotating every sub-step's point
+// would cost the angle count times the recurrence, so a point is rotated
+// only when it may raise a peak:
+//
+// - Each lane keeps the points extreme in the directions 0, 45, 90 and 135
+//   deg so far (of the points and their mirror images through the origin).
+//   Their octagon lies inside the convex hull of every point so far, and
+//   they have all been rotated, so a point inside the octagon by a margin
+//   projects on every direction below a rotated point (a point at distance d
+//   inside a convex set projects at least d below the set's support in
+//   every direction): it cannot raise a peak. The margin is far above the
+//   rounding of these tests and of the rotation.
+// - The octagon test is itself preceded, in the lanes, by a test against an
+//   ellipse inside the octagon: a quadratic form, a few operations beside the
+//   two recurrences. A lane whose point falls outside the ellipse leaves the
+//   vectors for the exact tests above, done per lane.
+//
+// A pair whose points never span an area (identical components, a zero
+// component) has no interior to test against; every point is rotated.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "kernels/oscillator.h"
+#include "kernels/vectors.h"
+
+namespace kernels {
+
+// The octagon and ellipse of one lane, and where its peaks go.
+struct PairFilter {
+  double top[4];                // |projection| of the extreme points so far
+  double ex[4], ey[4];          // the extreme points, on the side of their direction
+  double a[4], b[4], limit[4];  // octagon edges: |a x + b y| < limit inside
+  bool interior;                // the octagon spans an area
+  double qa, qb, qc;            // ellipse: (qa x + qb y) x + qc y y < 1 inside
+  double* peaks;                // this oscillator's peaks, one per angle; null once it ends
+};
+
+struct RotationTable {
+  const double* c;
+  const double* s;
+  size_t count;
+};
+
+// Raises the peaks to |x cos t + y sin t| where higher.
+template <class IsaTag, size_t W>
+void rotatePoint(const RotationTable& t, double* peaks, double x, double y) {
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
+  size_t a = 0;
+  for (; a + W <= t.count; a += W) {
+    V c, s, p;
+    __builtin_memcpy(&c, t.c + a, sizeof c);
+    __builtin_memcpy(&s, t.s + a, sizeof s);
+    __builtin_memcpy(&p, peaks + a, sizeof p);
+    const V r = reinterpret_cast<V>(reinterpret_cast<Bits>(x * c + y * s) & kMagnitude);
+    p = p < r ? r : p;
+    __builtin_memcpy(peaks + a, &p, sizeof p);
+  }
+  for (; a < t.count; ++a) {
+    const double r = std::fabs(x * t.c[a] + y * t.s[a]);
+    peaks[a] = peaks[a] < r ? r : peaks[a];
+  }
+}
+
+// The edges and ellipse from the extreme points: in the order of their
+// directions, s0 (0 deg), s45, s90, s135 and -s0 run counter-clockwise
+// round the octagon, whose other half mirrors them.
+template <class IsaTag>
+void rebuildFilter(PairFilter& f) {
+  constexpr size_t kOrder[5] = {0, 2, 1, 3, 0};
+  constexpr double kRelativeMargin = 1e-12;
+  double radius = 0.0;
+  for (size_t j = 0; j < 4; ++j) radius = std::fmax(radius, std::hypot(f.ex[j], f.ey[j]));
+  f.interior = radius > 0.0;
+  for (size_t k = 0; k < 4; ++k) {
+    const double px = f.ex[kOrder[k]], py = f.ey[kOrder[k]];
+    const double sign = k == 3 ? -1.0 : 1.0;  // the last edge ends at -s0
+    const double qx = sign * f.ex[kOrder[k + 1]], qy = sign * f.ey[kOrder[k + 1]];
+    const double a = -(qy - py), b = qx - px;
+    if (a == 0.0 && b == 0.0) {  // two directions share an extreme point
+      f.a[k] = 0.0, f.b[k] = 0.0, f.limit[k] = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    // Inside: a x + b y above the edge's value c (< 0 when the origin is
+    // inside) and, by the mirror edge, below -c.
+    const double c = a * px + b * py;
+    f.a[k] = a, f.b[k] = b, f.limit[k] = -c - kRelativeMargin * std::hypot(a, b) * radius;
+    if (!(f.limit[k] > 0.0)) f.interior = false;
+  }
+  // The ellipse p' S^-1 p < t of the extremes' scatter S, t the largest that
+  // keeps it inside every edge: its widest extent across an edge of normal n
+  // is sqrt(t n' S n). Slightly smaller still, against rounding.
+  constexpr double kShrink = 1.0 - 1e-6;
+  double sxx = 0.0, sxy = 0.0, syy = 0.0;
+  for (size_t j = 0; j < 4; ++j) sxx += f.ex[j] * f.ex[j], sxy += f.ex[j] * f.ey[j], syy += f.ey[j] * f.ey[j];
+  const double det = sxx * syy - sxy * sxy;
+  double t = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < 4; ++k) {
+    if (std::isinf(f.limit[k])) continue;
+    const double spread = (f.a[k] * sxx + f.b[k] * sxy) * f.a[k] + (f.a[k] * sxy + f.b[k] * syy) * f.b[k];
+    t = std::fmin(t, f.limit[k] * f.limit[k] / spread);
+  }
+  t *= kShrink;
+  if (!f.interior || !(det > 0.0) || !(t > 0.0) || std::isinf(t)) {
+    // Nothing is inside: every point leaves the vectors (NaN compares false).
+    f.qa = f.qc = std::numeric_limits<double>::infinity(), f.qb = 0.0;
+    return;
+  }
+  f.qa = syy / (det * t), f.qb = -2.0 * sxy / (det * t), f.qc = sxx / (det * t);
+}
+
+// The exact tests of a point that left the ellipse.
+template <class IsaTag, size_t W>
+void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+  const double d[4] = {x, y, x + y, y - x};                  // along 0, 90, 45, 135 deg (unscaled)
+  bool extreme = false;
+  for (size_t j = 0; j < 4; ++j) {
+    if (std::fabs(d[j]) > f.top[j]) {
+      f.top[j] = std::fabs(d[j]);
+      f.ex[j] = d[j] < 0.0 ? -x : x, f.ey[j] = d[j] < 0.0 ? -y : y;
+      extreme = true;
+    }
+  }
+  if (extreme) {
+    rotatePoint<IsaTag, W>(t, f.peaks, x, y);
+    rebuildFilter<IsaTag>(f);
+    return;
+  }
+  bool inside = f.interior;
+  for (size_t k = 0; k < 4 && inside; ++k) inside = std::fabs(f.a[k] * x + f.b[k] * y) < f.limit[k];
+  if (!inside) rotatePoint<IsaTag, W>(t, f.peaks, x, y);
+}
+
+// Whether a point leaves the ellipse (or is not a number).
+template <class IsaTag>
+bool leavesEllipse(const PairFilter& f, double x, double y) {
+  return !((f.qa * x + f.qb * y) * x + f.qc * y * y < 1.0);
+}
+
+// The rotated peaks of the points (x[i], y[i]), i < n, one after the other:
+// the filter of the lanes on a single stream of points.
+template <class IsaTag, size_t W>
+void rotatedPeaksOfPoints(const RotationTable& t, const double* x, const double* y, size_t n, double* peaks) {
+  PairFilter f{};
+  f.peaks = peaks;
+  rebuildFilter<IsaTag>(f);
+  for (size_t i = 0; i < n; ++i)
+    if (leavesEllipse<IsaTag>(f, x[i], y[i])) examinePoint<IsaTag, W>(t, f, x[i], y[i]);
+}
+
+template <class IsaTag, size_t W, size_t K>
+class PairLanes {
+ public:
+  static constexpr size_t N = W * K;
+
+  // Lane j starts at rest with the matrices m; its peaks go to peaks (zero
+  // on entry), or nowhere when null.
+  void load(size_t j, const StepMatrices& m, double* peaks) {
+    const size_t k = j / W, e = j % W;
+    a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
+    b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
+    x1[k][e] = v1[k][e] = x2[k][e] = v2[k][e] = 0.0;
+    filters[j] = PairFilter{};
+    filters[j].peaks = peaks;
+    rebuildFilter<IsaTag>(filters[j]);
+    syncEllipse(j);
+  }
+
+  // Lane j's oscillator has ended: its peaks are final.
+  void finish(size_t j) {
+    filters[j].peaks = nullptr;
+    filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
+    syncEllipse(j);
+  }
+
+  // Sample intervals first..last (from 1), as OscillatorLanes::advance.
+  void advance(const RotationTable& t, int32_t nsub, const Ground& h1, const Ground& h2, int64_t first,
+               int64_t last) {
+    const int64_t n = h1.n;
+    for (int64_t m = first; m <= last; ++m) {
+      double p0 = kZero, p1 = kZero, q0 = kZero, q1 = kZero;
+      if (m <= n - 1) {
+        p0 = h1.g[m - 1], p1 = h1.g[m], q0 = h2.g[m - 1], q1 = h2.g[m];
+      } else if (m == n && h1.end == RecordEnd::fallsToZero) {
+        p0 = h1.g[n - 1], q0 = h2.g[n - 1];
+      }
+      interval(t, nsub, p0, p1, q0, q1);
+    }
+  }
+
+ private:
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  static constexpr double kZero = 0.0;
+  static constexpr V kOne = V{} + 1.0;
+
+  void syncEllipse(size_t j) {
+    const size_t k = j / W, e = j % W;
+    qa[k][e] = filters[j].qa, qb[k][e] = filters[j].qb, qc[k][e] = filters[j].qc;
+  }
+
+  // One interval, both grounds linear across it: sub-step i runs from
+  // (i - 1) d + g0 to i d + g0, as OscillatorLanes computes them.
+  void interval(const RotationTable& t, int32_t nsub, double p0, double p1, double q0, double q1) {
+    const double dp = (p1 - p0) / static_cast<double>(nsub), dq = (q1 - q0) / static_cast<double>(nsub);
+    double pa = 0.0 * dp + p0, qa0 = 0.0 * dq + q0;
+    double i = 0.0;
+    for (int32_t s = 0; s < nsub; ++s) {
+      i += 1.0;
+      const double pb = i * dp + p0, qb0 = i * dq + q0;
+      subStep(t, pa, pb, qa0, qb0);
+      pa = pb, qa0 = qb0;
+    }
+  }
+
+  void subStep(const RotationTable& t, double p0, double p1, double q0, double q1) {
+    Bits out{};
+    for (size_t k = 0; k < K; ++k) {
+      const V xn1 = ((a11[k] * x1[k] + a12[k] * v1[k]) - b11[k] * p0) - b12[k] * p1;
+      const V vn1 = ((a21[k] * x1[k] + a22[k] * v1[k]) - b21[k] * p0) - b22[k] * p1;
+      const V xn2 = ((a11[k] * x2[k] + a12[k] * v2[k]) - b11[k] * q0) - b12[k] * q1;
+      const V vn2 = ((a21[k] * x2[k] + a22[k] * v2[k]) - b21[k] * q0) - b22[k] * q1;
+      x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
+      const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
+      flagged[k] = reinterpret_cast<Bits>(~(q < kOne));
+      out |= flagged[k];
+    }
+    bool any = false;
+    for (size_t e = 0; e < W; ++e) any |= out[e] != 0;
+    if (!any) return;
+    for (size_t k = 0; k < K; ++k)
+      for (size_t e = 0; e < W; ++e)
+        if (flagged[k][e] != 0) {
+          examinePoint<IsaTag, W>(t, filters[k * W + e], x1[k][e], x2[k][e]);
+          syncEllipse(k * W + e);
+        }
+  }
+
+  V a11[K], a12[K], a21[K], a22[K];
+  V b11[K], b12[K], b21[K], b22[K];
+  V x1[K], v1[K], x2[K], v2[K];
+  V qa[K], qb[K], qc[K];
+  Bits flagged[K];
+  PairFilter filters[N];
+};
+
+// Rotated peaks of count <= N oscillators that share one sub-step count, each
+// taken when its own time loop ends (see runLaneGroup).
+template <class IsaTag, size_t W, size_t K>
+void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, const size_t* members,
+                  size_t count, const RotationTable& t, double* peaks) {
+  constexpr size_t N = W * K;
+  size_t byEnd[N];
+  for (size_t j = 0; j < count; ++j) {
+    size_t i = j;
+    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
+      byEnd[i] = byEnd[i - 1];
+    byEnd[i] = j;
+  }
+  PairLanes<IsaTag, W, K> lanes;
+  for (size_t j = 0; j < N; ++j) {
+    const bool used = j < count;
+    lanes.load(j, osc[members[used ? j : 0]].m, used ? peaks + members[j] * t.count : nullptr);
+    if (!used) lanes.finish(j);
+  }
+  const int32_t nsub = osc[members[0]].nsub;
+  int64_t done = 0;
+  for (size_t r = 0; r < count; ++r) {
+    const size_t j = byEnd[r];
+    const int64_t end = osc[members[j]].intervals;
+    if (end > done) {
+      lanes.advance(t, nsub, h1, h2, done + 1, end);
+      done = end;
+    }
+    lanes.finish(j);
+  }
+}
+
+// Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
+// entry), groups formed as peakResponses forms them.
+template <class IsaTag, size_t W, size_t K>
+void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
+                  const double* s, size_t angles, double* peaks) {
+  const RotationTable t{c, s, angles};
+  constexpr size_t kWide = W * K;
+  for (size_t first = 0; first < count;) {
+    size_t members[kWide];
+    size_t n = 0;
+    for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
+    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks);
+    first += n;
+  }
+}
+
+}  // namespace kernels
