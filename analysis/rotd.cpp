@@ -76,10 +76,13 @@ std::array<double, kRotationAngles> peaksAtAngles(std::span<const double> x1, st
 
 RotatedPeaks reduceOverAngles(const std::array<double, kRotationAngles>& peaks) {
   const auto top = std::ranges::max_element(peaks);  // first of equals
-  std::array<double, kRotationAngles> sorted = peaks;
-  std::ranges::sort(sorted);
-  constexpr size_t kMid = kRotationAngles / 2;
-  return {0.5 * (sorted[kMid - 1] + sorted[kMid]), *top, static_cast<int>(top - peaks.begin())};
+  // The two middle values: the upper one in place, the lower the largest
+  // of the values before it.
+  std::array<double, kRotationAngles> order = peaks;
+  constexpr auto kMid = static_cast<std::ptrdiff_t>(kRotationAngles / 2);
+  std::nth_element(order.begin(), order.begin() + kMid, order.end());
+  const double lower = *std::max_element(order.begin(), order.begin() + kMid);
+  return {0.5 * (lower + order[kRotationAngles / 2]), *top, static_cast<int>(top - peaks.begin())};
 }
 
 std::vector<RotDPoint> rotdSpectrum(const ComponentRecord& h1, const ComponentRecord& h2,

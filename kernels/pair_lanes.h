@@ -8,16 +8,18 @@
 // would cost the angle count times the recurrence, so a point is rotated
 // only when it may raise a peak:
 //
-// - Each lane keeps the points extreme in the directions 0, 45, 90 and 135
+// - Each lane keeps the points extreme in the directions 0, 22.5, ..., 157.5
 //   deg so far (of the points and their mirror images through the origin).
-//   Their octagon lies inside the convex hull of every point so far, and
-//   they have all been rotated, so a point inside the octagon by a margin
-//   projects on every direction below a rotated point (a point at distance d
-//   inside a convex set projects at least d below the set's support in
-//   every direction): it cannot raise a peak. The margin is far above the
-//   rounding of these tests and of the rotation.
-// - The octagon test is itself preceded, in the lanes, by a test against an
-//   ellipse inside the octagon: a quadratic form, a few operations beside the
+//   Their polygon lies inside the convex hull of every point so far, and
+//   they are all rotated, so a point inside the polygon by a margin projects
+//   on every direction below a rotated point (a point at distance d inside a
+//   convex set projects at least d below the set's support in every
+//   direction): it cannot raise a peak. The margin is far above the rounding
+//   of these tests and of the rotation.
+// - The points outside are held, not rotated at once: most fall inside the
+//   polygon of later extremes, and are let go then.
+// - The polygon test is itself preceded, in the lanes, by a test against an
+//   ellipse inside the polygon: a quadratic form, a few operations beside the
 //   two recurrences. A lane whose point falls outside the ellipse leaves the
 //   vectors for the exact tests above, done per lane.
 //
@@ -35,14 +37,31 @@
 
 namespace kernels {
 
-// The octagon and ellipse of one lane, and where its peaks go.
+// Points that may raise a peak, held back from rotation: many are soon
+// inside a later polygon and need none.
+inline constexpr size_t kHeldPoints = 256;
+
+// Directions of the extreme points: k 180 / kDirections deg, k < kDirections,
+// in that order; their cosines and sines.
+inline constexpr size_t kDirections = 8;
+inline constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
+inline constexpr double kCos45 = 0.70710678118654757;
+inline constexpr double kDirectionCos[kDirections] = {1.0, kCos22,  kCos45,  kSin22,
+                                                      0.0, -kSin22, -kCos45, -kCos22};
+inline constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
+                                                      1.0, kCos22, kCos45, kSin22};
+
+// The polygon and ellipse of one lane, and where its peaks go.
 struct PairFilter {
-  double top[4];                // |projection| of the extreme points so far
-  double ex[4], ey[4];          // the extreme points, on the side of their direction
-  double a[4], b[4], limit[4];  // octagon edges: |a x + b y| < limit inside
-  bool interior;                // the octagon spans an area
-  double qa, qb, qc;            // ellipse: (qa x + qb y) x + qc y y < 1 inside
-  double* peaks;                // this oscillator's peaks, one per angle; null once it ends
+  double top[kDirections];                  // projection of the extreme points so far
+  double ex[kDirections], ey[kDirections];  // the extreme points, on the side of their direction
+  double a[kDirections], b[kDirections], limit[kDirections];  // edges: |a x + b y| < limit inside
+  bool interior;                                              // the polygon spans an area
+  int moves;          // moves of the extremes since the edges were drawn
+  double qa, qb, qc;  // ellipse: (qa x + qb y) x + qc y y < 1 inside
+  double heldX[kHeldPoints], heldY[kHeldPoints];
+  size_t held;
+  double* peaks;  // this oscillator's peaks, one per angle; null once it ends
 };
 
 struct RotationTable {
@@ -74,19 +93,31 @@ void rotatePoint(const RotationTable& t, double* peaks, double x, double y) {
 }
 
 // The edges and ellipse from the extreme points: in the order of their
-// directions, s0 (0 deg), s45, s90, s135 and -s0 run counter-clockwise
-// round the octagon, whose other half mirrors them.
+// directions, s0, s1, ..., and then -s0 run counter-clockwise round the
+// polygon, whose other half mirrors them. Should rounding put two out of
+// order, the edge between them runs clockwise and the polygon is taken to
+// have no interior.
 template <class IsaTag>
 void rebuildFilter(PairFilter& f) {
-  constexpr size_t kOrder[5] = {0, 2, 1, 3, 0};
   constexpr double kRelativeMargin = 1e-12;
+  // Norms bounded by |x| + |y|: no square roots.
   double radius = 0.0;
-  for (size_t j = 0; j < 4; ++j) radius = std::fmax(radius, std::hypot(f.ex[j], f.ey[j]));
+  for (size_t j = 0; j < kDirections; ++j)
+    radius = std::fmax(radius, std::fabs(f.ex[j]) + std::fabs(f.ey[j]));
   f.interior = radius > 0.0;
-  for (size_t k = 0; k < 4; ++k) {
-    const double px = f.ex[kOrder[k]], py = f.ey[kOrder[k]];
-    const double sign = k == 3 ? -1.0 : 1.0;  // the last edge ends at -s0
-    const double qx = sign * f.ex[kOrder[k + 1]], qy = sign * f.ey[kOrder[k + 1]];
+  // The ellipse's shape: the polygon's second moments of area, summed over
+  // the edges, the mirrored half giving the same again (Steger, C., 1996,
+  // "On the calculation of arbitrary moments of polygons", TR FGBV-96-05,
+  // TU Munich).
+  double sxx = 0.0, sxy = 0.0, syy = 0.0;
+  for (size_t k = 0; k < kDirections; ++k) {
+    const double px = f.ex[k], py = f.ey[k];
+    const bool last = k + 1 == kDirections;  // the last edge ends at -s0
+    const double qx = last ? -f.ex[0] : f.ex[k + 1], qy = last ? -f.ey[0] : f.ey[k + 1];
+    const double cr = px * qy - qx * py;
+    sxx += cr * ((px * px + px * qx) + qx * qx);
+    syy += cr * ((py * py + py * qy) + qy * qy);
+    sxy += 0.5 * cr * (((px * qy + 2.0 * px * py) + 2.0 * qx * qy) + qx * py);
     const double a = -(qy - py), b = qx - px;
     if (a == 0.0 && b == 0.0) {  // two directions share an extreme point
       f.a[k] = 0.0, f.b[k] = 0.0, f.limit[k] = std::numeric_limits<double>::infinity();
@@ -95,18 +126,16 @@ void rebuildFilter(PairFilter& f) {
     // Inside: a x + b y above the edge's value c (< 0 when the origin is
     // inside) and, by the mirror edge, below -c.
     const double c = a * px + b * py;
-    f.a[k] = a, f.b[k] = b, f.limit[k] = -c - kRelativeMargin * std::hypot(a, b) * radius;
+    f.a[k] = a, f.b[k] = b, f.limit[k] = -c - kRelativeMargin * (std::fabs(a) + std::fabs(b)) * radius;
     if (!(f.limit[k] > 0.0)) f.interior = false;
   }
-  // The ellipse p' S^-1 p < t of the extremes' scatter S, t the largest that
-  // keeps it inside every edge: its widest extent across an edge of normal n
-  // is sqrt(t n' S n). Slightly smaller still, against rounding.
+  // The ellipse p' S^-1 p < t, t the largest that keeps it inside every
+  // edge: its widest extent across an edge of normal n is sqrt(t n' S n).
+  // Slightly smaller still, against rounding.
   constexpr double kShrink = 1.0 - 1e-6;
-  double sxx = 0.0, sxy = 0.0, syy = 0.0;
-  for (size_t j = 0; j < 4; ++j) sxx += f.ex[j] * f.ex[j], sxy += f.ex[j] * f.ey[j], syy += f.ey[j] * f.ey[j];
   const double det = sxx * syy - sxy * sxy;
   double t = std::numeric_limits<double>::infinity();
-  for (size_t k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < kDirections; ++k) {
     if (std::isinf(f.limit[k])) continue;
     const double spread = (f.a[k] * sxx + f.b[k] * sxy) * f.a[k] + (f.a[k] * sxy + f.b[k] * syy) * f.b[k];
     t = std::fmin(t, f.limit[k] * f.limit[k] / spread);
@@ -120,27 +149,67 @@ void rebuildFilter(PairFilter& f) {
   f.qa = syy / (det * t), f.qb = -2.0 * sxy / (det * t), f.qc = sxx / (det * t);
 }
 
-// The exact tests of a point that left the ellipse.
+template <class IsaTag>
+bool insidePolygon(const PairFilter& f, double x, double y) {
+  bool inside = f.interior;
+  for (size_t k = 0; k < kDirections && inside; ++k) inside = std::fabs(f.a[k] * x + f.b[k] * y) < f.limit[k];
+  return inside;
+}
+
+// Rotates the held points that are not inside the polygon now.
+template <class IsaTag, size_t W>
+void rotateHeld(const RotationTable& t, PairFilter& f) {
+  if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+  for (size_t i = 0; i < f.held; ++i)
+    if (!insidePolygon<IsaTag>(f, f.heldX[i], f.heldY[i]))
+      rotatePoint<IsaTag, W>(t, f.peaks, f.heldX[i], f.heldY[i]);
+  f.held = 0;
+}
+
+// Holds a point for rotation. When the store is full, the points now inside
+// the octagon are let go; when most remain, they are rotated.
+template <class IsaTag, size_t W>
+void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.held == kHeldPoints) {
+    if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < f.held; ++i)
+      if (!insidePolygon<IsaTag>(f, f.heldX[i], f.heldY[i]))
+        f.heldX[kept] = f.heldX[i], f.heldY[kept++] = f.heldY[i];
+    f.held = kept;
+    if (kept > kHeldPoints / 2) rotateHeld<IsaTag, W>(t, f);
+  }
+  f.heldX[f.held] = x, f.heldY[f.held++] = y;
+}
+
+// The exact tests of a point that left the ellipse. A point let go lies
+// inside a polygon whose corners are held or rotated, and a held corner
+// let go later lies inside a later one: every point let go lies inside the
+// hull of the points rotated in the end.
 template <class IsaTag, size_t W>
 void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
   if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
-  const double d[4] = {x, y, x + y, y - x};                  // along 0, 90, 45, 135 deg (unscaled)
   bool extreme = false;
-  for (size_t j = 0; j < 4; ++j) {
-    if (std::fabs(d[j]) > f.top[j]) {
-      f.top[j] = std::fabs(d[j]);
-      f.ex[j] = d[j] < 0.0 ? -x : x, f.ey[j] = d[j] < 0.0 ? -y : y;
+  for (size_t j = 0; j < kDirections; ++j) {
+    const double d = x * kDirectionCos[j] + y * kDirectionSin[j];
+    if (std::fabs(d) > f.top[j]) {
+      f.top[j] = std::fabs(d);
+      f.ex[j] = d < 0.0 ? -x : x, f.ey[j] = d < 0.0 ? -y : y;
       extreme = true;
     }
   }
-  if (extreme) {
-    rotatePoint<IsaTag, W>(t, f.peaks, x, y);
-    rebuildFilter<IsaTag>(f);
-    return;
-  }
-  bool inside = f.interior;
-  for (size_t k = 0; k < 4 && inside; ++k) inside = std::fabs(f.a[k] * x + f.b[k] * y) < f.limit[k];
-  if (!inside) rotatePoint<IsaTag, W>(t, f.peaks, x, y);
+  // The edges are redrawn after a few moves of the extremes: the old ones
+  // still bound points held or rotated, only less tightly.
+  constexpr int kMovesPerRedraw = 4;
+  if (extreme && ++f.moves >= kMovesPerRedraw) rebuildFilter<IsaTag>(f), f.moves = 0;
+  if (extreme || !insidePolygon<IsaTag>(f, x, y)) holdPoint<IsaTag, W>(t, f, x, y);
+}
+
+// The oscillator has ended: the held points are rotated and the peaks final.
+template <class IsaTag, size_t W>
+void finishPeaks(const RotationTable& t, PairFilter& f) {
+  if (f.peaks != nullptr) rotateHeld<IsaTag, W>(t, f);
+  f.peaks = nullptr;
 }
 
 // Whether a point leaves the ellipse (or is not a number).
@@ -158,6 +227,22 @@ void rotatedPeaksOfPoints(const RotationTable& t, const double* x, const double*
   rebuildFilter<IsaTag>(f);
   for (size_t i = 0; i < n; ++i)
     if (leavesEllipse<IsaTag>(f, x[i], y[i])) examinePoint<IsaTag, W>(t, f, x[i], y[i]);
+  finishPeaks<IsaTag, W>(t, f);
+}
+
+// Whether any element of v is set: halves folded together, in vector
+// registers, rather than the elements read one by one.
+template <class IsaTag, size_t W>
+bool anySet(const typename BitsVector<W>::type& v) {
+  if constexpr (W == 1) {
+    return v[0] != 0;
+  } else {
+    using Half = typename BitsVector<W / 2>::type;
+    Half lo, hi;
+    __builtin_memcpy(&lo, &v, sizeof lo);
+    __builtin_memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return anySet<IsaTag, W / 2>(lo | hi);
+  }
 }
 
 template <class IsaTag, size_t W, size_t K>
@@ -179,8 +264,8 @@ class PairLanes {
   }
 
   // Lane j's oscillator has ended: its peaks are final.
-  void finish(size_t j) {
-    filters[j].peaks = nullptr;
+  void finish(const RotationTable& t, size_t j) {
+    finishPeaks<IsaTag, W>(t, filters[j]);
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
   }
@@ -237,9 +322,7 @@ class PairLanes {
       flagged[k] = reinterpret_cast<Bits>(~(q < kOne));
       out |= flagged[k];
     }
-    bool any = false;
-    for (size_t e = 0; e < W; ++e) any |= out[e] != 0;
-    if (!any) return;
+    if (!anySet<IsaTag, W>(out)) return;
     for (size_t k = 0; k < K; ++k)
       for (size_t e = 0; e < W; ++e)
         if (flagged[k][e] != 0) {
@@ -273,7 +356,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
   for (size_t j = 0; j < N; ++j) {
     const bool used = j < count;
     lanes.load(j, osc[members[used ? j : 0]].m, used ? peaks + members[j] * t.count : nullptr);
-    if (!used) lanes.finish(j);
+    if (!used) lanes.finish(t, j);
   }
   const int32_t nsub = osc[members[0]].nsub;
   int64_t done = 0;
@@ -284,7 +367,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
       lanes.advance(t, nsub, h1, h2, done + 1, end);
       done = end;
     }
-    lanes.finish(j);
+    lanes.finish(t, j);
   }
 }
 
