@@ -42,14 +42,8 @@ namespace kernels {
 inline constexpr size_t kHeldPoints = 256;
 
 // Directions of the extreme points: k 180 / kDirections deg, k < kDirections,
-// in that order; their cosines and sines.
+// in that order (their cosines and sines in examinePoint).
 inline constexpr size_t kDirections = 8;
-inline constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
-inline constexpr double kCos45 = 0.70710678118654757;
-inline constexpr double kDirectionCos[kDirections] = {1.0, kCos22,  kCos45,  kSin22,
-                                                      0.0, -kSin22, -kCos45, -kCos22};
-inline constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
-                                                      1.0, kCos22, kCos45, kSin22};
 
 // The polygon and ellipse of one lane, and where its peaks go.
 struct PairFilter {
@@ -189,6 +183,14 @@ void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
 template <class IsaTag, size_t W>
 void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
   if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+  // Constants of the function, not of the unit: nothing shared between the
+  // instruction sets' units.
+  static constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
+  static constexpr double kCos45 = 0.70710678118654757;
+  static constexpr double kDirectionCos[kDirections] = {1.0, kCos22,  kCos45,  kSin22,
+                                                        0.0, -kSin22, -kCos45, -kCos22};
+  static constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
+                                                        1.0, kCos22, kCos45, kSin22};
   bool extreme = false;
   for (size_t j = 0; j < kDirections; ++j) {
     const double d = x * kDirectionCos[j] + y * kDirectionSin[j];
