@@ -1,13 +1,16 @@
 // A pair's RotD50/RotD100 spectrum against one component's response
 // spectrum: the El Centro record (H1) and the first 4000 samples of the
-// synthetic record (H2), 300 periods, 5 % damping, on the kernels this
-// processor picks. The pair's goal is at most 2.5 times one component.
+// synthetic record (H2), 300 periods, 5 % damping, on each kernel set this
+// processor runs. The pair's goal is at most 2.5 times one component.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "analysis/rotd.h"
 #include "analysis/spectrum.h"
+#include "kernels/dispatch.h"
+#include "kernels/forced_kernels.h"
 #include "records.h"
 
 namespace {
@@ -31,23 +34,35 @@ const Pair& pair() {
   return p;
 }
 
-void BM_OneComponentSpectrum(benchmark::State& state) {
+void runOneComponent(benchmark::State& state, const kernels::KernelSet* set) {
   const Pair& p = pair();
+  const kernels::ForcedKernels forced(*set);
   for (auto _ : state) {
     std::vector<analysis::SpectrumPoint> s = analysis::responseSpectrum(p.h1, kDt, p.periods, kDamping);
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(BM_OneComponentSpectrum)->Unit(benchmark::kMillisecond);
 
-void BM_PairRotD(benchmark::State& state) {
+void runPair(benchmark::State& state, const kernels::KernelSet* set) {
   const Pair& p = pair();
+  const kernels::ForcedKernels forced(*set);
   for (auto _ : state) {
     std::vector<analysis::RotDPoint> s =
         analysis::rotdSpectrum({p.h1, kDt}, {p.h2, kDt}, p.periods, kDamping);
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(BM_PairRotD)->Unit(benchmark::kMillisecond);
+
+const int kRegistered = [] {
+  for (const kernels::KernelSet* set : kernels::compiledKernelSets()) {
+    if (!kernels::runsHere(set->isa)) continue;
+    const std::string name = set->name;
+    benchmark::RegisterBenchmark(("BM_OneComponentSpectrum/" + name).c_str(), runOneComponent, set)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_PairRotD/" + name).c_str(), runPair, set)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}();
 
 }  // namespace
