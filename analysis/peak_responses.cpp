@@ -42,16 +42,6 @@ int64_t tailSubSteps(double period, double damping, double h) {
   return static_cast<int64_t>(least + std::ceil(extra / h));
 }
 
-// The time loop of one oscillator: the record's intervals, then the tail in
-// whole intervals, at least tailSubSteps long. The record drops to zero
-// after its last sample, so the tail starts there.
-kernels::Oscillator timeLoop(int64_t samples, double dt, double period, double damping) {
-  const int nsub = subStepsPerSample(dt, period);
-  const double h = dt / static_cast<double>(nsub);
-  const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
-  return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
-}
-
 // The peak as reported: sub-step s of the record (from 1) ends at
 // (s / nsub) dt + (s % nsub) h, so a peak at a sample lands on i dt exactly;
 // in the tail, times count from the last sample.
@@ -67,13 +57,23 @@ OscillatorPeak reported(const kernels::Oscillator& o, kernels::Peak p, int64_t s
 
 }  // namespace
 
+// The record's intervals, then the tail in whole intervals, at least
+// tailSubSteps long. The record drops to zero after its last sample, so the
+// tail starts there.
+kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period, double damping) {
+  const int nsub = subStepsPerSample(dt, period);
+  const double h = dt / static_cast<double>(nsub);
+  const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
+  return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
+}
+
 std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
                                           std::span<const double> periods, double damping) {
   const auto samples = static_cast<int64_t>(acc.size());
   // Every argument is checked before anything runs.
   std::vector<kernels::Oscillator> loops;
   loops.reserve(periods.size());
-  for (double period : periods) loops.push_back(timeLoop(samples, dt, period, damping));
+  for (double period : periods) loops.push_back(oscillatorTimeLoop(samples, dt, period, damping));
   std::vector<OscillatorPeak> out(periods.size(), OscillatorPeak{0.0, 0.0, 1, 0});
   if (acc.empty()) return out;
 

@@ -4,15 +4,22 @@
 // alone as among many.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "analysis/oscillator.h"
+#include "kernels/oscillator.h"
 
 namespace analysis {
 
 // The peak of each period's oscillator, in the order given; the arguments,
 // their ranges and the errors are those of peakResponse.
+// The time loop over which peakResponses seeks the peak of one period's
+// oscillator in a record of `samples` samples: the record's intervals, then
+// free vibration until the peak can no longer grow. Throws as peakResponse.
+kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period, double damping);
+
 std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
                                           std::span<const double> periods, double damping);
 

@@ -20,6 +20,9 @@ const KernelSet& activeKernels();
 // The active kernels' entry points (see KernelSet).
 void peakResponses(const Ground& ground, std::span<const Oscillator> osc, std::span<Peak> peaks,
                    PeakDetail detail);
+// peaks holds osc.size() rows of c.size() (= s.size()) values.
+void rotatedPeaks(const Ground& h1, const Ground& h2, std::span<const Oscillator> osc,
+                  std::span<const double> c, std::span<const double> s, std::span<double> peaks);
 void addSinusoids(std::span<double> out, std::span<const Sinusoid> w);
 
 }  // namespace kernels

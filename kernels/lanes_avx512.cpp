@@ -2,6 +2,7 @@
 // CMakeLists.txt); no fused multiply-adds.
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
+#include "kernels/pair_lanes.h"
 #include "kernels/sinusoid_lanes.h"
 
 namespace kernels {
@@ -12,12 +13,15 @@ struct Avx512Tag {};
 constexpr size_t kDoubles = 8;
 // Vectors in flight: four independent chains hide the recurrences' latency.
 constexpr size_t kVectors = 4;
+// Vectors of a pair's oscillators: each steps two components, two chains.
+constexpr size_t kPairVectors = 1;
 // Samples whose sums are formed together: independent chains of additions.
 constexpr size_t kSummed = 32;
 
 }  // namespace
 
 extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kDoubles, kVectors>,
+                                         &rotatedPeaks<Avx512Tag, kDoubles, kPairVectors>,
                                          &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>};
 
 }  // namespace kernels

@@ -2,6 +2,7 @@
 // no fused multiply-adds.
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
+#include "kernels/pair_lanes.h"
 #include "kernels/sinusoid_lanes.h"
 
 namespace kernels {
@@ -12,12 +13,15 @@ struct Sse2Tag {};
 constexpr size_t kDoubles = 2;
 // Vectors in flight: four independent chains hide the recurrences' latency.
 constexpr size_t kVectors = 4;
+// Vectors of a pair's oscillators: each steps two components, two chains.
+constexpr size_t kPairVectors = 2;
 // Samples whose sums are formed together: independent chains of additions.
 constexpr size_t kSummed = 8;
 
 }  // namespace
 
 extern const KernelSet kSse2Kernels = {Isa::sse2, "sse2", &peakResponses<Sse2Tag, kDoubles, kVectors>,
+                                       &rotatedPeaks<Sse2Tag, kDoubles, kPairVectors>,
                                        &addSinusoids<Sse2Tag, kDoubles, kVectors, kSummed>};
 
 }  // namespace kernels

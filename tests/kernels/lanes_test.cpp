@@ -17,10 +17,14 @@
 
 #include "kernels/dispatch.h"
 #include "kernels/forced_kernels.h"
+#include "tests/kernels/kernel_fixtures.h"
 #include "tests/support/kernel_set_name.h"
 
 namespace kernels {
 namespace {
+
+using test::oscillators;
+using test::randomRecord;
 
 uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 
@@ -34,31 +38,6 @@ std::vector<double> readRecord(const std::string& name, double scale) {
       values.push_back(v * scale);
   }
   return values;
-}
-
-std::vector<double> randomRecord(std::mt19937_64& rng, size_t n) {
-  std::normal_distribution<double> normal(0.0, 150.0);
-  std::vector<double> g(n);
-  for (double& a : g) a = normal(rng);
-  if (n > 4) g[n / 2] = -0.0, g[n / 3] = 0.0;
-  return g;
-}
-
-// Exact free response of a damped oscillator over h for A; B of the size the
-// forcing has over h. Any values would do for sameness; these keep the state
-// bounded over long loops.
-StepMatrices matricesFor(double w, double zeta, double h, double skew) {
-  const double e = std::exp(-zeta * w * h), wd = w * std::sqrt(1.0 - zeta * zeta);
-  const double sn = std::sin(wd * h), cs = std::cos(wd * h);
-  const double hh = h * h;
-  return {e * (zeta * w * sn / wd + cs),
-          -e * w * w * sn / wd,
-          e * sn / wd,
-          e * (cs - zeta * w * sn / wd),
-          hh * (0.3 + skew),
-          h * (0.5 - skew),
-          hh * (0.2 - skew),
-          h * (0.5 + skew)};
 }
 
 // The plain time loop of one oscillator. Interval m starts at sample m,
@@ -83,24 +62,6 @@ Peak plainPeak(const std::vector<double>& g, const Oscillator& o, RecordEnd end)
     }
   }
   return p;
-}
-
-// A period grid like the programs' (ascending, several sub-step counts, tails
-// of two periods), or the same oscillators shuffled when `shuffled`.
-std::vector<Oscillator> oscillators(std::mt19937_64& rng, size_t count, int64_t records, double dt,
-                                    bool shuffled) {
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<Oscillator> osc;
-  for (size_t i = 0; i < count; ++i) {
-    const double t = 0.02 * std::pow(300.0, static_cast<double>(i) / static_cast<double>(count));
-    const auto nsub = static_cast<int32_t>(dt / (t / 10.0) + 1.0);
-    const double h = dt / nsub;
-    const double zeta = i % 5 == 0 ? 0.0 : 0.02 + 0.2 * unit(rng);
-    osc.push_back({matricesFor(6.283185307179586 / t, zeta, h, 0.1 * unit(rng)), nsub,
-                   records + static_cast<int64_t>(2.0 * t / h) - 1});
-  }
-  if (shuffled) std::shuffle(osc.begin(), osc.end(), rng);
-  return osc;
 }
 
 class EachKernelSet : public ::testing::TestWithParam<const KernelSet*> {

@@ -1,0 +1,392 @@
+// The peaks of a pair of components' oscillator responses rotated to every
+// angle, several oscillators side by side, one per lane.
+//
+// Each lane steps one oscillator under both components (the recurrence and
+// ground values of oscillator_lanes.h, so that each component's response is
+// that lane kernel's bit for bit) and seeks, at every sub-step, the peak of
+// |x1 cos t + x2 sin t| at every angle t. Rotating every sub-step's point
+// would cost the angle count times the recurrence, so a point is rotated
+// only when it may raise a peak:
+//
+// - Each lane keeps the points extreme in the directions 0, 22.5, ..., 157.5
+//   deg so far (of the points and their mirror images through the origin).
+//   Their polygon lies inside the convex hull of every point so far, and
+//   they are all rotated, so a point inside the polygon by a margin projects
+//   on every direction below a rotated point (a point at distance d inside a
+//   convex set projects at least d below the set's support in every
+//   direction): it cannot raise a peak. The margin is far above the rounding
+//   of these tests and of the rotation.
+// - The points outside are held, not rotated at once: most fall inside the
+//   polygon of later extremes, and are let go then.
+// - The polygon test is itself preceded, in the lanes, by a test against an
+//   ellipse inside the polygon: a quadratic form, a few operations beside the
+//   two recurrences. A lane whose point falls outside the ellipse leaves the
+//   vectors for the exact tests above, done per lane.
+//
+// A pair whose points never span an area (identical components, a zero
+// component) has no interior to test against; every point is rotated.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "kernels/oscillator.h"
+#include "kernels/vectors.h"
+
+namespace kernels {
+
+// Points that may raise a peak, held back from rotation: many are soon
+// inside a later polygon and need none.
+inline constexpr size_t kHeldPoints = 256;
+
+// Directions of the extreme points: k 180 / kDirections deg, k < kDirections,
+// in that order (their cosines and sines in examinePoint).
+inline constexpr size_t kDirections = 8;
+
+// The polygon and ellipse of one lane, and where its peaks go.
+struct PairFilter {
+  double top[kDirections];                  // projection of the extreme points so far
+  double ex[kDirections], ey[kDirections];  // the extreme points, on the side of their direction
+  double a[kDirections], b[kDirections], limit[kDirections];  // edges: |a x + b y| < limit inside
+  bool interior;                                              // the polygon spans an area
+  int moves;          // moves of the extremes since the edges were drawn
+  double qa, qb, qc;  // ellipse: (qa x + qb y) x + qc y y < 1 inside
+  double heldX[kHeldPoints], heldY[kHeldPoints];
+  size_t held;
+  double* peaks;  // this oscillator's peaks, one per angle; null once it ends
+};
+
+struct RotationTable {
+  const double* c;
+  const double* s;
+  size_t count;
+};
+
+// Raises the peaks to |x cos t + y sin t| where higher.
+template <class IsaTag, size_t W>
+void rotatePoint(const RotationTable& t, double* peaks, double x, double y) {
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
+  size_t a = 0;
+  for (; a + W <= t.count; a += W) {
+    V c, s, p;
+    __builtin_memcpy(&c, t.c + a, sizeof c);
+    __builtin_memcpy(&s, t.s + a, sizeof s);
+    __builtin_memcpy(&p, peaks + a, sizeof p);
+    const V r = reinterpret_cast<V>(reinterpret_cast<Bits>(x * c + y * s) & kMagnitude);
+    p = p < r ? r : p;
+    __builtin_memcpy(peaks + a, &p, sizeof p);
+  }
+  for (; a < t.count; ++a) {
+    const double r = std::fabs(x * t.c[a] + y * t.s[a]);
+    peaks[a] = peaks[a] < r ? r : peaks[a];
+  }
+}
+
+// The edges and ellipse from the extreme points: in the order of their
+// directions, s0, s1, ..., and then -s0 run counter-clockwise round the
+// polygon, whose other half mirrors them. Should rounding put two out of
+// order, the edge between them runs clockwise and the polygon is taken to
+// have no interior.
+template <class IsaTag>
+void rebuildFilter(PairFilter& f) {
+  constexpr double kRelativeMargin = 1e-12;
+  // Norms bounded by |x| + |y|: no square roots.
+  double radius = 0.0;
+  for (size_t j = 0; j < kDirections; ++j)
+    radius = std::fmax(radius, std::fabs(f.ex[j]) + std::fabs(f.ey[j]));
+  f.interior = radius > 0.0;
+  // The ellipse's shape: the polygon's second moments of area, summed over
+  // the edges, the mirrored half giving the same again (Steger, C., 1996,
+  // "On the calculation of arbitrary moments of polygons", TR FGBV-96-05,
+  // TU Munich).
+  double sxx = 0.0, sxy = 0.0, syy = 0.0;
+  for (size_t k = 0; k < kDirections; ++k) {
+    const double px = f.ex[k], py = f.ey[k];
+    const bool last = k + 1 == kDirections;  // the last edge ends at -s0
+    const double qx = last ? -f.ex[0] : f.ex[k + 1], qy = last ? -f.ey[0] : f.ey[k + 1];
+    const double cr = px * qy - qx * py;
+    sxx += cr * ((px * px + px * qx) + qx * qx);
+    syy += cr * ((py * py + py * qy) + qy * qy);
+    sxy += 0.5 * cr * (((px * qy + 2.0 * px * py) + 2.0 * qx * qy) + qx * py);
+    const double a = -(qy - py), b = qx - px;
+    if (a == 0.0 && b == 0.0) {  // two directions share an extreme point
+      f.a[k] = 0.0, f.b[k] = 0.0, f.limit[k] = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    // Inside: a x + b y above the edge's value c (< 0 when the origin is
+    // inside) and, by the mirror edge, below -c.
+    const double c = a * px + b * py;
+    f.a[k] = a, f.b[k] = b, f.limit[k] = -c - kRelativeMargin * (std::fabs(a) + std::fabs(b)) * radius;
+    if (!(f.limit[k] > 0.0)) f.interior = false;
+  }
+  // The ellipse p' S^-1 p < t, t the largest that keeps it inside every
+  // edge: its widest extent across an edge of normal n is sqrt(t n' S n).
+  // Slightly smaller still, against rounding.
+  constexpr double kShrink = 1.0 - 1e-6;
+  const double det = sxx * syy - sxy * sxy;
+  double t = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < kDirections; ++k) {
+    if (std::isinf(f.limit[k])) continue;
+    const double spread = (f.a[k] * sxx + f.b[k] * sxy) * f.a[k] + (f.a[k] * sxy + f.b[k] * syy) * f.b[k];
+    t = std::fmin(t, f.limit[k] * f.limit[k] / spread);
+  }
+  t *= kShrink;
+  if (!f.interior || !(det > 0.0) || !(t > 0.0) || std::isinf(t)) {
+    // Nothing is inside: every point leaves the vectors (NaN compares false).
+    f.qa = f.qc = std::numeric_limits<double>::infinity(), f.qb = 0.0;
+    return;
+  }
+  f.qa = syy / (det * t), f.qb = -2.0 * sxy / (det * t), f.qc = sxx / (det * t);
+}
+
+template <class IsaTag>
+bool insidePolygon(const PairFilter& f, double x, double y) {
+  bool inside = f.interior;
+  for (size_t k = 0; k < kDirections && inside; ++k) inside = std::fabs(f.a[k] * x + f.b[k] * y) < f.limit[k];
+  return inside;
+}
+
+// Rotates the held points that are not inside the polygon now.
+template <class IsaTag, size_t W>
+void rotateHeld(const RotationTable& t, PairFilter& f) {
+  if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+  for (size_t i = 0; i < f.held; ++i)
+    if (!insidePolygon<IsaTag>(f, f.heldX[i], f.heldY[i]))
+      rotatePoint<IsaTag, W>(t, f.peaks, f.heldX[i], f.heldY[i]);
+  f.held = 0;
+}
+
+// Holds a point for rotation. When the store is full, the points now inside
+// the octagon are let go; when most remain, they are rotated.
+template <class IsaTag, size_t W>
+void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.held == kHeldPoints) {
+    if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < f.held; ++i)
+      if (!insidePolygon<IsaTag>(f, f.heldX[i], f.heldY[i]))
+        f.heldX[kept] = f.heldX[i], f.heldY[kept++] = f.heldY[i];
+    f.held = kept;
+    if (kept > kHeldPoints / 2) rotateHeld<IsaTag, W>(t, f);
+  }
+  f.heldX[f.held] = x, f.heldY[f.held++] = y;
+}
+
+// The exact tests of a point that left the ellipse. A point let go lies
+// inside a polygon whose corners are held or rotated, and a held corner
+// let go later lies inside a later one: every point let go lies inside the
+// hull of the points rotated in the end.
+template <class IsaTag, size_t W>
+void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+  // Constants of the function, not of the unit: nothing shared between the
+  // instruction sets' units.
+  static constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
+  static constexpr double kCos45 = 0.70710678118654757;
+  static constexpr double kDirectionCos[kDirections] = {1.0, kCos22,  kCos45,  kSin22,
+                                                        0.0, -kSin22, -kCos45, -kCos22};
+  static constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
+                                                        1.0, kCos22, kCos45, kSin22};
+  bool extreme = false;
+  for (size_t j = 0; j < kDirections; ++j) {
+    const double d = x * kDirectionCos[j] + y * kDirectionSin[j];
+    if (std::fabs(d) > f.top[j]) {
+      f.top[j] = std::fabs(d);
+      f.ex[j] = d < 0.0 ? -x : x, f.ey[j] = d < 0.0 ? -y : y;
+      extreme = true;
+    }
+  }
+  // The edges are redrawn after a few moves of the extremes: the old ones
+  // still bound points held or rotated, only less tightly.
+  constexpr int kMovesPerRedraw = 4;
+  if (extreme && ++f.moves >= kMovesPerRedraw) rebuildFilter<IsaTag>(f), f.moves = 0;
+  if (extreme || !insidePolygon<IsaTag>(f, x, y)) holdPoint<IsaTag, W>(t, f, x, y);
+}
+
+// The oscillator has ended: the held points are rotated and the peaks final.
+template <class IsaTag, size_t W>
+void finishPeaks(const RotationTable& t, PairFilter& f) {
+  if (f.peaks != nullptr) rotateHeld<IsaTag, W>(t, f);
+  f.peaks = nullptr;
+}
+
+// Whether a point leaves the ellipse (or is not a number).
+template <class IsaTag>
+bool leavesEllipse(const PairFilter& f, double x, double y) {
+  return !((f.qa * x + f.qb * y) * x + f.qc * y * y < 1.0);
+}
+
+// The rotated peaks of the points (x[i], y[i]), i < n, one after the other:
+// the filter of the lanes on a single stream of points.
+template <class IsaTag, size_t W>
+void rotatedPeaksOfPoints(const RotationTable& t, const double* x, const double* y, size_t n, double* peaks) {
+  PairFilter f{};
+  f.peaks = peaks;
+  rebuildFilter<IsaTag>(f);
+  for (size_t i = 0; i < n; ++i)
+    if (leavesEllipse<IsaTag>(f, x[i], y[i])) examinePoint<IsaTag, W>(t, f, x[i], y[i]);
+  finishPeaks<IsaTag, W>(t, f);
+}
+
+// Whether any element of v is set: halves folded together, in vector
+// registers, rather than the elements read one by one.
+template <class IsaTag, size_t W>
+bool anySet(const typename BitsVector<W>::type& v) {
+  if constexpr (W == 1) {
+    return v[0] != 0;
+  } else {
+    using Half = typename BitsVector<W / 2>::type;
+    Half lo, hi;
+    __builtin_memcpy(&lo, &v, sizeof lo);
+    __builtin_memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return anySet<IsaTag, W / 2>(lo | hi);
+  }
+}
+
+template <class IsaTag, size_t W, size_t K>
+class PairLanes {
+ public:
+  static constexpr size_t N = W * K;
+
+  // Lane j starts at rest with the matrices m; its peaks go to peaks (zero
+  // on entry), or nowhere when null.
+  void load(size_t j, const StepMatrices& m, double* peaks) {
+    const size_t k = j / W, e = j % W;
+    a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
+    b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
+    x1[k][e] = v1[k][e] = x2[k][e] = v2[k][e] = 0.0;
+    filters[j] = PairFilter{};
+    filters[j].peaks = peaks;
+    rebuildFilter<IsaTag>(filters[j]);
+    syncEllipse(j);
+  }
+
+  // Lane j's oscillator has ended: its peaks are final.
+  void finish(const RotationTable& t, size_t j) {
+    finishPeaks<IsaTag, W>(t, filters[j]);
+    filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
+    syncEllipse(j);
+  }
+
+  // Sample intervals first..last (from 1), as OscillatorLanes::advance.
+  void advance(const RotationTable& t, int32_t nsub, const Ground& h1, const Ground& h2, int64_t first,
+               int64_t last) {
+    const int64_t n = h1.n;
+    for (int64_t m = first; m <= last; ++m) {
+      double p0 = kZero, p1 = kZero, q0 = kZero, q1 = kZero;
+      if (m <= n - 1) {
+        p0 = h1.g[m - 1], p1 = h1.g[m], q0 = h2.g[m - 1], q1 = h2.g[m];
+      } else if (m == n && h1.end == RecordEnd::fallsToZero) {
+        p0 = h1.g[n - 1], q0 = h2.g[n - 1];
+      }
+      interval(t, nsub, p0, p1, q0, q1);
+    }
+  }
+
+ private:
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  static constexpr double kZero = 0.0;
+  static constexpr V kOne = V{} + 1.0;
+
+  void syncEllipse(size_t j) {
+    const size_t k = j / W, e = j % W;
+    qa[k][e] = filters[j].qa, qb[k][e] = filters[j].qb, qc[k][e] = filters[j].qc;
+  }
+
+  // One interval, both grounds linear across it: sub-step i runs from
+  // (i - 1) d + g0 to i d + g0, as OscillatorLanes computes them.
+  void interval(const RotationTable& t, int32_t nsub, double p0, double p1, double q0, double q1) {
+    const double dp = (p1 - p0) / static_cast<double>(nsub), dq = (q1 - q0) / static_cast<double>(nsub);
+    double pa = 0.0 * dp + p0, qa0 = 0.0 * dq + q0;
+    double i = 0.0;
+    for (int32_t s = 0; s < nsub; ++s) {
+      i += 1.0;
+      const double pb = i * dp + p0, qb0 = i * dq + q0;
+      subStep(t, pa, pb, qa0, qb0);
+      pa = pb, qa0 = qb0;
+    }
+  }
+
+  void subStep(const RotationTable& t, double p0, double p1, double q0, double q1) {
+    Bits out{};
+    for (size_t k = 0; k < K; ++k) {
+      const V xn1 = ((a11[k] * x1[k] + a12[k] * v1[k]) - b11[k] * p0) - b12[k] * p1;
+      const V vn1 = ((a21[k] * x1[k] + a22[k] * v1[k]) - b21[k] * p0) - b22[k] * p1;
+      const V xn2 = ((a11[k] * x2[k] + a12[k] * v2[k]) - b11[k] * q0) - b12[k] * q1;
+      const V vn2 = ((a21[k] * x2[k] + a22[k] * v2[k]) - b21[k] * q0) - b22[k] * q1;
+      x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
+      const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
+      flagged[k] = reinterpret_cast<Bits>(~(q < kOne));
+      out |= flagged[k];
+    }
+    if (!anySet<IsaTag, W>(out)) return;
+    for (size_t k = 0; k < K; ++k)
+      for (size_t e = 0; e < W; ++e)
+        if (flagged[k][e] != 0) {
+          examinePoint<IsaTag, W>(t, filters[k * W + e], x1[k][e], x2[k][e]);
+          syncEllipse(k * W + e);
+        }
+  }
+
+  V a11[K], a12[K], a21[K], a22[K];
+  V b11[K], b12[K], b21[K], b22[K];
+  V x1[K], v1[K], x2[K], v2[K];
+  V qa[K], qb[K], qc[K];
+  Bits flagged[K];
+  PairFilter filters[N];
+};
+
+// Rotated peaks of count <= N oscillators that share one sub-step count, each
+// taken when its own time loop ends (see runLaneGroup).
+template <class IsaTag, size_t W, size_t K>
+void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, const size_t* members,
+                  size_t count, const RotationTable& t, double* peaks) {
+  constexpr size_t N = W * K;
+  size_t byEnd[N];
+  for (size_t j = 0; j < count; ++j) {
+    size_t i = j;
+    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
+      byEnd[i] = byEnd[i - 1];
+    byEnd[i] = j;
+  }
+  PairLanes<IsaTag, W, K> lanes;
+  for (size_t j = 0; j < N; ++j) {
+    const bool used = j < count;
+    lanes.load(j, osc[members[used ? j : 0]].m, used ? peaks + members[j] * t.count : nullptr);
+    if (!used) lanes.finish(t, j);
+  }
+  const int32_t nsub = osc[members[0]].nsub;
+  int64_t done = 0;
+  for (size_t r = 0; r < count; ++r) {
+    const size_t j = byEnd[r];
+    const int64_t end = osc[members[j]].intervals;
+    if (end > done) {
+      lanes.advance(t, nsub, h1, h2, done + 1, end);
+      done = end;
+    }
+    lanes.finish(t, j);
+  }
+}
+
+// Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
+// entry), groups formed as peakResponses forms them.
+template <class IsaTag, size_t W, size_t K>
+void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
+                  const double* s, size_t angles, double* peaks) {
+  const RotationTable t{c, s, angles};
+  constexpr size_t kWide = W * K;
+  for (size_t first = 0; first < count;) {
+    size_t members[kWide];
+    size_t n = 0;
+    for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
+    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks);
+    first += n;
+  }
+}
+
+}  // namespace kernels

@@ -1,0 +1,229 @@
+#include "analysis/rotd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/measures.h"
+#include "analysis/spectrum.h"
+#include "each_kernel_set.h"
+
+namespace {
+
+using analysis::ComponentRecord;
+using analysis::kRotationAngles;
+
+constexpr double kDt = 0.01;
+constexpr double kCmPerG = 981.0;
+
+// The El Centro 1940 N-S record (IELC180), in cm/s2, and a second, unrelated
+// motion of the same length and step: the synthetic benchmark record.
+std::vector<double> readRecord(const std::string& name, double scale, size_t count) {
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/bench/data/" + name);
+  std::vector<double> values;
+  std::string line;
+  while (values.size() < count && std::getline(in, line)) {
+    double v = 0.0;
+    if (std::from_chars(line.data(), line.data() + line.size(), v).ec == std::errc())
+      values.push_back(v * scale);
+  }
+  return values;
+}
+std::vector<double> elCentro() { return readRecord("elcentro1940_ns_ielc180_g.txt", kCmPerG, 4000); }
+std::vector<double> otherMotion() { return readRecord("synthetic_8000_dt0p01.txt", 1.0, 4000); }
+
+double radians(size_t deg) { return static_cast<double>(deg) * std::numbers::pi / 180.0; }
+double radians(double deg) { return deg * std::numbers::pi / 180.0; }
+
+std::vector<double> rotated(const std::vector<double>& a1, const std::vector<double>& a2, size_t deg) {
+  std::vector<double> r(a1.size());
+  for (size_t i = 0; i < r.size(); ++i)
+    r[i] = a1[i] * std::cos(radians(deg)) + a2[i] * std::sin(radians(deg));
+  return r;
+}
+
+// The short periods take several sub-steps per sample; the long ones peak in
+// the free vibration after the record.
+const std::vector<double> kPeriods = {0.02, 0.033, 0.07, 0.15, 0.3, 0.6, 1.2, 2.5, 5.0, 10.0};
+
+TEST(PeaksAtAngles, SkipsOnlyPointsThatCannotRaiseAPeak) {
+  // The points that are not rotated must change nothing: the peaks equal
+  // rotating every point, bit for bit. Random clouds, thin and round, a
+  // spiral (every point on the hull), one point, and clouds with no interior.
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  std::vector<std::pair<std::vector<double>, std::vector<double>>> sets;
+  for (double minor : {1.0, 0.1, 1e-6}) {
+    std::vector<double> x(3000), y(3000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = normal(rng), y[i] = 0.3 * x[i] + minor * normal(rng);
+    sets.emplace_back(x, y);
+  }
+  std::vector<double> sx, sy;
+  for (int i = 0; i < 2000; ++i) sx.push_back(i * std::cos(0.1 * i)), sy.push_back(i * std::sin(0.1 * i));
+  sets.emplace_back(sx, sy);
+  sets.emplace_back(std::vector{3.0}, std::vector{-4.0});
+  sets.emplace_back(sx, sx);                                      // on a line
+  sets.emplace_back(std::vector(50, 0.0), std::vector(50, 0.0));  // all zero
+  for (const auto& [x, y] : sets) {
+    std::array<double, kRotationAngles> every{};
+    for (size_t a = 0; a < kRotationAngles; ++a) {
+      const double c = a == 90 ? 0.0 : std::cos(radians(a)), s = a == 0 ? 0.0 : std::sin(radians(a));
+      for (size_t i = 0; i < x.size(); ++i) every[a] = std::max(every[a], std::fabs(x[i] * c + y[i] * s));
+    }
+    const std::array<double, kRotationAngles> peaks = analysis::peaksAtAngles(x, y);
+    for (size_t a = 0; a < kRotationAngles; ++a) ASSERT_EQ(peaks[a], every[a]) << "angle " << a;
+  }
+}
+
+TEST(ReduceOverAngles, MedianOfTheMiddleTwoAndFirstLargest) {
+  std::array<double, kRotationAngles> peaks{};
+  for (size_t a = 0; a < kRotationAngles; ++a) peaks[a] = static_cast<double>((a * 7) % kRotationAngles);
+  peaks[150] = peaks[40] = 500.0;  // a tie for the largest: the first angle wins
+  const analysis::RotatedPeaks r = analysis::reduceOverAngles(peaks);
+  EXPECT_EQ(r.rotd100, 500.0);
+  EXPECT_EQ(r.angle100, 40);
+  std::array<double, kRotationAngles> sorted = peaks;
+  std::ranges::sort(sorted);
+  EXPECT_EQ(r.rotd50, 0.5 * (sorted[89] + sorted[90]));
+}
+
+class RotD : public analysis_test::EachKernelSet {};
+INSTANTIATE_TEST_SUITE_P(Kernels, RotD, analysis_test::everyKernelSet(), analysis_test::kernelSetName);
+
+TEST_P(RotD, ComponentPeaksAreTheirSpectraBitForBit) {
+  const std::vector<double> h1 = elCentro(), h2 = otherMotion();
+  for (double damping : {0.0, 0.05}) {
+    const std::vector<analysis::RotDPoint> pair =
+        analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, damping);
+    const std::vector<analysis::SpectrumPoint> s1 = analysis::responseSpectrum(h1, kDt, kPeriods, damping);
+    const std::vector<analysis::SpectrumPoint> s2 = analysis::responseSpectrum(h2, kDt, kPeriods, damping);
+    for (size_t j = 0; j < kPeriods.size(); ++j) {
+      EXPECT_EQ(pair[j].period, kPeriods[j]);
+      EXPECT_EQ(pair[j].h1, s1[j].sd) << kPeriods[j];
+      EXPECT_EQ(pair[j].h2, s2[j].sd) << kPeriods[j];
+      EXPECT_EQ(pair[j].geometricMean, std::sqrt(s1[j].sd * s2[j].sd));
+      EXPECT_GE(pair[j].rotd100, std::max(s1[j].sd, s2[j].sd));
+    }
+  }
+}
+
+TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
+  // The independent computation: rotate the records themselves at every
+  // angle and take each rotated record's spectrum. The two differ by the
+  // rounding of the rotation inside the recurrence only.
+  const std::vector<double> h1 = elCentro(), h2 = otherMotion();
+  constexpr double kDamping = 0.05;
+  std::vector<std::array<double, kRotationAngles>> byPeriod(kPeriods.size());
+  for (size_t a = 0; a < kRotationAngles; ++a) {
+    const std::vector<analysis::SpectrumPoint> s =
+        analysis::responseSpectrum(rotated(h1, h2, a), kDt, kPeriods, kDamping);
+    for (size_t j = 0; j < kPeriods.size(); ++j) byPeriod[j][a] = s[j].sd;
+  }
+  const std::vector<analysis::RotDPoint> pair =
+      analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, kDamping);
+  for (size_t j = 0; j < kPeriods.size(); ++j) {
+    SCOPED_TRACE(kPeriods[j]);
+    const analysis::RotatedPeaks r = analysis::reduceOverAngles(byPeriod[j]);
+    EXPECT_NEAR(pair[j].rotd100 / r.rotd100, 1.0, 1e-10);
+    EXPECT_NEAR(pair[j].rotd50 / r.rotd50, 1.0, 1e-10);
+    // The angle itself may differ only where two angles tie within rounding.
+    EXPECT_NEAR(byPeriod[j][static_cast<size_t>(pair[j].angle100)] / r.rotd100, 1.0, 1e-10);
+    EXPECT_GT(r.rotd50, 0.0);
+  }
+}
+
+TEST_P(RotD, KnownAnswersOfOneRecordRotatedAndOfIdenticalComponents) {
+  // One record a seen along axes turned by alpha: H1 = a cos alpha, H2 =
+  // a sin alpha, so the rotated motion at angle t is a cos(t - alpha):
+  // RotD100 = sd(a) at t = alpha, and the median of |cos| over the 180
+  // angles is cos 45 deg. Identical components, H1 = H2 = a:
+  // a (cos t + sin t) = sqrt 2 a cos(t - 45 deg).
+  const std::vector<double> a = elCentro();
+  const std::vector<analysis::SpectrumPoint> s = analysis::responseSpectrum(a, kDt, kPeriods, 0.05);
+  struct Case {
+    double alpha;
+    bool identical;  // H1 = H2 = a: RotD100 = sqrt 2 sd(a) at 45 deg, RotD50 = sd(a)
+  };
+  for (const Case c : {Case{30.0, false}, Case{117.0, false}, Case{0.0, false}, Case{45.0, true}}) {
+    SCOPED_TRACE(c.alpha);
+    std::vector<double> h1 = a, h2 = a;
+    if (!c.identical)
+      for (size_t i = 0; i < a.size(); ++i) {
+        h1[i] = std::cos(radians(c.alpha)) * a[i];
+        h2[i] = std::sin(radians(c.alpha)) * a[i];
+      }
+    const double scale = c.identical ? std::sqrt(2.0) : 1.0;
+    const std::vector<analysis::RotDPoint> pair =
+        analysis::rotdSpectrum({h1, kDt}, {h2, kDt}, kPeriods, 0.05);
+    for (size_t j = 0; j < kPeriods.size(); ++j) {
+      SCOPED_TRACE(kPeriods[j]);
+      EXPECT_NEAR(pair[j].rotd100 / (scale * s[j].sd), 1.0, 1e-12);
+      EXPECT_EQ(pair[j].angle100, static_cast<int>(c.alpha));
+      EXPECT_NEAR(pair[j].rotd50 / (scale * s[j].sd), std::sqrt(0.5), 1e-12);
+    }
+  }
+}
+
+TEST(RotatedGroundPeaks, MatchTheMeasuresOfTheRotatedRecords) {
+  const std::vector<double> h1 = elCentro(), h2 = otherMotion();
+  std::array<double, kRotationAngles> pga{}, pgv{};
+  for (size_t a = 0; a < kRotationAngles; ++a) {
+    const analysis::RecordMeasures m = analysis::measureRecord(rotated(h1, h2, a), kDt, kCmPerG);
+    pga[a] = m.pga, pgv[a] = m.pgv;
+  }
+  const analysis::RotatedGroundPeaks r = analysis::rotatedGroundPeaks({h1, kDt}, {h2, kDt});
+  for (const auto& [mine, theirs] : {std::pair{r.pga, analysis::reduceOverAngles(pga)},
+                                     std::pair{r.pgv, analysis::reduceOverAngles(pgv)}}) {
+    EXPECT_NEAR(mine.rotd100 / theirs.rotd100, 1.0, 1e-12);
+    EXPECT_NEAR(mine.rotd50 / theirs.rotd50, 1.0, 1e-12);
+    EXPECT_EQ(mine.angle100, theirs.angle100);
+  }
+  // Along H1 the rotated peaks are H1's own.
+  const analysis::RecordMeasures m1 = analysis::measureRecord(h1, kDt, kCmPerG);
+  std::vector<double> zero(h1.size(), 0.0);
+  const analysis::RotatedGroundPeaks alone = analysis::rotatedGroundPeaks({h1, kDt}, {zero, kDt});
+  EXPECT_EQ(alone.pga.rotd100, m1.pga);
+  EXPECT_EQ(alone.pgv.rotd100, m1.pgv);
+  EXPECT_EQ(alone.pga.angle100, 0);
+}
+
+TEST(RotD, RefusesComponentsSampledDifferently) {
+  const std::vector<double> a(100, 1.0), b(99, 1.0);
+  struct Case {
+    ComponentRecord h1, h2;
+    const char* says;
+  };
+  for (const Case& c : {Case{{a, 0.01}, {a, 0.005}, "differ in time step: H1 0.01 s, H2 0.005 s"},
+                        Case{{a, 0.01}, {b, 0.01}, "differ in length: H1 100 samples, H2 99 samples"},
+                        Case{{a, 0.0}, {a, 0.0}, "H1's time step must be positive"}}) {
+    for (const auto& call :
+         {std::function<void()>([&] { analysis::rotdSpectrum(c.h1, c.h2, kPeriods, 0.05); }),
+          std::function<void()>([&] { analysis::rotatedGroundPeaks(c.h1, c.h2); })}) {
+      try {
+        call();
+        ADD_FAILURE() << "accepted: " << c.says;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
+TEST(RotD, EmptyPairGivesZeroSpectra) {
+  const std::vector<double> none;
+  for (const analysis::RotDPoint& p : analysis::rotdSpectrum({none, kDt}, {none, kDt}, kPeriods, 0.05))
+    EXPECT_EQ(p.rotd100 + p.rotd50 + p.h1 + p.h2, 0.0);
+}
+
+}  // namespace
