@@ -32,8 +32,9 @@
 // holds those neighbours' responses at that time to their targets.
 //
 // The parts: match_constraints.h chooses the peaks a step brings to their
-// targets, match_system.h assembles and solves the step's linear system, and
-// this file drives the passes and the rounds of checks.
+// targets, match_system.h assembles and solves the step's linear system,
+// match_band.h finds where the band between the points strays, and this file
+// drives the passes and the rounds of checks.
 //
 // Invariants: every state the iteration evaluates, the seed's included, has
 // been brought to rest by the drift removal, so the state returned ends at
@@ -48,6 +49,7 @@
 #include <utility>
 
 #include "analysis/baseline.h"
+#include "analysis/match_band.h"
 #include "analysis/match_constraints.h"
 #include "analysis/match_system.h"
 #include "analysis/oscillator.h"
@@ -68,7 +70,8 @@ constexpr double kEnergyWeight = 2.0;
 
 void requireValid(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                   const MatchSettings& s) {
-  if (seed.size() < 3) throw std::invalid_argument("a record needs at least 3 samples");
+  if (seed.size() < DriftRemoval::kMinSamples)
+    throw std::invalid_argument("a record needs at least 5 samples");
   if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
   if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
   if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
@@ -192,27 +195,27 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
 }
 
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 std::span<const MatchPoint> checks, const MatchSettings& settings) {
+                                 const MatchBand& band, const MatchSettings& settings) {
   matching::SolvedPoints solved(points);
   MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
   if (!current.converged) return current;
-  // Each round measures the record at the checks, keeps it if its worst
-  // misfit over the points and the checks is the smallest yet, and lets the
-  // failing checks join the points for the next round.
+  // Each round measures the record as written over the band, keeps it if
+  // its worst misfit over the points and the band is the smallest yet, and
+  // lets the extrema outside the tolerance join the points for the next.
   const MatchSettings continued = continuedSettings(settings);
   MatchResult best;
-  double bestWorst = 0.0;
   for (int round = 0;; ++round) {
-    const Peaks at = matching::findPeaks(current.acc, dt, checks);
-    const double worst = std::max(current.worst, at.worst);
-    if (round == 0 || worst < bestWorst) best = current, bestWorst = worst;
-    if (bestWorst <= settings.tolerance || round == kCheckRounds) break;
-    solved.joinFailing(checks, at, settings.tolerance);
+    const std::vector<double> written = asWritten(current.acc, band.quantum);
+    const BandExtremes extremes = bandExtremes(written, dt, band);
+    const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
+    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+    solved.join(pointsOutside(extremes, band, settings.tolerance));
     const int spent = current.iterations;
     current = matchSpectrum(current.acc, dt, solved.points(), continued);
     current.iterations += spent;
   }
-  best.converged = bestWorst <= settings.tolerance;
+  best.converged = best.worst <= settings.tolerance;
   return best;
 }
 

@@ -65,7 +65,8 @@ TEST(RemoveDrift, IsALinearProjection) {
     EXPECT_NEAR(twice[i], once[i], 1e-9) << i;
     EXPECT_NEAR(fixedSum[i], once[i] + fixedB[i], 1e-9) << i;
   }
-  EXPECT_EQ(analysis::removeDrift(std::vector<double>{1.0, 2.0}, kDt), (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(analysis::removeDrift(std::vector<double>{1.0, 2.0, 3.0, 4.0}, kDt),
+            (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
 }
 
 }  // namespace

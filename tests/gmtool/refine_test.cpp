@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -227,7 +228,9 @@ TEST(Refine, JsonCarriesTheSameReport) {
   const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string>& header = rows[0];
-  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u);
+  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u);
+  EXPECT_EQ(header[header.size() - 2], "after_ratio_min_period_s");
+  EXPECT_EQ(header.back(), "after_ratio_max_period_s");
   bool allConverged = true;
   for (size_t m = 0; m < 2; ++m) {
     const nlohmann::json& motion = j["motions"][m];
@@ -249,7 +252,7 @@ TEST(Refine, JsonCarriesTheSameReport) {
       EXPECT_NEAR(inCsv, inJson, 5.001e-6 * std::fabs(inJson)) << "motion " << m + 1 << " " << column;
     }
     EXPECT_EQ(motion["before"].size(), 13u);
-    EXPECT_EQ(motion["after"].size(), 13u);
+    EXPECT_EQ(motion["after"].size(), 15u);
     EXPECT_EQ(motion.size(), 5u + 8u);
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
@@ -302,7 +305,9 @@ double eta(double dampingRatio) { return std::max(std::sqrt(10.0 / (5.0 + 100.0 
 
 // Several dampings at once: at each, the target is the deck's scaled by
 // eta(xi) / eta(deck) (30 % meets the floor of 0.55), and the ratios
-// reported span every damping, before and after.
+// reported are the true extremes over every damping, before and after: no
+// less extreme than a scan at 1000 periods per decade, and (after, where the
+// periods are reported) the ratio at one damping at the period reported.
 TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
   const std::vector<double> dampings = {0.03, 0.05, 0.3};
@@ -314,12 +319,19 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   const deckinspection::LoadedDeck d = deckinspection::loadDeck(run.dir->path() / "DATA");
   const groundsim::MotionProblem& p = *d.problem;
   ASSERT_EQ(p.damp(1), 0.05);
-  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20);
-  ASSERT_EQ(j["periods"]["count"], periods.size());
-  const std::vector<double> target = deckinspection::targetPsa(d, periods);
+  ASSERT_EQ(j["periods"]["count"], analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20).size());
+  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 1000);
   const std::vector<recordfiles::Motion> records[] = {
       recordfiles::readAccres(run.dir->path() / "ACCRES", d.samplesPerMotion, d.motions),
       recordfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions)};
+  // The ratio at one damping and period, by the spectrum's own code.
+  const auto ratioAt = [&](const recordfiles::Motion& acc, double damping, double period) {
+    const double psa =
+        analysis::responseSpectrum(acc, p.dt, std::span<const double>(&period, 1), damping)[0].psa;
+    return psa / (deckinspection::targetPsa(d, std::span<const double>(&period, 1))[0] *
+                  deckinspection::kDeckGravity * eta(damping) / eta(0.05));
+  };
+  const std::vector<double> target = deckinspection::targetPsa(d, periods);
   bool allConverged = true;
   for (size_t m = 0; m < static_cast<size_t>(d.motions); ++m) {
     allConverged = allConverged && j["motions"][m]["converged"].get<bool>();
@@ -336,8 +348,17 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
       }
       const nlohmann::json& reported = j["motions"][m][phase == 0 ? "before" : "after"];
       const std::string what = "motion " + std::to_string(m + 1) + (phase == 0 ? " before" : " after");
-      EXPECT_NEAR(reported["ratio_min"].get<double>(), lo, 1e-9 * lo) << what;
-      EXPECT_NEAR(reported["ratio_max"].get<double>(), hi, 1e-9 * hi) << what;
+      const double low = reported["ratio_min"].get<double>(), high = reported["ratio_max"].get<double>();
+      EXPECT_LE(low, lo * (1.0 + 1e-9)) << what;
+      EXPECT_GE(high, hi * (1.0 - 1e-9)) << what;
+      if (phase == 0) continue;
+      const auto atOneDamping = [&](double period, double value) {
+        return std::any_of(dampings.begin(), dampings.end(), [&](double damping) {
+          return std::fabs(ratioAt(records[1][m], damping, period) / value - 1.0) < 1e-9;
+        });
+      };
+      EXPECT_TRUE(atOneDamping(reported["ratio_min_period_s"].get<double>(), low)) << what;
+      EXPECT_TRUE(atOneDamping(reported["ratio_max_period_s"].get<double>(), high)) << what;
     }
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
