@@ -166,8 +166,21 @@ double worstDeviation(std::span<const double> acc, double dt, std::span<const Ma
   return matching::findPeaks(acc, dt, points).worst;
 }
 
-MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                          const MatchSettings& settings) {
+namespace {
+
+// Passes from the seed, each only where the ones before do not converge:
+// first those that keep the energy low, then those that close the misfit
+// alone; each second one holds the neighbours of points that stay far
+// below.
+constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+// The rounds of a checked match continue from a record that is close
+// already: only the passes that keep the energy low, so that closing the
+// band's last dips does not cost the record its character.
+constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
+
+// The first of the passes that converges, or the best of all.
+MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                            const MatchSettings& settings, std::span<const PassKind> passes) {
   requireValid(seed, dt, points, settings);
   const DriftRemoval drift(seed.size(), dt);
   std::vector<double> acc = drift.apply(seed);
@@ -176,15 +189,9 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
   const Match m{dt, points, settings, drift};
   const State start{std::move(acc), std::move(peaks)};
-
-  // Passes from the seed, each only where the ones before do not converge:
-  // first those that keep the energy low, then those that close the misfit
-  // alone; each second one holds the neighbours of points that stay far
-  // below. The first that converges, or the best of all.
-  constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
   MatchResult best;
   int spent = 0;
-  for (const PassKind& kind : kPasses) {
+  for (const PassKind& kind : passes) {
     MatchResult r = matchPass(m, start, kind);
     r.iterations += spent;
     spent += settings.maxIterations;
@@ -192,6 +199,13 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
     if (best.converged) break;
   }
   return best;
+}
+
+}  // namespace
+
+MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings) {
+  return matchWithPasses(seed, dt, points, settings, kPasses);
 }
 
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
@@ -212,7 +226,7 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
     if (best.worst <= settings.tolerance || round == kCheckRounds) break;
     solved.join(pointsOutside(extremes, band, settings.tolerance));
     const int spent = current.iterations;
-    current = matchSpectrum(current.acc, dt, solved.points(), continued);
+    current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses);
     current.iterations += spent;
   }
   best.converged = best.worst <= settings.tolerance;

@@ -50,7 +50,8 @@ struct MatchBand;
 // searched over the whole band between them (match_band.h), as written: the
 // extrema of the ratio outside the tolerance join the points (each
 // oscillator once) and matching continues from the current record at half
-// steps (passes of at most 10 adjustments), for at most kCheckRounds rounds.
+// steps (the two passes that weigh the energy, of at most 10 adjustments
+// each), for at most kCheckRounds rounds.
 // The state kept has the smallest worst misfit over the points and the band;
 // converged means that is within the tolerance, so that no extremum
 // anywhere in the band lies outside. `worst` is that misfit; iterations

@@ -21,7 +21,7 @@ constexpr double kSamplesPerShortestPeriod = 4.0;
 
 // The band search scans this many times as densely as the solved grid
 // before it narrows every extremum.
-constexpr int kScanDensity = 4;
+constexpr int kScanDensity = 10;
 // The last digit of the ACCRES layout (F15.4, cm/s2): records are measured
 // as they are written.
 constexpr double kLayoutQuantum = 1e-4;

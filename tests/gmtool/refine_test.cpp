@@ -23,6 +23,7 @@
 #include "recordfiles/accres.h"
 #include "tests/gmtool/help_text.h"
 #include "tests/support/command_run.h"
+#include "tests/support/free_vibration.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -104,6 +105,18 @@ std::vector<double> deckGrid(const groundsim::MotionProblem& p) {
   return grid;
 }
 
+// Comma-separated cells, one row a line.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    rows.emplace_back();
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
+  }
+  return rows;
+}
+
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
     // Both decks converge: every motion within the tolerance.
@@ -134,6 +147,72 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
                                    << " m/s, off by " << 100 * arias << " % (goal 15 %)";
       EXPECT_LE(duration, kDurationGoal)
           << what << ": 5-95 % " << a.d5_95 << " s against " << b.d5_95 << " s (goal 1 s)";
+    }
+  }
+}
+
+// Every period means every period: no period of a scan at 1500 per decade
+// (denser than refine's own, and between its periods) lies outside the
+// tolerance, and refine.csv reports extremes at least as far out, at the
+// periods it names.
+TEST_F(RefineAcceptance, TheTrueExtremesAreWithinTheToleranceAndReported) {
+  for (auto& [name, r] : *decks()) {
+    const groundsim::MotionProblem& p = *r.deck.problem;
+    const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 1500);
+    const std::vector<double> target = deckinspection::targetPsa(r.deck, periods);
+    const auto rows = csvRows(r.run.dir->read("refined/refine.csv").value_or(""));
+    ASSERT_EQ(rows.size(), r.written.size() + 1) << name;
+    const auto column = [&](const std::string& key) {
+      return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), key) - rows[0].begin());
+    };
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const std::string what = name + " motion " + std::to_string(m + 1);
+      const auto s = analysis::responseSpectrum(r.written[m], p.dt, periods, p.damp(1));
+      double lo = HUGE_VAL, hi = 0.0;
+      for (size_t i = 0; i < periods.size(); ++i) {
+        const double ratio = s[i].psa / (target[i] * deckinspection::kDeckGravity);
+        lo = std::min(lo, ratio), hi = std::max(hi, ratio);
+      }
+      EXPECT_GE(lo, 1.0 - kToleranceGoal) << what;
+      EXPECT_LE(hi, 1.0 + kToleranceGoal) << what;
+      const std::vector<std::string>& row = rows[m + 1];
+      EXPECT_LE(std::stod(row[column("after_ratio_min")]), lo * (1.0 + 1e-5)) << what;
+      EXPECT_GE(std::stod(row[column("after_ratio_max")]), hi * (1.0 - 1e-5)) << what;
+      for (const char* key : {"after_ratio_min", "after_ratio_max"}) {
+        const double period = std::stod(row[column(std::string(key) + "_period_s")]);
+        const double psa =
+            analysis::responseSpectrum(r.written[m], p.dt, std::span<const double>(&period, 1), p.damp(1))[0]
+                .psa;
+        const double ratio =
+            psa / (deckinspection::targetPsa(r.deck, std::span<const double>(&period, 1))[0] *
+                   deckinspection::kDeckGravity);
+        EXPECT_NEAR(ratio, std::stod(row[column(key)]), 1e-4 * ratio) << what << " " << key;
+      }
+    }
+  }
+}
+
+// The records start and end at zero, so their spectrum is the same whether
+// the next program lets each oscillator vibrate freely from its state at
+// the last sample (independent code) or pads the record with zeros.
+TEST_F(RefineAcceptance, RecordsStartAndEndAtZeroWhateverFollows) {
+  for (auto& [name, r] : *decks()) {
+    const groundsim::MotionProblem& p = *r.deck.problem;
+    const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 100);
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const std::string what = name + " motion " + std::to_string(m + 1);
+      EXPECT_EQ(r.written[m].front(), 0.0) << what;
+      EXPECT_EQ(r.written[m].back(), 0.0) << what;
+      std::vector<double> padded = r.written[m];
+      padded.resize(padded.size() + static_cast<size_t>(std::llround(30.0 / p.dt)), 0.0);
+      const auto zeros = analysis::responseSpectrum(padded, p.dt, periods, p.damp(1));
+      double worst = 0.0;
+      for (size_t i = 0; i < periods.size(); ++i)
+        worst = std::max(worst,
+                         std::fabs(testsupport::freeVibrationPeak(r.written[m], p.dt, periods[i], p.damp(1)) /
+                                       zeros[i].sd -
+                                   1.0));
+      EXPECT_LT(worst, 0.001) << what;
     }
   }
 }
@@ -195,18 +274,6 @@ TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
   }
   EXPECT_FALSE(bytes[0].empty());
   EXPECT_EQ(bytes[0], bytes[1]);
-}
-
-// Comma-separated cells, one row a line.
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    rows.emplace_back();
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
-  }
-  return rows;
 }
 
 // The JSON on standard output and refine.csv hold the same figures, cell by
