@@ -67,7 +67,7 @@ void refineOneMotion(benchmark::State& state, const char* deckPath, const char* 
       targetPoints(deck, analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), kPerDecade));
   const analysis::MatchBand band{p.tper(1),
                                  p.tper(p.nper),
-                                 4 * kPerDecade,
+                                 10 * kPerDecade,
                                  {p.damp(1)},
                                  [&deck](double period, double) {
                                    const std::vector<double> one{period};
