@@ -1,5 +1,6 @@
 #include "gmtool/refine_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,9 +20,12 @@ namespace fs = std::filesystem;
 // Nyquist period), below which the sampled wavelet is no longer a cosine.
 constexpr double kSamplesPerShortestPeriod = 4.0;
 
-// The band search scans this many times as densely as the solved grid
-// before it narrows every extremum.
+// The band search scans this many times as densely as the solved grid, and
+// at least kLeastScanPerDecade periods per decade, before it narrows every
+// extremum: the dips where two peaks trade places are a fraction of a
+// percent of the period wide.
 constexpr int kScanDensity = 10;
+constexpr int kLeastScanPerDecade = 1000;
 // The last digit of the ACCRES layout (F15.4, cm/s2): records are measured
 // as they are written.
 constexpr double kLayoutQuantum = 1e-4;
@@ -87,7 +91,7 @@ analysis::MatchBand matchBand(const deckinspection::LoadedDeck& deck, Range band
                               const std::vector<double>& dampings) {
   return {band.lo,
           band.hi,
-          kScanDensity * perDecade,
+          std::max(kLeastScanPerDecade, kScanDensity * perDecade),
           dampings,
           [deck](double period, double damping) { return targetSd(deck, period, damping); },
           kLayoutQuantum};
