@@ -37,7 +37,7 @@ struct BandExtremum {
 // Every local extremum of sd / target over the band, at every damping.
 struct BandExtremes {
   BandExtremum lowest, highest;       // over all dampings
-  std::vector<BandExtremum> extrema;  // minima and maxima, by damping, then period
+  std::vector<BandExtremum> extrema;  // each damping's minima, then its maxima
   double worst = 0.0;                 // largest |ratio - 1|
 };
 
