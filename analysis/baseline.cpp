@@ -1,7 +1,9 @@
 #include "analysis/baseline.h"
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "analysis/measures.h"
@@ -9,12 +11,33 @@
 namespace analysis {
 namespace {
 
-constexpr size_t kSize = DriftRemoval::kTerms + 2;
+constexpr size_t kTerms = DriftRemoval::kTerms;
+constexpr size_t kSize = kTerms + 4;
 using Kkt = Eigen::Matrix<double, kSize, kSize, Eigen::RowMajor>;
 
 double dot(const std::vector<double>& a, const std::vector<double>& b) {
   const auto n = static_cast<Eigen::Index>(a.size());
   return Eigen::Map<const Eigen::VectorXd>(a.data(), n).dot(Eigen::Map<const Eigen::VectorXd>(b.data(), n));
+}
+
+// The half-bell 0.5 (1 + cos(pi k / bell)), k samples from the record's
+// start (or, atEnd, from its end): 1 on the end sample, falling with a zero
+// slope to 0 at k = bell, and 0 beyond.
+std::vector<double> halfBell(size_t samples, size_t bell, bool atEnd) {
+  std::vector<double> h(samples, 0.0);
+  for (size_t k = 0; k <= bell; ++k) {
+    const double v =
+        0.5 * (1.0 + std::cos(std::numbers::pi * static_cast<double>(k) / static_cast<double>(bell)));
+    h[atEnd ? samples - 1 - k : k] = v;
+  }
+  return h;
+}
+
+// Samples of each half-bell: kBellDuration, at least one interval and at
+// most a quarter of the record, so that the two never overlap.
+size_t bellSamples(size_t samples, double dt) {
+  const auto wanted = static_cast<size_t>(std::llround(DriftRemoval::kBellDuration / dt));
+  return std::clamp<size_t>(wanted, 1, std::max<size_t>(1, (samples - 1) / 4));
 }
 
 }  // namespace
@@ -23,22 +46,32 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 //   [G  E^T] [c]   [r]
 //   [E  0  ] [m] = [e],
 // G = D^T D and r = D^T d for the terms' displacements D and the record's
-// displacement d, E the terms' final velocity and displacement, e the
-// record's. The matrix depends only on the record's length and time step, so
-// its inverse (by Eigen's fully pivoted LU) is formed once.
+// displacement d, E the terms' final velocity and displacement and their
+// first and last samples, e the record's. As for any such system, the
+// corrected record's displacement is orthogonal to every correction that
+// leaves e at zero, so correcting it again changes nothing. The matrix depends only on the record's length
+// and time step, so its inverse (by Eigen's fully pivoted LU) is formed once.
 DriftRemoval::DriftRemoval(size_t samples, double dt) : dt_(dt) {
-  if (samples < 3 || !(dt > 0.0)) throw std::invalid_argument("drift removal needs 3 samples and dt > 0");
+  if (samples < kMinSamples || !(dt > 0.0))
+    throw std::invalid_argument("drift removal needs 5 samples and dt > 0");
   const double span = static_cast<double>(samples - 1) * dt;
   Kkt kkt = Kkt::Zero();
-  for (size_t k = 0; k < kTerms; ++k) {
+  for (size_t k = 0; k < kPolynomialTerms; ++k) {
     basis_[k].resize(samples);
     for (size_t i = 0; i < samples; ++i)
       basis_[k][i] = std::pow(static_cast<double>(i) * dt / span, static_cast<double>(k));
+  }
+  const size_t bell = bellSamples(samples, dt);
+  basis_[kPolynomialTerms] = halfBell(samples, bell, false);
+  basis_[kPolynomialTerms + 1] = halfBell(samples, bell, true);
+  for (size_t k = 0; k < kTerms; ++k) {
     const std::vector<double> v = integrateTrapezoid(basis_[k], dt);
     basisDisp_[k] = integrateTrapezoid(v, dt);
     const auto col = static_cast<Eigen::Index>(k);
     kkt(kTerms, col) = kkt(col, kTerms) = v.back();
     kkt(kTerms + 1, col) = kkt(col, kTerms + 1) = basisDisp_[k].back();
+    kkt(kTerms + 2, col) = kkt(col, kTerms + 2) = basis_[k].front();
+    kkt(kTerms + 3, col) = kkt(col, kTerms + 3) = basis_[k].back();
   }
   for (size_t j = 0; j < kTerms; ++j)
     for (size_t k = 0; k < kTerms; ++k)
@@ -55,6 +88,8 @@ DriftRemoval::Coefficients DriftRemoval::coefficients(std::span<const double> ac
   for (size_t k = 0; k < kTerms; ++k) rhs(static_cast<Eigen::Index>(k)) = dot(basisDisp_[k], disp);
   rhs(kTerms) = vel.back();
   rhs(kTerms + 1) = disp.back();
+  rhs(kTerms + 2) = acc.front();
+  rhs(kTerms + 3) = acc.back();
   const Eigen::Matrix<double, kSize, 1> c = Eigen::Map<const Kkt>(kktInverse_.data()) * rhs;
   Coefficients out;
   for (size_t k = 0; k < kTerms; ++k) out[k] = c(static_cast<Eigen::Index>(k));
@@ -70,7 +105,7 @@ std::vector<double> DriftRemoval::apply(std::span<const double> acc) const {
 }
 
 std::vector<double> removeDrift(std::span<const double> acc, double dt) {
-  if (acc.size() < 3) return {acc.begin(), acc.end()};
+  if (acc.size() < DriftRemoval::kMinSamples) return {acc.begin(), acc.end()};
   return DriftRemoval(acc.size(), dt).apply(acc);
 }
 

@@ -124,13 +124,12 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
   return c;
 }
 
-size_t SolvedPoints::joinFailing(std::span<const MatchPoint> checks, const Peaks& at, double tolerance) {
+size_t SolvedPoints::join(std::span<const MatchPoint> found) {
   size_t joined = 0;
-  for (size_t i = 0; i < checks.size(); ++i) {
-    if (!(std::fabs(at.at[i].sd / checks[i].target - 1.0) > tolerance)) continue;
-    const auto same = [&](const MatchPoint& p) { return sameOscillator(p, checks[i]); };
+  for (const MatchPoint& f : found) {
+    const auto same = [&](const MatchPoint& p) { return sameOscillator(p, f); };
     if (std::any_of(points_.begin() + static_cast<std::ptrdiff_t>(given_), points_.end(), same)) continue;
-    points_.push_back(checks[i]);
+    points_.push_back(f);
     ++joined;
   }
   return joined;

@@ -48,25 +48,24 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       std::span<const MatchPoint> points, const Peaks& peaks,
                                       const ConstraintRules& rules);
 
-// The points a checked match solves on: the points given, then each check
-// that has been outside the tolerance, in the order the checks failed. A
-// check joins once however often it fails: joining again would give the
-// system a second, equal row and column. (A check on the oscillator of a
-// given point joins like any other.)
+// The points a checked match solves on: the points given, then each point
+// found outside the tolerance between them, in the order found. A point
+// joins once: joining again would give the system a second, equal row and
+// column. (A point on the oscillator of a given point joins like any other.)
 class SolvedPoints {
  public:
   explicit SolvedPoints(std::span<const MatchPoint> points)
       : points_(points.begin(), points.end()), given_(points.size()) {}
 
-  // Joins the checks outside the tolerance at `at` (their peaks) that have
-  // not joined before; returns how many joined.
-  size_t joinFailing(std::span<const MatchPoint> checks, const Peaks& at, double tolerance);
+  // Joins those of `found` whose oscillator has not joined before; returns
+  // how many joined.
+  size_t join(std::span<const MatchPoint> found);
 
   std::span<const MatchPoint> points() const { return points_; }
 
  private:
   std::vector<MatchPoint> points_;
-  size_t given_;  // points_[given_..] are the checks joined
+  size_t given_;  // points_[given_..] are the points joined
 };
 
 }  // namespace analysis::matching

@@ -32,8 +32,9 @@
 // holds those neighbours' responses at that time to their targets.
 //
 // The parts: match_constraints.h chooses the peaks a step brings to their
-// targets, match_system.h assembles and solves the step's linear system, and
-// this file drives the passes and the rounds of checks.
+// targets, match_system.h assembles and solves the step's linear system,
+// match_band.h finds where the band between the points strays, and this file
+// drives the passes and the rounds of checks.
 //
 // Invariants: every state the iteration evaluates, the seed's included, has
 // been brought to rest by the drift removal, so the state returned ends at
@@ -48,6 +49,7 @@
 #include <utility>
 
 #include "analysis/baseline.h"
+#include "analysis/match_band.h"
 #include "analysis/match_constraints.h"
 #include "analysis/match_system.h"
 #include "analysis/oscillator.h"
@@ -68,7 +70,8 @@ constexpr double kEnergyWeight = 2.0;
 
 void requireValid(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                   const MatchSettings& s) {
-  if (seed.size() < 3) throw std::invalid_argument("a record needs at least 3 samples");
+  if (seed.size() < DriftRemoval::kMinSamples)
+    throw std::invalid_argument("a record needs at least 5 samples");
   if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
   if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
   if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
@@ -163,8 +166,21 @@ double worstDeviation(std::span<const double> acc, double dt, std::span<const Ma
   return matching::findPeaks(acc, dt, points).worst;
 }
 
-MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                          const MatchSettings& settings) {
+namespace {
+
+// Passes from the seed, each only where the ones before do not converge:
+// first those that keep the energy low, then those that close the misfit
+// alone; each second one holds the neighbours of points that stay far
+// below.
+constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+// The rounds of a checked match continue from a record that is close
+// already: only the passes that keep the energy low, so that closing the
+// band's last dips does not cost the record its character.
+constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
+
+// The first of the passes that converges, or the best of all.
+MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                            const MatchSettings& settings, std::span<const PassKind> passes) {
   requireValid(seed, dt, points, settings);
   const DriftRemoval drift(seed.size(), dt);
   std::vector<double> acc = drift.apply(seed);
@@ -173,15 +189,9 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
   const Match m{dt, points, settings, drift};
   const State start{std::move(acc), std::move(peaks)};
-
-  // Passes from the seed, each only where the ones before do not converge:
-  // first those that keep the energy low, then those that close the misfit
-  // alone; each second one holds the neighbours of points that stay far
-  // below. The first that converges, or the best of all.
-  constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
   MatchResult best;
   int spent = 0;
-  for (const PassKind& kind : kPasses) {
+  for (const PassKind& kind : passes) {
     MatchResult r = matchPass(m, start, kind);
     r.iterations += spent;
     spent += settings.maxIterations;
@@ -191,28 +201,35 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
   return best;
 }
 
+}  // namespace
+
+MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings) {
+  return matchWithPasses(seed, dt, points, settings, kPasses);
+}
+
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 std::span<const MatchPoint> checks, const MatchSettings& settings) {
+                                 const MatchBand& band, const MatchSettings& settings) {
   matching::SolvedPoints solved(points);
   MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
   if (!current.converged) return current;
-  // Each round measures the record at the checks, keeps it if its worst
-  // misfit over the points and the checks is the smallest yet, and lets the
-  // failing checks join the points for the next round.
+  // Each round measures the record as written over the band, keeps it if
+  // its worst misfit over the points and the band is the smallest yet, and
+  // lets the extrema outside the tolerance join the points for the next.
   const MatchSettings continued = continuedSettings(settings);
   MatchResult best;
-  double bestWorst = 0.0;
   for (int round = 0;; ++round) {
-    const Peaks at = matching::findPeaks(current.acc, dt, checks);
-    const double worst = std::max(current.worst, at.worst);
-    if (round == 0 || worst < bestWorst) best = current, bestWorst = worst;
-    if (bestWorst <= settings.tolerance || round == kCheckRounds) break;
-    solved.joinFailing(checks, at, settings.tolerance);
+    const std::vector<double> written = asWritten(current.acc, band.quantum);
+    const BandExtremes extremes = bandExtremes(written, dt, band);
+    const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
+    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+    solved.join(pointsOutside(extremes, band, settings.tolerance));
     const int spent = current.iterations;
-    current = matchSpectrum(current.acc, dt, solved.points(), continued);
+    current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses);
     current.iterations += spent;
   }
-  best.converged = bestWorst <= settings.tolerance;
+  best.converged = best.worst <= settings.tolerance;
   return best;
 }
 

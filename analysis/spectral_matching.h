@@ -39,23 +39,26 @@ struct MatchResult {
 // below their target, then both without the energy weight. The first that
 // converges is returned, or the best of all (its iterations count those of
 // the passes before it). Throws std::invalid_argument for a record of fewer
-// than 3 samples (the least the drift removal fits), dt <= 0, a point out of
+// than 5 samples (the least the drift removal leaves free), dt <= 0, a point out of
 // range or a record without response.
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
 
+struct MatchBand;
+
 // matchSpectrum on `points`, then, if it converges there, its result
-// checked at `checks` (a finer grid, say): the checks outside the
-// tolerance, and only those, join the points (each oscillator once, however
-// often it fails) and matching continues from
-// the current record at half steps (passes of at most 10 adjustments), for
-// at most kCheckRounds rounds. The state kept has the smallest worst misfit
-// over the points and the checks; converged means that is within the
-// tolerance. `worst` is over the points solved on; iterations count every
-// round.
+// searched over the whole band between them (match_band.h), as written: the
+// extrema of the ratio outside the tolerance join the points (each
+// oscillator once) and matching continues from the current record at half
+// steps (the two passes that weigh the energy, of at most 10 adjustments
+// each), for at most kCheckRounds rounds.
+// The state kept has the smallest worst misfit over the points and the band;
+// converged means that is within the tolerance, so that no extremum
+// anywhere in the band lies outside. `worst` is that misfit; iterations
+// count every round.
 inline constexpr int kCheckRounds = 8;
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 std::span<const MatchPoint> checks, const MatchSettings& settings);
+                                 const MatchBand& band, const MatchSettings& settings);
 
 // Largest |sd / target - 1| over the points.
 double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points);

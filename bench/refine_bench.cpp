@@ -2,8 +2,8 @@
 // 201 periods from 0.04 to 4 s at 5 % damping, tolerance 5 %: the first seed
 // of examples/refine (case-4 envelope, 0.3 g; the hardest of its five) and
 // the first of examples/groundsim/design-spectrum. Target: under 0.2 s per
-// motion on one core. The result is checked on a grid four times as dense
-// and on the deck's own periods, as gmtool refine does. Reports the
+// motion on one core. The result is searched over the whole band for the
+// extrema of its ratio to the target, as gmtool refine does. Reports the
 // adjustments made and the worst misfit.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/match_band.h"
 #include "analysis/spectral_matching.h"
 #include "analysis/spectrum.h"
 #include "deckinspection/deck_load.h"
@@ -64,12 +65,18 @@ void refineOneMotion(benchmark::State& state, const char* deckPath, const char* 
   const std::vector<double> seed = readValues(std::string(BENCH_DATA_DIR) + "/" + seedFile);
   const std::vector<analysis::MatchPoint> points =
       targetPoints(deck, analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), kPerDecade));
-  std::vector<double> checkPeriods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 4 * kPerDecade);
-  for (int i = 1; i <= p.nper; ++i) checkPeriods.push_back(p.tper(i));
-  const std::vector<analysis::MatchPoint> checks = targetPoints(deck, checkPeriods);
+  const analysis::MatchBand band{p.tper(1),
+                                 p.tper(p.nper),
+                                 10 * kPerDecade,
+                                 {p.damp(1)},
+                                 [&deck](double period, double) {
+                                   const std::vector<double> one{period};
+                                   return targetPoints(deck, one).front().target;
+                                 },
+                                 1e-4};
   analysis::MatchResult r;
   for (auto _ : state) {
-    r = analysis::matchSpectrumChecked(seed, p.dt, points, checks, {kTolerance, kMaxIterations, 1.0, p.pga});
+    r = analysis::matchSpectrumChecked(seed, p.dt, points, band, {kTolerance, kMaxIterations, 1.0, p.pga});
     benchmark::DoNotOptimize(r.acc.data());
   }
   state.counters["iterations"] = r.iterations;

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "analysis/oscillator.h"
 #include "deckinspection/deck_target.h"
@@ -22,6 +24,27 @@ std::vector<double> peaksOf(const recordfiles::Motion& acc, double dt, const Ref
   for (const analysis::MatchPoint& m : job.points)
     sd.push_back(analysis::peakResponse(acc, dt, m.period, m.damping).sd);
   return sd;
+}
+
+// The fit over the points, its smallest and largest ratio replaced by the
+// true extremes over the band where those lie further out, and their periods.
+std::pair<analysis::SpectralFit, RatioExtremes> bandFit(const recordfiles::Motion& acc, double dt,
+                                                        const RefineJob& job,
+                                                        const std::vector<double>& targets,
+                                                        double tolerance) {
+  const std::vector<double> sd = peaksOf(acc, dt, job);
+  analysis::SpectralFit fit = analysis::spectralFit(sd, targets, tolerance);
+  RatioExtremes at;
+  for (size_t i = 0; i < sd.size(); ++i) {
+    const double ratio = sd[i] / targets[i];
+    if (ratio == fit.ratioMin && at.minPeriod == 0.0) at.minPeriod = job.points[i].period;
+    if (ratio == fit.ratioMax && at.maxPeriod == 0.0) at.maxPeriod = job.points[i].period;
+  }
+  const analysis::BandExtremes band = analysis::bandExtremes(acc, dt, job.band);
+  if (band.lowest.ratio < fit.ratioMin) fit.ratioMin = band.lowest.ratio, at.minPeriod = band.lowest.period;
+  if (band.highest.ratio > fit.ratioMax)
+    fit.ratioMax = band.highest.ratio, at.maxPeriod = band.highest.period;
+  return {fit, at};
 }
 
 std::vector<double> targetsOf(const RefineJob& job) {
@@ -60,8 +83,8 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
   std::vector<analysis::MatchResult> results(job.seeds.size());
   forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
     try {
-      results[m] = analysis::matchSpectrumChecked(job.seeds[m], job.deck.problem->dt, job.points, job.checks,
-                                                  settings);
+      results[m] =
+          analysis::matchSpectrumChecked(job.seeds[m], job.deck.problem->dt, job.points, job.band, settings);
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
@@ -90,16 +113,17 @@ RefineReport refineRun(const RefineOptions& o) {
   report.motions.resize(written.size());
   forEachMotion(written.size(), o.jobs, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
-    r.fitBefore = analysis::spectralFit(peaksOf(job.seeds[m], dt, job), targets, tolerance);
-    r.fitAfter = analysis::spectralFit(peaksOf(written[m], dt, job), targets, tolerance);
+    std::tie(r.fitBefore, r.extremesBefore) = bandFit(job.seeds[m], dt, job, targets, tolerance);
+    std::tie(r.fitAfter, r.extremesAfter) = bandFit(written[m], dt, job, targets, tolerance);
     r.before = analysis::measureRecord(job.seeds[m], dt, deckinspection::kDeckGravity);
     r.after = analysis::measureRecord(written[m], dt, deckinspection::kDeckGravity);
     r.husidMaxDiff = analysis::husidMaxDifference(written[m], job.seeds[m], dt);
     r.fourier = analysis::fourierAmplitudeRatio(written[m], job.seeds[m], dt, job.periods.front(),
                                                 job.periods.back());
     r.iterations = results[m].iterations;
-    r.converged =
-        r.fitAfter.withinShare == 1.0 && analysis::worstDeviation(written[m], dt, job.checks) <= tolerance;
+    // Converged: no extremum anywhere in the band outside the tolerance.
+    r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
+                  r.fitAfter.ratioMax - 1.0 <= tolerance;
   });
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();

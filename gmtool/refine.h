@@ -37,10 +37,18 @@ inline constexpr std::string_view kRefineTable = "refine.csv";
 // Significant digits of refine's figures, in its messages and refine.csv.
 inline constexpr int kRefineDigits = 6;
 
-// One motion before and after: the fit over every (period, damping) point
-// and the record measures (cm/s2 records, gravity 981.0).
+// The smallest and largest ratio of the spectrum to the target and their
+// periods: the true extremes over the band, between the points too.
+struct RatioExtremes {
+  double minPeriod = 0.0, maxPeriod = 0.0;  // s
+};
+
+// One motion before and after: the fit over every (period, damping) point,
+// its ratioMin and ratioMax the true extremes over the band, and the record
+// measures (cm/s2 records, gravity 981.0).
 struct MotionRefinement {
   analysis::SpectralFit fitBefore, fitAfter;
+  RatioExtremes extremesBefore, extremesAfter;
   analysis::RecordMeasures before, after;
   int iterations = 0;
   bool converged = false;

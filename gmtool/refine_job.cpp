@@ -1,5 +1,6 @@
 #include "gmtool/refine_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,8 +20,15 @@ namespace fs = std::filesystem;
 // Nyquist period), below which the sampled wavelet is no longer a cosine.
 constexpr double kSamplesPerShortestPeriod = 4.0;
 
-// The check grid is this many times as dense as the solved one.
-constexpr int kCheckDensity = 4;
+// The band search scans this many times as densely as the solved grid, and
+// at least kLeastScanPerDecade periods per decade, before it narrows every
+// extremum: the dips where two peaks trade places are a fraction of a
+// percent of the period wide.
+constexpr int kScanDensity = 10;
+constexpr int kLeastScanPerDecade = 1000;
+// The last digit of the ACCRES layout (F15.4, cm/s2): records are measured
+// as they are written.
+constexpr double kLayoutQuantum = 1e-4;
 
 std::string figure(double v) { return significant(v, kRefineDigits); }
 
@@ -58,33 +66,35 @@ void checkBand(Range band, const groundsim::MotionProblem& p) {
                        figure(last) + " s");
 }
 
-// The target's peak displacement at every period, for every damping: the
-// deck's target holds for its own damping, and for another it is scaled by
-// the ratio of the two damping corrections of EN 1998-1, 3.2.2.2(3).
+// The target's peak displacement at a period and damping: the deck's
+// target holds for its own damping, and for another it is scaled by the
+// ratio of the two damping corrections of EN 1998-1, 3.2.2.2(3).
+double targetSd(const deckinspection::LoadedDeck& deck, double period, double damping) {
+  const groundsim::MotionProblem& p = *deck.problem;
+  const double scale =
+      problem::ec8DampingCorrection(100.0 * damping) / problem::ec8DampingCorrection(100.0 * p.damp(1));
+  const double psa = deckinspection::targetPsa(deck, std::span<const double>(&period, 1)).front();
+  const double w = 2.0 * std::numbers::pi / period;
+  return scale * psa * deckinspection::kDeckGravity / (w * w);
+}
+
 std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
                                               const std::vector<double>& dampings,
                                               const std::vector<double>& periods) {
-  const groundsim::MotionProblem& p = *deck.problem;
-  const std::vector<double> psa = deckinspection::targetPsa(deck, periods);
   std::vector<analysis::MatchPoint> points;
-  for (double d : dampings) {
-    const double scale =
-        problem::ec8DampingCorrection(100.0 * d) / problem::ec8DampingCorrection(100.0 * p.damp(1));
-    for (size_t i = 0; i < periods.size(); ++i) {
-      const double w = 2.0 * std::numbers::pi / periods[i];
-      points.push_back({periods[i], d, scale * psa[i] * deckinspection::kDeckGravity / (w * w)});
-    }
-  }
+  for (double d : dampings)
+    for (double t : periods) points.push_back({t, d, targetSd(deck, t, d)});
   return points;
 }
 
-// The solved grid made kCheckDensity times as dense, and the deck's own grid
-// periods within the band, which report shows.
-std::vector<double> checkPeriods(Range band, int perDecade, const groundsim::MotionProblem& p) {
-  std::vector<double> periods = analysis::logSpacedPeriods(band.lo, band.hi, kCheckDensity * perDecade);
-  for (int i = 1; i <= p.nper; ++i)
-    if (p.tper(i) >= band.lo && p.tper(i) <= band.hi) periods.push_back(p.tper(i));
-  return periods;
+analysis::MatchBand matchBand(const deckinspection::LoadedDeck& deck, Range band, int perDecade,
+                              const std::vector<double>& dampings) {
+  return {band.lo,
+          band.hi,
+          std::max(kLeastScanPerDecade, kScanDensity * perDecade),
+          dampings,
+          [deck](double period, double damping) { return targetSd(deck, period, damping); },
+          kLayoutQuantum};
 }
 
 deckinspection::LoadedDeck loadRefinableDeck(const fs::path& data) {
@@ -119,11 +129,11 @@ RefineJob prepareRefineJob(const RefineOptions& o) {
   if (!(p.damp(1) > 0.0 && p.damp(1) < 1.0))
     throw CommandError("the deck's damping " + figure(p.damp(1)) + " is not a ratio in (0, 1)");
   std::vector<analysis::MatchPoint> points = matchPoints(deck, dampings, periods);
-  std::vector<analysis::MatchPoint> checks = matchPoints(deck, dampings, checkPeriods(band, o.perDecade, p));
+  analysis::MatchBand searched = matchBand(deck, band, o.perDecade, dampings);
   checkSeeds(seeds);
   OutputFolder out(o.out.value_or(o.dir / "refined"), o.dir, {"a refinement", isRefinementFile});
-  return {std::move(deck),   std::move(seeds),  std::move(periods), std::move(dampings),
-          std::move(points), std::move(checks), std::move(out)};
+  return {std::move(deck),   std::move(seeds),    std::move(periods), std::move(dampings),
+          std::move(points), std::move(searched), std::move(out)};
 }
 
 }  // namespace gmtool

@@ -1,9 +1,10 @@
 // What gmtool refine works on, read and checked before any work: the deck,
-// the seed records, the points to match and to check, the output folder.
+// the seed records, the points to match, the band to search, the output folder.
 #pragma once
 
 #include <vector>
 
+#include "analysis/match_band.h"
 #include "analysis/spectral_matching.h"
 #include "deckinspection/deck_load.h"
 #include "gmtool/output_folder.h"
@@ -17,9 +18,9 @@ struct RefineJob {
   std::vector<recordfiles::Motion> seeds;
   std::vector<double> periods, dampings;
   std::vector<analysis::MatchPoint> points;
-  // Where the result is checked: between the periods solved on, a spectrum
-  // can dip where two peaks of an oscillator trade places.
-  std::vector<analysis::MatchPoint> checks;
+  // The band the result is searched over: between the periods solved on, a
+  // spectrum can dip where two peaks of an oscillator trade places.
+  analysis::MatchBand band;
   OutputFolder out;
 };
 

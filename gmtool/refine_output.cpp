@@ -49,6 +49,14 @@ void appendFigures(std::string& row, const std::array<double, N>& values) {
   }
 }
 
+// Columns after both phases: the periods of the written record's true
+// extremes (ratio_min and ratio_max of "after").
+constexpr const char* kExtremePeriodColumns[] = {"ratio_min_period_s", "ratio_max_period_s"};
+
+std::array<double, std::size(kExtremePeriodColumns)> extremePeriods(const RatioExtremes& e) {
+  return {e.minPeriod, e.maxPeriod};
+}
+
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   const auto values = phaseValues(f, m);
   nlohmann::json j;
@@ -74,6 +82,7 @@ std::string refineCsv(const RefineReport& report) {
   for (const char* phase : {"before_", "after_"})
     for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
   for (const char* c : kChangeColumns) csv += std::string(",") + c;
+  for (const char* c : kExtremePeriodColumns) csv += std::string(",after_") + c;
   csv += "\n";
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
@@ -82,6 +91,7 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, phaseValues(r.fitBefore, r.before));
     appendFigures(row, phaseValues(r.fitAfter, r.after));
     appendFigures(row, changeValues(r));
+    appendFigures(row, extremePeriods(r.extremesAfter));
     csv += row + "\n";
   }
   return csv;
@@ -97,11 +107,14 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
   j["motions"] = nlohmann::json::array();
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
+    nlohmann::json after = phaseJson(r.fitAfter, r.after);
+    const auto periods = extremePeriods(r.extremesAfter);
+    for (size_t i = 0; i < periods.size(); ++i) after[kExtremePeriodColumns[i]] = periods[i];
     nlohmann::json motion = {{"motion", m + 1},
                              {"iterations", r.iterations},
                              {"converged", r.converged},
                              {"before", phaseJson(r.fitBefore, r.before)},
-                             {"after", phaseJson(r.fitAfter, r.after)}};
+                             {"after", after}};
     const auto change = changeValues(r);
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
     j["motions"].push_back(std::move(motion));

@@ -61,7 +61,8 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   command->add_option("DIR", request->dir, "Folder holding DATA and ACCRES")->capture_default_str();
   command->add_option("--out", *out, "Folder the report is written to (default: DIR/report)");
   command->add_flag("--dense", request->options.dense,
-                    "Spectra at 100 periods per decade over the grid's range instead of the deck's grid");
+                    "Spectra at 100 periods per decade over the grid's range instead of the deck's grid, and "
+                    "each motion's ratio min and max its true extremes over the band, between periods too");
   command->add_option("--band", *band, "Periods LO:HI in s the checks cover (default: the grid's range)");
   command
       ->add_option("--mean-min", request->options.rules.meanMin,

@@ -2,6 +2,7 @@
 
 #include "deckinspection/deck_target.h"
 #include "reportdata/record_flags.h"
+#include "reportdata/true_extremes.h"
 
 namespace reportdata {
 namespace {
@@ -41,6 +42,7 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
     if (target) {
       motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
       motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
+      if (options.dense) motion.ratio = withTrueExtremes(*motion.ratio, motion.acceleration, deck, r.band);
     }
     r.motions.push_back(std::move(motion));
   }

@@ -15,7 +15,9 @@
 namespace reportdata {
 
 struct ReportOptions {
-  bool dense = false;  // kDensePerDecade periods per decade instead of the deck's grid
+  // kDensePerDecade periods per decade instead of the deck's grid, and each
+  // motion's ratio min and max its true extremes over the band (true_extremes.h)
+  bool dense = false;
   AcceptanceRules rules;
 };
 
@@ -25,7 +27,7 @@ struct MotionReport {
   std::vector<double> displacement;   // cm
   analysis::RecordMeasures measures;  // cm/s2, cm/s, cm; arias in m/s
   double pgaG = 0.0;
-  std::optional<RatioStats> ratio;  // over the band; none without a target
+  std::optional<RatioStats> ratio;  // over the band (see ReportOptions::dense); none without a target
   std::vector<double> ratios;       // achieved / target at every period; empty without a target
   bool lonePeak = false;
   bool endVelocity = false;

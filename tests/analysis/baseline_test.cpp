@@ -8,6 +8,7 @@
 
 #include "analysis/measures.h"
 #include "analysis/spectrum.h"
+#include "tests/support/free_vibration.h"
 
 namespace {
 
@@ -65,7 +66,66 @@ TEST(RemoveDrift, IsALinearProjection) {
     EXPECT_NEAR(twice[i], once[i], 1e-9) << i;
     EXPECT_NEAR(fixedSum[i], once[i] + fixedB[i], 1e-9) << i;
   }
-  EXPECT_EQ(analysis::removeDrift(std::vector<double>{1.0, 2.0}, kDt), (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(analysis::removeDrift(std::vector<double>{1.0, 2.0, 3.0, 4.0}, kDt),
+            (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+}
+
+// A record cut at its strongest: it grows to its end and holds 150 cm/s2
+// over its last second, so the largest response of long oscillators comes
+// after its last sample, which is far from zero.
+std::vector<double> cutRecord() {
+  std::vector<double> acc(1501);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * kDt;
+    acc[i] = t / 15.0 *
+                 (150.0 * std::sin(2.0 * std::numbers::pi * 1.3 * t + 0.4) +
+                  90.0 * std::sin(2.0 * std::numbers::pi * 0.45 * t + 1.1)) +
+             (t > 14.0 ? 150.0 : 0.0);
+  }
+  return acc;
+}
+
+// Largest relative difference of the spectrum (100 periods per decade)
+// between the record followed by free vibration from its last state
+// (independent code) and the record followed by 60 s of zeros, sampled,
+// which a program that pads the record sees: a ramp to zero over one step.
+double conventionDifference(const std::vector<double>& acc) {
+  const std::vector<double> periods = analysis::logSpacedPeriods(0.04, 4.0, 100);
+  std::vector<double> padded = acc;
+  padded.resize(acc.size() + 6000, 0.0);
+  const auto zeros = analysis::responseSpectrum(padded, kDt, periods, 0.05);
+  double worst = 0.0;
+  for (size_t i = 0; i < periods.size(); ++i)
+    worst = std::max(
+        worst, std::fabs(testsupport::freeVibrationPeak(acc, kDt, periods[i], 0.05) / zeros[i].sd - 1.0));
+  return worst;
+}
+
+// First and last samples zero, at rest at the end, and a spectrum that does
+// not depend on what follows the record; the change is local to the ends
+// (beyond the half-bells only the polynomial acts).
+TEST(RemoveDrift, StartsAndEndsAtZeroWhateverFollows) {
+  const std::vector<double> acc = cutRecord();
+  ASSERT_GT(conventionDifference(acc), 0.001) << "the cut record depends on what follows it";
+  const std::vector<double> fixed = analysis::removeDrift(acc, kDt);
+  EXPECT_NEAR(fixed.front(), 0.0, 1e-9);
+  EXPECT_NEAR(fixed.back(), 0.0, 1e-9);
+  const analysis::RecordMeasures after = analysis::measureRecord(fixed, kDt, 981.0);
+  EXPECT_LT(std::fabs(after.vEnd), 1e-9 * after.pgv);
+  EXPECT_LT(std::fabs(after.dEnd), 1e-9 * after.pgd);
+  EXPECT_LT(conventionDifference(fixed), 1e-6);
+  // Beyond the half-bells the correction is the cubic alone: its fourth
+  // difference vanishes there, and not where a bell acts.
+  std::vector<double> c(acc.size());
+  double largest = 0.0;
+  for (size_t i = 0; i < acc.size(); ++i)
+    c[i] = acc[i] - fixed[i], largest = std::max(largest, std::fabs(c[i]));
+  const auto fourth = [&](size_t i) {
+    return std::fabs(c[i - 2] - 4.0 * c[i - 1] + 6.0 * c[i] - 4.0 * c[i + 1] + c[i + 2]);
+  };
+  const auto bell = static_cast<size_t>(std::llround(analysis::DriftRemoval::kBellDuration / kDt));
+  for (size_t i = bell + 2; i + bell + 2 < acc.size(); ++i) ASSERT_LT(fourth(i), 1e-9 * largest) << i;
+  EXPECT_GT(fourth(acc.size() - 1 - bell / 4), 1e-6 * largest);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/baseline.h"
+#include "analysis/match_band.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
@@ -110,13 +111,15 @@ TEST(MatchSpectrum, RefusesWhatCannotBeMatched) {
 
 // Three samples are the fewest the drift removal fits: two are refused, three
 // are matched like any record.
-TEST(MatchSpectrum, NeedsThreeSamples) {
+// At rest at both ends, with its first and last samples zero, a record of
+// n samples has n - 4 to match with.
+TEST(MatchSpectrum, NeedsFiveSamples) {
   const std::vector<analysis::MatchPoint> points = {{0.5, kDamping, 1.0}};
-  EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, -2.0}, kDt, points, {}),
+  EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, -2.0, 1.0, 0.5}, kDt, points, {}),
                std::invalid_argument);
   const analysis::MatchResult r =
-      analysis::matchSpectrum(std::vector<double>{1.0, -2.0, 1.0}, kDt, points, {});
-  EXPECT_EQ(r.acc.size(), 3u);
+      analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2}, kDt, points, {});
+  EXPECT_EQ(r.acc.size(), 5u);
   EXPECT_TRUE(r.converged);
   EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), 0.05);
 }
@@ -154,30 +157,49 @@ TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
 
 // A target that waves between the points: matched at a few periods, the
 // record strays at the periods between them.
+double wavyTargetSd(const std::vector<double>& acc, double period) {
+  return analysis::peakResponse(acc, kDt, period, kDamping).sd *
+         (1.0 + 0.12 * std::sin(4.0 * std::log(period)));
+}
+
 std::vector<analysis::MatchPoint> wavyTarget(const std::vector<double>& acc, int perDecade) {
   std::vector<analysis::MatchPoint> points;
   for (double t : analysis::logSpacedPeriods(0.1, 2.0, perDecade))
-    points.push_back(
-        {t, kDamping,
-         analysis::peakResponse(acc, kDt, t, kDamping).sd * (1.0 + 0.12 * std::sin(4.0 * std::log(t)))});
+    points.push_back({t, kDamping, wavyTargetSd(acc, t)});
   return points;
 }
 
-TEST(MatchSpectrumChecked, FailingChecksJoinUntilTheRecordMatchesThemToo) {
+analysis::MatchBand wavyBand(const std::vector<double>& acc, double first, double last) {
+  return {first, last, 100, {kDamping}, [acc](double t, double) { return wavyTargetSd(acc, t); }, 0.0};
+}
+
+// Largest |PSA / target - 1| on a scan far denser than the band search's,
+// by the spectrum's own code: a lower bound of the true worst.
+double worstOnDenseScan(const std::vector<double>& result, const std::vector<double>& seed) {
+  const std::vector<double> periods = analysis::logSpacedPeriods(0.1, 2.0, 2000);
+  const auto s = analysis::responseSpectrum(result, kDt, periods, kDamping);
+  double worst = 0.0;
+  for (size_t i = 0; i < periods.size(); ++i)
+    worst = std::max(worst, std::fabs(s[i].sd / wavyTargetSd(seed, periods[i]) - 1.0));
+  return worst;
+}
+
+TEST(MatchSpectrumChecked, ExtremaOutsideJoinUntilTheWholeBandMatches) {
   const std::vector<double> acc = quakeLikeRecord();
   const auto points = wavyTarget(acc, 5);
-  const auto checks = wavyTarget(acc, 40);
   const analysis::MatchSettings settings{0.03, 20, 1.0, 0.0};
   const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, settings);
   ASSERT_TRUE(plain.converged);
-  ASSERT_GT(analysis::worstDeviation(plain.acc, kDt, checks), 0.1);
+  ASSERT_GT(worstOnDenseScan(plain.acc, acc), 0.1);
 
-  const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, checks, settings);
+  const analysis::MatchBand band = wavyBand(acc, 0.1, 2.0);
+  const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, band, settings);
   EXPECT_TRUE(r.converged);
   EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), settings.tolerance);
-  EXPECT_LE(analysis::worstDeviation(r.acc, kDt, checks), settings.tolerance);
-  // worst is over the points solved on: the points and the checks that joined.
-  EXPECT_GE(r.worst, analysis::worstDeviation(r.acc, kDt, points));
+  EXPECT_LE(worstOnDenseScan(r.acc, acc), settings.tolerance);
+  // worst is over the points and the whole band.
+  EXPECT_EQ(r.worst, std::max(analysis::worstDeviation(r.acc, kDt, points),
+                              analysis::bandExtremes(r.acc, kDt, band).worst));
   EXPECT_LE(r.worst, settings.tolerance);
   EXPECT_GT(r.iterations, plain.iterations) << "the rounds' adjustments count too";
   const analysis::RecordMeasures m = analysis::measureRecord(r.acc, kDt, 981.0);
@@ -185,21 +207,21 @@ TEST(MatchSpectrumChecked, FailingChecksJoinUntilTheRecordMatchesThemToo) {
   EXPECT_LT(std::fabs(m.dEnd), 1e-9 * m.pgd);
 }
 
-// Where the points are not matched, or the checks hold already, there is
-// nothing to check: the result is matchSpectrum's, bit for bit.
+// Where the points are not matched, or the band holds already, there is
+// nothing to search: the result is matchSpectrum's, bit for bit.
 TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
   const std::vector<double> acc = quakeLikeRecord();
   const auto points = wavyTarget(acc, 5);
   struct Case {
     const char* what;
     analysis::MatchSettings settings;
-    std::vector<analysis::MatchPoint> checks;
+    analysis::MatchBand band;
   };
-  const Case cases[] = {{"points not matched", {1e-4, 2, 1.0, 0.0}, wavyTarget(acc, 40)},
-                        {"checks within the tolerance", {0.03, 20, 1.0, 0.0}, points}};
+  const Case cases[] = {{"points not matched", {1e-4, 2, 1.0, 0.0}, wavyBand(acc, 0.1, 2.0)},
+                        {"band of a point alone", {0.03, 20, 1.0, 0.0}, wavyBand(acc, 0.1, 0.1)}};
   for (const Case& c : cases) {
     const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, c.settings);
-    const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, c.checks, c.settings);
+    const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, c.band, c.settings);
     EXPECT_EQ(r.acc, plain.acc) << c.what;
     EXPECT_EQ(r.iterations, plain.iterations) << c.what;
     EXPECT_EQ(r.converged, plain.converged) << c.what;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "recordfiles/accres.h"
 #include "tests/gmtool/help_text.h"
 #include "tests/support/command_run.h"
+#include "tests/support/free_vibration.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -103,6 +105,18 @@ std::vector<double> deckGrid(const groundsim::MotionProblem& p) {
   return grid;
 }
 
+// Comma-separated cells, one row a line.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    rows.emplace_back();
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
+  }
+  return rows;
+}
+
 TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
   for (auto& [name, r] : *decks()) {
     // Both decks converge: every motion within the tolerance.
@@ -133,6 +147,72 @@ TEST_F(RefineAcceptance, EveryRecordWithinTheToleranceAtRestAndInCharacter) {
                                    << " m/s, off by " << 100 * arias << " % (goal 15 %)";
       EXPECT_LE(duration, kDurationGoal)
           << what << ": 5-95 % " << a.d5_95 << " s against " << b.d5_95 << " s (goal 1 s)";
+    }
+  }
+}
+
+// Every period means every period: no period of a scan at 1500 per decade
+// (denser than refine's own, and between its periods) lies outside the
+// tolerance, and refine.csv reports extremes at least as far out, at the
+// periods it names.
+TEST_F(RefineAcceptance, TheTrueExtremesAreWithinTheToleranceAndReported) {
+  for (auto& [name, r] : *decks()) {
+    const groundsim::MotionProblem& p = *r.deck.problem;
+    const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 1500);
+    const std::vector<double> target = deckinspection::targetPsa(r.deck, periods);
+    const auto rows = csvRows(r.run.dir->read("refined/refine.csv").value_or(""));
+    ASSERT_EQ(rows.size(), r.written.size() + 1) << name;
+    const auto column = [&](const std::string& key) {
+      return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), key) - rows[0].begin());
+    };
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const std::string what = name + " motion " + std::to_string(m + 1);
+      const auto s = analysis::responseSpectrum(r.written[m], p.dt, periods, p.damp(1));
+      double lo = HUGE_VAL, hi = 0.0;
+      for (size_t i = 0; i < periods.size(); ++i) {
+        const double ratio = s[i].psa / (target[i] * deckinspection::kDeckGravity);
+        lo = std::min(lo, ratio), hi = std::max(hi, ratio);
+      }
+      EXPECT_GE(lo, 1.0 - kToleranceGoal) << what;
+      EXPECT_LE(hi, 1.0 + kToleranceGoal) << what;
+      const std::vector<std::string>& row = rows[m + 1];
+      EXPECT_LE(std::stod(row[column("after_ratio_min")]), lo * (1.0 + 1e-5)) << what;
+      EXPECT_GE(std::stod(row[column("after_ratio_max")]), hi * (1.0 - 1e-5)) << what;
+      for (const char* key : {"after_ratio_min", "after_ratio_max"}) {
+        const double period = std::stod(row[column(std::string(key) + "_period_s")]);
+        const double psa =
+            analysis::responseSpectrum(r.written[m], p.dt, std::span<const double>(&period, 1), p.damp(1))[0]
+                .psa;
+        const double ratio =
+            psa / (deckinspection::targetPsa(r.deck, std::span<const double>(&period, 1))[0] *
+                   deckinspection::kDeckGravity);
+        EXPECT_NEAR(ratio, std::stod(row[column(key)]), 1e-4 * ratio) << what << " " << key;
+      }
+    }
+  }
+}
+
+// The records start and end at zero, so their spectrum is the same whether
+// the next program lets each oscillator vibrate freely from its state at
+// the last sample (independent code) or pads the record with zeros.
+TEST_F(RefineAcceptance, RecordsStartAndEndAtZeroWhateverFollows) {
+  for (auto& [name, r] : *decks()) {
+    const groundsim::MotionProblem& p = *r.deck.problem;
+    const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 100);
+    for (size_t m = 0; m < r.written.size(); ++m) {
+      const std::string what = name + " motion " + std::to_string(m + 1);
+      EXPECT_EQ(r.written[m].front(), 0.0) << what;
+      EXPECT_EQ(r.written[m].back(), 0.0) << what;
+      std::vector<double> padded = r.written[m];
+      padded.resize(padded.size() + static_cast<size_t>(std::llround(30.0 / p.dt)), 0.0);
+      const auto zeros = analysis::responseSpectrum(padded, p.dt, periods, p.damp(1));
+      double worst = 0.0;
+      for (size_t i = 0; i < periods.size(); ++i)
+        worst = std::max(worst,
+                         std::fabs(testsupport::freeVibrationPeak(r.written[m], p.dt, periods[i], p.damp(1)) /
+                                       zeros[i].sd -
+                                   1.0));
+      EXPECT_LT(worst, 0.001) << what;
     }
   }
 }
@@ -196,18 +276,6 @@ TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
   EXPECT_EQ(bytes[0], bytes[1]);
 }
 
-// Comma-separated cells, one row a line.
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    rows.emplace_back();
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
-  }
-  return rows;
-}
-
 // The JSON on standard output and refine.csv hold the same figures, cell by
 // cell: the CSV's "before_ratio_min" is the JSON's before.ratio_min, its
 // "husid_max_diff" the motion's husid_max_diff, to the CSV's six significant
@@ -227,7 +295,9 @@ TEST(Refine, JsonCarriesTheSameReport) {
   const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string>& header = rows[0];
-  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u);
+  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u);
+  EXPECT_EQ(header[header.size() - 2], "after_ratio_min_period_s");
+  EXPECT_EQ(header.back(), "after_ratio_max_period_s");
   bool allConverged = true;
   for (size_t m = 0; m < 2; ++m) {
     const nlohmann::json& motion = j["motions"][m];
@@ -249,7 +319,7 @@ TEST(Refine, JsonCarriesTheSameReport) {
       EXPECT_NEAR(inCsv, inJson, 5.001e-6 * std::fabs(inJson)) << "motion " << m + 1 << " " << column;
     }
     EXPECT_EQ(motion["before"].size(), 13u);
-    EXPECT_EQ(motion["after"].size(), 13u);
+    EXPECT_EQ(motion["after"].size(), 15u);
     EXPECT_EQ(motion.size(), 5u + 8u);
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
@@ -302,7 +372,9 @@ double eta(double dampingRatio) { return std::max(std::sqrt(10.0 / (5.0 + 100.0 
 
 // Several dampings at once: at each, the target is the deck's scaled by
 // eta(xi) / eta(deck) (30 % meets the floor of 0.55), and the ratios
-// reported span every damping, before and after.
+// reported are the true extremes over every damping, before and after: no
+// less extreme than a scan at 1000 periods per decade, and (after, where the
+// periods are reported) the ratio at one damping at the period reported.
 TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   GeneratedRun run = generate("examples/groundsim/design-spectrum/DATA");
   const std::vector<double> dampings = {0.03, 0.05, 0.3};
@@ -314,12 +386,19 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   const deckinspection::LoadedDeck d = deckinspection::loadDeck(run.dir->path() / "DATA");
   const groundsim::MotionProblem& p = *d.problem;
   ASSERT_EQ(p.damp(1), 0.05);
-  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20);
-  ASSERT_EQ(j["periods"]["count"], periods.size());
-  const std::vector<double> target = deckinspection::targetPsa(d, periods);
+  ASSERT_EQ(j["periods"]["count"], analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20).size());
+  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 1000);
   const std::vector<recordfiles::Motion> records[] = {
       recordfiles::readAccres(run.dir->path() / "ACCRES", d.samplesPerMotion, d.motions),
       recordfiles::readAccres(run.dir->path() / "refined" / "ACCRES", d.samplesPerMotion, d.motions)};
+  // The ratio at one damping and period, by the spectrum's own code.
+  const auto ratioAt = [&](const recordfiles::Motion& acc, double damping, double period) {
+    const double psa =
+        analysis::responseSpectrum(acc, p.dt, std::span<const double>(&period, 1), damping)[0].psa;
+    return psa / (deckinspection::targetPsa(d, std::span<const double>(&period, 1))[0] *
+                  deckinspection::kDeckGravity * eta(damping) / eta(0.05));
+  };
+  const std::vector<double> target = deckinspection::targetPsa(d, periods);
   bool allConverged = true;
   for (size_t m = 0; m < static_cast<size_t>(d.motions); ++m) {
     allConverged = allConverged && j["motions"][m]["converged"].get<bool>();
@@ -336,8 +415,17 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
       }
       const nlohmann::json& reported = j["motions"][m][phase == 0 ? "before" : "after"];
       const std::string what = "motion " + std::to_string(m + 1) + (phase == 0 ? " before" : " after");
-      EXPECT_NEAR(reported["ratio_min"].get<double>(), lo, 1e-9 * lo) << what;
-      EXPECT_NEAR(reported["ratio_max"].get<double>(), hi, 1e-9 * hi) << what;
+      const double low = reported["ratio_min"].get<double>(), high = reported["ratio_max"].get<double>();
+      EXPECT_LE(low, lo * (1.0 + 1e-9)) << what;
+      EXPECT_GE(high, hi * (1.0 - 1e-9)) << what;
+      if (phase == 0) continue;
+      const auto atOneDamping = [&](double period, double value) {
+        return std::any_of(dampings.begin(), dampings.end(), [&](double damping) {
+          return std::fabs(ratioAt(records[1][m], damping, period) / value - 1.0) < 1e-9;
+        });
+      };
+      EXPECT_TRUE(atOneDamping(reported["ratio_min_period_s"].get<double>(), low)) << what;
+      EXPECT_TRUE(atOneDamping(reported["ratio_max_period_s"].get<double>(), high)) << what;
     }
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;

@@ -2,10 +2,14 @@
 // the tables, the measures, the checks and what --require makes of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "analysis/spectrum.h"
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_target.h"
 #include "recordfiles/accres.h"
 #include "tests/gmtool/help_text.h"
 #include "tests/gmtool/report_support.h"
@@ -261,6 +265,44 @@ TEST(Report, TitleIsEscapedOnThePage) {
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("<h1>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot;</h1>"),
             std::string::npos);
+}
+
+// With --dense, a motion's ratio_min and ratio_max are its true extremes
+// over the band: as far out as a scan at 1500 periods per decade (by the
+// spectrum's own code) finds, never less far than the deck's grid, and not
+// further than what the record has (a value of its ratio somewhere).
+TEST(Report, DenseGivesTheTrueExtremesOfEachMotion) {
+  const auto dir = reporttest::runExample("design-spectrum");
+  std::vector<Rows> tables;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report"}, std::vector<std::string>{"report", "--dense"}}) {
+    const auto run = runGmtool(args, dir->path());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    tables.push_back(csvRows(*dir->read("report/motions.csv")));
+  }
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "DATA");
+  const groundsim::MotionProblem& p = *deck.problem;
+  const std::vector<recordfiles::Motion> records =
+      recordfiles::readAccres(dir->path() / "ACCRES", deck.samplesPerMotion, deck.motions);
+  const std::vector<double> periods = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 1500);
+  const std::vector<double> target = deckinspection::targetPsa(deck, periods);
+  for (size_t m = 0; m < records.size(); ++m) {
+    const auto s = analysis::responseSpectrum(records[m], p.dt, periods, p.damp(1));
+    double lo = HUGE_VAL, hi = 0.0;
+    for (size_t i = 0; i < periods.size(); ++i) {
+      const double ratio = s[i].psa / (target[i] * deckinspection::kDeckGravity);
+      lo = std::min(lo, ratio), hi = std::max(hi, ratio);
+    }
+    const std::vector<std::string>& grid = tables[0][m + 1];
+    const std::vector<std::string>& dense = tables[1][m + 1];
+    // motions.csv keeps 6 significant digits.
+    EXPECT_LE(number(dense[8]), lo * (1.0 + 1e-5)) << "motion " << m + 1;
+    EXPECT_GE(number(dense[9]), hi * (1.0 - 1e-5)) << "motion " << m + 1;
+    EXPECT_LE(number(dense[8]), number(grid[8])) << "motion " << m + 1;
+    EXPECT_GE(number(dense[9]), number(grid[9])) << "motion " << m + 1;
+    EXPECT_GT(number(dense[8]), lo - 0.01) << "motion " << m + 1;
+    EXPECT_LT(number(dense[9]), hi + 0.01) << "motion " << m + 1;
+  }
 }
 
 TEST(Report, HelpGivesEveryOptionAndItsDefault) {
