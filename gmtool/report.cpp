@@ -87,8 +87,8 @@ int runReport(const ReportRequest& request, std::ostream& summary) {
 void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   CLI::App* command = app.add_subcommand("report",
                                          "Spectra, record measures and acceptance checks of a run: writes "
-                                         "spectra.csv, motions.csv and report.html "
-                                         "into OUT and prints a summary.");
+                                         "spectra.csv, motions.csv and report.html (with components "
+                                         "pairs.csv, with densities psd.csv) into OUT and prints a summary.");
   auto request = std::make_shared<ReportRequest>();
   auto band = std::make_shared<std::string>();
   auto tolerance = std::make_shared<std::string>("-10:30");
