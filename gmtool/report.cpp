@@ -120,8 +120,8 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                    "Judge the suite by a design code's rules (repeatable): ec8, asce7-22, srp3.7.1, asce4-16")
       ->check(CLI::IsMember(
           std::vector<std::string>(std::begin(reportdata::kCodeNames), std::end(reportdata::kCodeNames))));
-  command->add_option("--ag-s", request->options.codes.ec8.agS,
-                      "ec8: ag S of the site, g (default: the deck's pga)");
+  CLI::Option* agS = command->add_option("--ag-s", request->options.codes.ec8.agS,
+                                         "ec8: ag S of the site, g (default: the deck's pga)");
   command->add_option("--period-range", *periodRange,
                       "asce7-22: the period range LO:HI of 16.2.3.1, s (default: the checked band)");
   command->add_flag("--matched", request->options.codes.asce7.matched,
@@ -133,8 +133,12 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                       "to the deck's pga); without it the density rule is skipped");
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
-  dispatch.bind(command, [request, band, tolerance, out, codes, periodRange, t1, t1Option]() -> int {
+  dispatch.bind(command, [request, band, tolerance, out, codes, periodRange, t1, t1Option, agS]() -> int {
     if (!out->empty()) request->out = *out;
+    // An ag S of 0 stands for the deck's pga; one given must be a real acceleration.
+    if (agS->count() > 0 &&
+        !(request->options.codes.ec8.agS > 0.0 && std::isfinite(request->options.codes.ec8.agS)))
+      throw CommandError("--ag-s: must be a positive acceleration (g)");
     if (t1Option->count() > 0) request->options.t1 = *t1;
     request->options.codes.codes = distinctCodes(*codes);
     setAsce7Periods(request->options, *periodRange);

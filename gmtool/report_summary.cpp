@@ -132,13 +132,14 @@ nlohmann::ordered_json psdJson(const reportdata::SuitePsd& psd) {
 
 // code, clause, rule, subject, value, limit, outcome, and where the figure was found.
 nlohmann::ordered_json codeCheckJson(const CodeCheck& c) {
-  nlohmann::ordered_json j = {{"code", c.code},
-                              {"clause", c.clause},
-                              {"rule", c.rule},
-                              {"subject", c.subject},
-                              {"value", optionalNumber(std::isfinite(c.value), c.value)},
-                              {"limit", c.limit},
-                              {"outcome", outcomeName(c.outcome)}};
+  nlohmann::ordered_json j = {
+      {"code", c.code},
+      {"clause", c.clause},
+      {"rule", c.rule},
+      {"subject", c.subject},
+      {"value", optionalNumber(c.outcome != Outcome::skipped && std::isfinite(c.value), c.value)},
+      {"limit", c.limit},
+      {"outcome", outcomeName(c.outcome)}};
   if (c.period) j["period_s"] = *c.period;
   if (c.frequency) j["frequency_hz"] = *c.frequency;
   return j;

@@ -166,6 +166,11 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
        {"--code", "asce7-22"},
        "--code: asce7-22: the rules judge pairs of horizontal components; the suite has none\n"},
       {"an unknown code", ex.data, ex.accres, {"--code", "ec9"}, "--code: "},
+      {"ag S not positive",
+       ex.data,
+       ex.accres,
+       {"--code", "ec8", "--t1", "0.5", "--ag-s", "0"},
+       "--ag-s: must be a positive acceleration (g)\n"},
       {"an unknown target density", ex.data, ex.accres, {"--psd-target", "flat"}, "--psd-target: "},
   };
   for (const Case& c : cases) {

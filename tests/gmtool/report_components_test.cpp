@@ -282,6 +282,35 @@ TEST(ReportComponents, ChecksJsonShapeAndRequire) {
   EXPECT_EQ(outcomes, (std::set<bool>{false, true})) << "the cases pass and fail both";
 }
 
+// EC8's rules at their limits: the suite above passes every rule; ag S a
+// little above its mean PGA, or an envelope level a little short of 10 s,
+// fails that rule alone, and --require says so.
+TEST(ReportComponents, Ec8RulesAtTheirLimits) {
+  struct Case {
+    double level;
+    const char* agS;
+    const char* failing;  // the clause that fails, or "" when all pass
+  };
+  const Case cases[] = {
+      {10.0, "0.3", ""},
+      {10.0, "0.2997", ""},
+      {10.0, "0.3003", "3.2.3.1.2(4)b"},
+      {9.99, "0.3", "3.2.3.1.2(3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.agS) + " " + std::to_string(c.level));
+    const auto dir = runVariant(4, c.level);
+    const auto run = runGmtool(
+        {"report", "--json", "--require", "--code", "ec8", "--t1", "0.5", "--ag-s", c.agS}, dir->path());
+    const nlohmann::json s = nlohmann::json::parse(run.stdoutText);
+    std::set<std::string> failing;
+    for (const auto& check : s["checks"])
+      if (check["outcome"] == "fail") failing.insert(check["clause"].get<std::string>());
+    EXPECT_EQ(failing, *c.failing ? std::set<std::string>{c.failing} : std::set<std::string>{});
+    EXPECT_EQ(run.status, *c.failing ? 1 : 0);
+  }
+}
+
 // The figures of the codes' checks are the report's own: recomputed here
 // from its tables and the records.
 TEST(ReportComponents, CodeChecksReadTheReportsFigures) {
