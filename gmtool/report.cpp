@@ -1,6 +1,8 @@
 #include "gmtool/report.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
 #include "gmtool/report_summary.h"
+#include "problem/design_psd.h"
 
 namespace gmtool {
 namespace {
@@ -19,16 +22,44 @@ namespace {
 constexpr const char* kSpectraFile = "spectra.csv";
 constexpr const char* kMotionsFile = "motions.csv";
 constexpr const char* kPageFile = "report.html";
+constexpr const char* kPairsFile = "pairs.csv";  // with components
+constexpr const char* kPsdFile = "psd.csv";      // with --psd or a code that checks the density
 
 bool isReportFile(std::string_view name) {
-  return name == kSpectraFile || name == kMotionsFile || name == kPageFile;
+  return name == kSpectraFile || name == kMotionsFile || name == kPageFile || name == kPairsFile ||
+         name == kPsdFile;
 }
 
 void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
   folder.write(kSpectraFile, spectraCsv(report));
   folder.write(kMotionsFile, motionsCsv(report));
+  if (!report.pairs.empty()) folder.write(kPairsFile, pairsCsv(report));
+  if (report.psd) folder.write(kPsdFile, psdCsv(*report.psd));
   folder.write(kPageFile, reportPage(report));
   folder.commit();
+}
+
+// The codes in the order first asked, each once.
+std::vector<std::string> distinctCodes(const std::vector<std::string>& asked) {
+  std::vector<std::string> codes;
+  for (const std::string& c : asked)
+    if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+  return codes;
+}
+
+// The target density a code's density rule is held to, by name.
+std::function<double(double, double)> namedTargetPsd(const std::string& name) {
+  if (name.empty()) return {};
+  if (name == "rg1.60") return problem::rg160TargetPsd;
+  throw CommandError("--psd-target: \"" + name + "\" is not a known density (rg1.60)");
+}
+
+void setAsce7Periods(reportdata::ReportOptions& options, const std::string& text) {
+  if (text.empty()) return;
+  const Range r = parseRange(text, "--period-range");
+  if (!(r.lo > 0.0 && r.lo <= r.hi)) throw CommandError("--period-range: must satisfy 0 < LO <= HI");
+  options.codes.asce7.periodLow = r.lo;
+  options.codes.asce7.periodHigh = r.hi;
 }
 
 }  // namespace
@@ -36,8 +67,12 @@ void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
 int runReport(const ReportRequest& request, std::ostream& summary) {
   OutputFolder folder(request.out.value_or(request.dir / "report"), request.dir, {"a report", isReportFile});
   reportdata::ReportData report;
+  reportdata::ReportOptions options = request.options;
+  options.targetPsd = namedTargetPsd(request.psdTarget);
   try {
-    report = reportdata::buildReport(request.dir, request.options);
+    report = reportdata::buildReport(request.dir, options);
+  } catch (const reportdata::OptionError& error) {
+    throw CommandError(error.option + ": " + error.what());
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--band: ") + error.what());
   }
@@ -52,12 +87,14 @@ int runReport(const ReportRequest& request, std::ostream& summary) {
 void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   CLI::App* command = app.add_subcommand("report",
                                          "Spectra, record measures and acceptance checks of a run: writes "
-                                         "spectra.csv, motions.csv and report.html "
-                                         "into OUT and prints a summary.");
+                                         "spectra.csv, motions.csv and report.html (with components "
+                                         "pairs.csv, with densities psd.csv) into OUT and prints a summary.");
   auto request = std::make_shared<ReportRequest>();
   auto band = std::make_shared<std::string>();
   auto tolerance = std::make_shared<std::string>("-10:30");
   auto out = std::make_shared<std::string>();
+  auto periodRange = std::make_shared<std::string>();
+  auto t1 = std::make_shared<double>(0.0);
   command->add_option("DIR", request->dir, "Folder holding DATA and ACCRES")->capture_default_str();
   command->add_option("--out", *out, "Folder the report is written to (default: DIR/report)");
   command->add_flag("--dense", request->options.dense,
@@ -72,10 +109,40 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
       ->add_option("--tolerance", *tolerance,
                    "Each motion must stay within LO:HI percent of the target in the band")
       ->capture_default_str();
+  command
+      ->add_option("--components", request->options.components,
+                   "Take consecutive motions as pairs (2: H1, H2) or triplets (3: H1, H2, V)")
+      ->check(CLI::IsMember({2, 3}));
+  CLI::Option* t1Option = command->add_option(
+      "--t1", *t1, "The structure's fundamental period, s (ec8; RotD100's angle in pairs.csv)");
+  auto codes = std::make_shared<std::vector<std::string>>();
+  command
+      ->add_option("--code", *codes,
+                   "Judge the suite by a design code's rules (repeatable): ec8, asce7-22, srp3.7.1, asce4-16")
+      ->check(CLI::IsMember(
+          std::vector<std::string>(std::begin(reportdata::kCodeNames), std::end(reportdata::kCodeNames))));
+  CLI::Option* agS = command->add_option("--ag-s", request->options.codes.ec8.agS,
+                                         "ec8: ag S of the site, g (default: the deck's pga)");
+  command->add_option("--period-range", *periodRange,
+                      "asce7-22: the period range LO:HI of 16.2.3.1, s (default: the checked band)");
+  command->add_flag("--matched", request->options.codes.asce7.matched,
+                    "asce7-22: the records are spectrally matched (16.2.3.3), not amplitude scaled");
+  command->add_flag("--psd", request->options.psd,
+                    "Write psd.csv even when no asked code checks the density");
+  command->add_option("--psd-target", request->psdTarget,
+                      "The target density of srp3.7.1 and asce4-16: rg1.60 (SRP 3.7.1 Appendix A, scaled "
+                      "to the deck's pga); without it the density rule is skipped");
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
-  dispatch.bind(command, [request, band, tolerance, out]() -> int {
+  dispatch.bind(command, [request, band, tolerance, out, codes, periodRange, t1, t1Option, agS]() -> int {
     if (!out->empty()) request->out = *out;
+    // An ag S of 0 stands for the deck's pga; one given must be a real acceleration.
+    if (agS->count() > 0 &&
+        !(request->options.codes.ec8.agS > 0.0 && std::isfinite(request->options.codes.ec8.agS)))
+      throw CommandError("--ag-s: must be a positive acceleration (g)");
+    if (t1Option->count() > 0) request->options.t1 = *t1;
+    request->options.codes.codes = distinctCodes(*codes);
+    setAsce7Periods(request->options, *periodRange);
     if (!band->empty()) {
       const Range r = parseRange(*band, "--band");
       request->options.rules.band = reportdata::Band{r.lo, r.hi};

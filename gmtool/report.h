@@ -15,8 +15,9 @@ struct ReportRequest {
   std::filesystem::path dir = ".";           // holds "DATA" and "ACCRES"
   std::optional<std::filesystem::path> out;  // default dir/report
   reportdata::ReportOptions options;
-  bool json = false;     // the summary as one JSON object
-  bool require = false;  // status 1 when a check fails
+  bool json = false;      // the summary as one JSON object
+  bool require = false;   // status 1 when a check fails
+  std::string psdTarget;  // the target density by name ("rg1.60"); empty: none
 };
 
 // Writes the report into the output folder, whole or not at all, and the

@@ -50,6 +50,14 @@ std::string firstLines(const std::string& text, int lines) {
   return text.substr(0, end);
 }
 
+// The example's deck asking for three motions.
+std::string threeMotions(const std::string& data) {
+  const std::string counts = "    1    5    2   50   20    0";
+  std::string three = data;
+  three.replace(three.find(counts), counts.size(), "    1    5    3   50   20    0");
+  return three;
+}
+
 TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
   const Example& ex = designSpectrum();
   const int lines = 2 * 2001;
@@ -127,6 +135,43 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
        {"--mean-min", "-1"},
        "--mean-min: must be a positive number"},
       {"tolerance inverted", ex.data, ex.accres, {"--tolerance", "10:30"}, "--tolerance: LO must lie in"},
+      {"pairs of three motions",
+       threeMotions(ex.data),
+       ex.accres + firstLines(ex.accres, 2001),
+       {"--components", "2"},
+       "--components: 3 motions do not split into pairs of consecutive motions\n"},
+      {"triplets of two motions",
+       ex.data,
+       ex.accres,
+       {"--components", "3"},
+       "--components: 2 motions do not split into triplets of consecutive motions\n"},
+      {"ec8 without T1",
+       ex.data,
+       ex.accres,
+       {"--code", "ec8"},
+       "--code: ec8 needs --t1, the structure's fundamental period (s)\n"},
+      {"T1 beyond the periods",
+       ex.data,
+       ex.accres,
+       {"--components", "2", "--t1", "10"},
+       "--t1: T1 = 10 s lies outside the periods the report resolves, 0.04-4 s\n"},
+      {"ec8's band beyond the periods",
+       ex.data,
+       ex.accres,
+       {"--code", "ec8", "--t1", "3"},
+       "--code: ec8: T1 = 3 s: the band 0.6-6 s leaves the grid's range, 0.04-4 s\n"},
+      {"asce7-22 without pairs",
+       ex.data,
+       ex.accres,
+       {"--code", "asce7-22"},
+       "--code: asce7-22: the rules judge pairs of horizontal components; the suite has none\n"},
+      {"an unknown code", ex.data, ex.accres, {"--code", "ec9"}, "--code: "},
+      {"ag S not positive",
+       ex.data,
+       ex.accres,
+       {"--code", "ec8", "--t1", "0.5", "--ag-s", "0"},
+       "--ag-s: must be a positive acceleration (g)\n"},
+      {"an unknown target density", ex.data, ex.accres, {"--psd-target", "flat"}, "--psd-target: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -318,6 +318,14 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
       {"--tolerance", "-10:30", "percent"},
       {"--require", "", "status 1"},
       {"--json", "", "JSON"},
+      {"--components", "", "pairs (2: H1, H2)"},
+      {"--t1", "", "fundamental period"},
+      {"--code", "", "{ec8,asce7-22,srp3.7.1,asce4-16}"},
+      {"--ag-s", "", "(default: the deck's pga)"},
+      {"--period-range", "", "(default: the checked band)"},
+      {"--matched", "", "spectrally matched"},
+      {"--psd", "", "psd.csv"},
+      {"--psd-target", "", "rg1.60"},
   };
   helptext::expectDescribed(run.stdoutText, options);
 }
