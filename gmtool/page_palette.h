@@ -23,6 +23,7 @@ inline constexpr const char* kMeanColour = "#d62728";
 inline constexpr const char* kLimitColour = "#555555";      // a motion's tolerance
 inline constexpr const char* kMeanLimitColour = "#b8860b";  // the mean's lower limit
 inline constexpr const char* kLayerColour = "#c8c8c8";      // the motions of a large suite
+inline constexpr const char* kEnvelopeColour = "#808080";   // shaded lightly: a suite's range in time
 inline constexpr const char* kBandColour = "#fdf0c2";       // the checked band
 
 // Up to this many motions each has its own colour; beyond, the worst

@@ -30,7 +30,7 @@ constexpr size_t kPageMotions = 50;
 
 // Points a light-grey layer of motions may hold in all, whatever the suite's
 // size: 1 000 motions stay one path of about 100 points each, quick to open.
-constexpr double kLayerPoints = 100000.0;
+constexpr double kLayerPoints = 40000.0;
 constexpr double kPlotWidth = 1200.0;
 
 size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
@@ -190,8 +190,7 @@ void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
   if (look.layered) {
     svg::Layer layer{
         "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
-    const double frameWidth = p.width - 100.0;
-    layer.columnPx = std::max(1.0, 2.0 * frameWidth * static_cast<double>(ys.size()) / kLayerPoints);
+    layer.columnPx = std::max(1.0, 2.0 * p.width * static_cast<double>(ys.size()) / kLayerPoints);
     p.layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < look.coloured.size(); ++i) {
@@ -368,7 +367,7 @@ svg::Axis commonAxis(const ReportData& r, const Quantity& q) {
   return svg::fitAxis(svg::Scale::linear, q.label, {ends}, true);
 }
 
-svg::Plot historyFrame(const ReportData& r, std::string id, std::string title, const Quantity& q,
+svg::Plot historyFrame(std::string id, std::string title, const svg::Axis& y,
                        const std::vector<double>& time) {
   svg::Plot p;
   p.id = std::move(id);
@@ -377,30 +376,31 @@ svg::Plot historyFrame(const ReportData& r, std::string id, std::string title, c
   p.width = 440.0;
   p.height = 190.0;
   p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
-  p.y = commonAxis(r, q);
+  p.y = y;
   p.rules = {{true, 0.0, "zero", "", "#999999", false}};
   return p;
 }
 
-std::string historyPlot(const ReportData& r, size_t m, const std::string& colour, const Quantity& q) {
+std::string historyPlot(const ReportData& r, size_t m, const std::string& colour, const Quantity& q,
+                        const svg::Axis& y) {
   const std::vector<double>& values = r.motions[m].*q.values;
   const std::vector<double> time = timesOf(r, values.size());
-  svg::Plot p = historyFrame(r, "history-" + std::to_string(m + 1) + "-" + q.kind,
-                             "Motion " + std::to_string(m + 1) + ": " + q.label, q, time);
+  svg::Plot p = historyFrame("history-" + std::to_string(m + 1) + "-" + q.kind,
+                             "Motion " + std::to_string(m + 1) + ": " + q.label, y, time);
   p.series.push_back(
       {std::string("series history ") + q.kind, motionAttribute(m), "", colour, 1.0, false, time, values});
   return svg::render(p);
 }
 
 // Every motion's range at each instant, as one shaded area.
-std::string envelopePlot(const ReportData& r, const Quantity& q) {
+std::string envelopePlot(const ReportData& r, const Quantity& q, const svg::Axis& y) {
   const size_t samples = (r.motions.front().*q.values).size();
   const std::vector<double> time = timesOf(r, samples);
-  svg::Plot p = historyFrame(r, std::string("history-all-") + q.kind,
-                             "All " + std::to_string(r.motions.size()) + " motions: " + q.label, q, time);
+  svg::Plot p = historyFrame(std::string("history-all-") + q.kind,
+                             "All " + std::to_string(r.motions.size()) + " motions: " + q.label, y, time);
   svg::Area a{"envelope",
               "",
-              kLayerColour,
+              kEnvelopeColour,
               time,
               std::vector<double>(samples, 0.0),
               std::vector<double>(samples, 0.0)};
@@ -416,15 +416,18 @@ std::string envelopePlot(const ReportData& r, const Quantity& q) {
 std::string historiesSection(const ReportData& r, const MotionLook& look) {
   std::string s = "<h2 id=\"histories\">Time histories</h2>\n";
   s += "<p class=\"note\">One scale per quantity across all motions.</p>\n";
+  std::array<svg::Axis, kQuantities.size()> axes;
+  for (size_t k = 0; k < kQuantities.size(); ++k) axes[k] = commonAxis(r, kQuantities[k]);
   if (look.layered) {
     s += "<section class=\"motion\" id=\"motion-all\">\n";
-    for (const Quantity& q : kQuantities) s += envelopePlot(r, q);
+    for (size_t k = 0; k < kQuantities.size(); ++k) s += envelopePlot(r, kQuantities[k], axes[k]);
     s += "</section>\n";
   }
   for (size_t i = 0; i < look.coloured.size(); ++i) {
     const size_t m = look.coloured[i];
     s += "<section class=\"motion\" id=\"motion-" + std::to_string(m + 1) + "\">\n";
-    for (const Quantity& q : kQuantities) s += historyPlot(r, m, look.colours[i], q);
+    for (size_t k = 0; k < kQuantities.size(); ++k)
+      s += historyPlot(r, m, look.colours[i], kQuantities[k], axes[k]);
     s += "</section>\n";
   }
   return s;

@@ -179,7 +179,7 @@ std::string layer(const Frame& f, const Layer& l) {
     d += (d.empty() ? "M" : " M") + pointList(points);
   }
   return "<path class=\"" + escapeHtml(l.cssClass) + "\" d=\"" + d + "\" fill=\"none\"" +
-         strokeAttributes(l.colour, l.width, false) + " stroke-linejoin=\"round\"/>\n";
+         strokeAttributes(l.colour, l.width, false) + "/>\n";
 }
 
 std::string span(const Frame& f, const Span& s) {
