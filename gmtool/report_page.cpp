@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "analysis/fourier.h"
+#include "analysis/measures.h"
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
+#include "gmtool/page_columns.h"
+#include "gmtool/page_palette.h"
+#include "gmtool/ratio_axis.h"
 #include "gmtool/report_summary.h"
 #include "gmtool/svg_plot.h"
 #include "reportdata/record_flags.h"
@@ -13,51 +19,50 @@ namespace gmtool {
 namespace {
 
 using reportdata::ReportData;
-
-// Ten colours that stay apart on screen and in print; motions beyond ten reuse them.
-constexpr std::array<const char*, 10> kMotionColours = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
-                                                        "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
-                                                        "#bcbd22", "#17becf"};
-constexpr const char* kTargetColour = "#000000";
-constexpr const char* kMeanColour = "#b2182b";
-constexpr const char* kLimitColour = "#555555";
-constexpr const char* kMeanLimitColour = "#b2182b";
+using namespace gmtool::page;
 
 constexpr int kDigits = 4;
 
-// Motions the page details one by one (series, time histories, table rows,
-// checks); a larger suite is summed up beyond them, and is whole in the CSV
-// files and the JSON. Keeps the page readable and its size bounded.
+// Motions the page lists one by one (table rows, checks); a larger suite is
+// summed up beyond them, and is whole in the CSV files and the JSON. Keeps
+// the page readable and its size bounded.
 constexpr size_t kPageMotions = 50;
+
+// Points a light-grey layer of motions may hold in all, whatever the suite's
+// size: 1 000 motions stay one path of about 100 points each, quick to open.
+constexpr double kLayerPoints = 40000.0;
+constexpr double kPlotWidth = 1200.0;
 
 size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
 
 constexpr const char* kStyle = R"(
-body { font-family: sans-serif; color: #111; max-width: 1000px; margin: 1.5em auto; padding: 0 1em; }
+body { font-family: sans-serif; color: #111; margin: 1.5em 2em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
-th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
+th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; font-variant-numeric: tabular-nums; }
 th { background: #eee; }
-td.text, th.text, table.checks th, table.motions td:last-child { text-align: left; }
+td.text, th.text, table.checks th, table.flags th { text-align: left; }
 .pass { color: #0a6b19; font-weight: bold; }
 .fail { color: #b00020; font-weight: bold; }
 .skipped { color: #666; font-weight: bold; }
 .verdict { font-size: 1.1em; padding: 0.4em 0.6em; border: 2px solid; display: inline-block; }
-svg { max-width: 100%; height: auto; display: block; margin: 0.6em 0; font-size: 12px; }
+svg { width: 100%; height: auto; display: block; margin: 0.6em 0; font-size: 12px; }
 svg .grid { stroke: #ddd; stroke-width: 1; }
 svg .frame { stroke: #444; stroke-width: 1; }
 svg .plot-title { font-weight: bold; font-size: 13px; }
+.motion { display: grid; grid-template-columns: repeat(3, 1fr); gap: 0 1em; }
+.motion svg { margin: 0.2em 0; }
 .note { color: #555; }
 @page { margin: 12mm; }
 @media print {
-  body { max-width: none; margin: 0; }
+  body { margin: 0; }
   svg, table, .motion { break-inside: avoid; }
 }
 )";
 
-std::string motionColour(size_t m) { return kMotionColours[m % kMotionColours.size()]; }
 std::string motionAttribute(size_t m) { return "data-motion=\"" + std::to_string(m + 1) + "\""; }
+std::string motionName(size_t m) { return "motion " + std::to_string(m + 1); }
 
 std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
   std::string s = "<tr>";
@@ -86,13 +91,16 @@ std::string deckTable(const ReportData& r) {
   return s + "</table>\n";
 }
 
-std::string checksSection(const ReportData& r) {
-  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n";
+std::string verdict(const ReportData& r) {
   if (r.spectra.target.empty())
-    s += "<p class=\"note\">The deck has no target points: the checks against the target are skipped.</p>\n";
-  else
-    s += std::string("<p class=\"verdict ") + (r.passed ? "pass\">All checks pass" : "fail\">A check fails") +
+    return "<p class=\"note\">The deck has no target points: the checks against the target are "
+           "skipped.</p>\n";
+  return std::string("<p class=\"verdict ") + (r.passed ? "pass\">All checks pass" : "fail\">A check fails") +
          "</p>\n";
+}
+
+std::string checksTable(const ReportData& r) {
+  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n";
   s += "<table class=\"checks\">\n" + row({"result", "rule", "finding"}, "th");
   size_t hiddenFailures = 0;
   for (const reportdata::Check& c : r.checks) {
@@ -110,155 +118,316 @@ std::string checksSection(const ReportData& r) {
     s += "<p class=\"note\">Motions " + std::to_string(shownMotions(r) + 1) + "&ndash;" +
          std::to_string(r.motions.size()) + ": " + std::to_string(hiddenFailures) +
          " fail their check (see motions.csv or --json).</p>\n";
-  s += "<h3>Flags</h3>\n<ul class=\"flags\">\n";
-  bool any = false;
-  for (size_t m = 0; m < shownMotions(r); ++m) {
-    const reportdata::MotionReport& mr = r.motions[m];
-    const std::string motion = "motion " + std::to_string(m + 1);
-    if (mr.lonePeak)
-      s += "<li class=\"flag lone-peak\">" + motion + ": its peak sample (" +
-           significant(mr.measures.pga, kDigits) +
-           " cm/s&sup2;) stands alone, more than twice the magnitude of its neighbours</li>\n";
-    if (mr.endVelocity)
-      s += "<li class=\"flag end-velocity\">" + motion + ": ends with velocity " +
-           significant(mr.measures.vEnd, kDigits) + " cm/s, above " +
-           significant(reportdata::kEndVelocityFraction * 100.0) + " % of its PGV (" +
-           significant(mr.measures.pgv, kDigits) + " cm/s)</li>\n";
-    any = any || mr.lonePeak || mr.endVelocity;
-  }
-  if (!any) s += "<li>none</li>\n";
-  size_t hiddenFlags = 0;
-  for (size_t m = shownMotions(r); m < r.motions.size(); ++m)
-    hiddenFlags += r.motions[m].lonePeak || r.motions[m].endVelocity;
-  if (hiddenFlags > 0)
-    s += "<li>" + std::to_string(hiddenFlags) + " of motions " + std::to_string(shownMotions(r) + 1) +
-         "&ndash;" + std::to_string(r.motions.size()) + " flagged (see --json)</li>\n";
-  return s + "</ul>\n";
+  return s;
 }
 
-// The band of the per-motion tolerance around the target, over the checked periods.
-svg::Area toleranceArea(const ReportData& r) {
-  svg::Area a{"tolerance", "motion tolerance", kLimitColour, {}, {}, {}};
-  const reportdata::AcceptanceRules& rules = r.options.rules;
+struct Flag {
+  size_t motion;
+  const char* name;
+  std::string figure;
+};
+
+std::vector<Flag> flagsOf(const ReportData& r, size_t m) {
+  const reportdata::MotionReport& mr = r.motions[m];
+  const analysis::RecordMeasures& x = mr.measures;
+  std::vector<Flag> flags;
+  if (mr.lonePeak)
+    flags.push_back(
+        {m, "lone peak", "peak " + significant(x.pga, kDigits) + " cm/s&sup2;, over twice both neighbours"});
+  if (mr.endVelocity)
+    flags.push_back({m, "end velocity",
+                     significant(x.vEnd, kDigits) + " cm/s, above " +
+                         significant(reportdata::kEndVelocityFraction * 100.0) + " % of PGV " +
+                         significant(x.pgv, kDigits) + " cm/s"});
+  if (reportdata::hasDisplacementDrift(x))
+    flags.push_back({m, "displacement drift",
+                     "end " + significant(x.dEnd, kDigits) + " cm, PGD " + significant(x.pgd, kDigits) +
+                         " cm (limits " + significant(reportdata::kDriftEndCm) + " cm at the end, " +
+                         significant(reportdata::kDriftPeakCm) + " cm peak)"});
+  return flags;
+}
+
+std::string flagsTable(const ReportData& r) {
+  std::string s = "<h2 id=\"flags\">Flags</h2>\n";
+  std::vector<Flag> flags;
+  for (size_t m = 0; m < shownMotions(r); ++m)
+    for (Flag& f : flagsOf(r, m)) flags.push_back(std::move(f));
+  size_t hidden = 0;
+  for (size_t m = shownMotions(r); m < r.motions.size(); ++m) hidden += !flagsOf(r, m).empty();
+  if (flags.empty() && hidden == 0) return s + "<p class=\"flags-none\">No motion is flagged.</p>\n";
+  s += "<table class=\"flags\">\n" + row({"motion", "flag", "figure"}, "th");
+  for (const Flag& f : flags)
+    s += "<tr class=\"flag\"><td>" + std::to_string(f.motion + 1) + "</td><td class=\"text\">" + f.name +
+         "</td><td class=\"text\">" + f.figure + "</td></tr>\n";
+  s += "</table>\n";
+  if (hidden > 0)
+    s += "<p class=\"note\">" + std::to_string(hidden) + " of motions " +
+         std::to_string(shownMotions(r) + 1) + "&ndash;" + std::to_string(r.motions.size()) +
+         " flagged (see --json).</p>\n";
+  return s;
+}
+
+svg::Span bandSpan(const ReportData& r) {
+  return {r.band.lo, r.band.hi, "band", "checked band " + reportdata::bandText(r.band), kBandColour};
+}
+
+// A curve of the target's shape over the checked band only, where its rule applies.
+svg::Series bandCurve(const ReportData& r, const char* cssClass, std::string label, const char* colour,
+                      double factor) {
+  svg::Series s{cssClass, "", std::move(label), colour, 1.4, true, {}, {}};
   for (size_t i = 0; i < r.spectra.periods.size(); ++i) {
     if (!reportdata::inBand(r.band, r.spectra.periods[i])) continue;
-    a.x.push_back(r.spectra.periods[i]);
-    a.low.push_back(r.spectra.target[i] * (1.0 + rules.lowPercent / 100.0));
-    a.high.push_back(r.spectra.target[i] * (1.0 + rules.highPercent / 100.0));
+    s.x.push_back(r.spectra.periods[i]);
+    s.y.push_back(r.spectra.target[i] * factor);
   }
-  return a;
+  return s;
 }
 
-std::vector<svg::Rule> bandEdges(const ReportData& r) {
-  const std::vector<double>& t = r.spectra.periods;
-  if (r.band.lo <= t.front() && r.band.hi >= t.back()) return {};
-  return {{false, r.band.lo, "band-edge", "checked band", kLimitColour, true},
-          {false, r.band.hi, "band-edge", "", kLimitColour, true}};
+// The suite drawn in a plot: a light-grey layer of every motion when there
+// are many, and the coloured motions as their own series over it.
+void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
+                const std::vector<std::span<const double>>& ys, double width = 1.0) {
+  if (look.layered) {
+    svg::Layer layer{
+        "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
+    layer.columnPx = std::max(1.0, 2.0 * p.width * static_cast<double>(ys.size()) / kLayerPoints);
+    p.layers.push_back(std::move(layer));
+  }
+  for (size_t i = 0; i < look.coloured.size(); ++i) {
+    const size_t m = look.coloured[i];
+    p.series.push_back({"series motion", motionAttribute(m), motionName(m) + (look.layered ? " (worst)" : ""),
+                        look.colours[i], width, false, std::vector<double>(x.begin(), x.end()),
+                        std::vector<double>(ys[m].begin(), ys[m].end())});
+  }
 }
 
-std::string spectraPlot(const ReportData& r) {
-  const reportdata::SuiteSpectra& s = r.spectra;
+svg::Plot plotFrame(const char* id, std::string title, double height) {
   svg::Plot p;
-  p.id = "spectra";
+  p.id = id;
   p.cssClass = "plot";
-  p.title = "Pseudo-acceleration spectra, " + significant(r.deck.damping * 100.0) + " % damping";
-  std::vector<std::span<const double>> ys(s.motions.begin(),
-                                          s.motions.begin() + static_cast<std::ptrdiff_t>(shownMotions(r)));
+  p.title = std::move(title);
+  p.width = kPlotWidth;
+  p.height = height;
+  return p;
+}
+
+std::vector<std::span<const double>> spans(const std::vector<std::vector<double>>& rows) {
+  return {rows.begin(), rows.end()};
+}
+
+std::string spectraPlot(const ReportData& r, const MotionLook& look) {
+  const reportdata::SuiteSpectra& s = r.spectra;
+  svg::Plot p = plotFrame(
+      "spectra", "Pseudo-acceleration spectra, " + significant(r.deck.damping * 100.0) + " % damping", 440.0);
+  std::vector<std::span<const double>> ys = spans(s.motions);
   ys.push_back(s.mean);
+  p.spans.push_back(bandSpan(r));
+  addMotions(p, look, s.periods, spans(s.motions));
   if (!s.target.empty()) {
-    svg::Area tolerance = toleranceArea(r);
-    ys.push_back(tolerance.low);
-    ys.push_back(tolerance.high);
-    p.areas.push_back(std::move(tolerance));
+    const reportdata::AcceptanceRules& rules = r.options.rules;
+    p.series.push_back(bandCurve(r, "limit tolerance",
+                                 "motion tolerance " + significant(rules.lowPercent) + " % / +" +
+                                     significant(rules.highPercent) + " %",
+                                 kLimitColour, 1.0 + rules.lowPercent / 100.0));
+    p.series.push_back(bandCurve(r, "limit tolerance", "", kLimitColour, 1.0 + rules.highPercent / 100.0));
+    p.series.push_back(bandCurve(r, "limit mean-min",
+                                 "mean limit " + significant(rules.meanMin) + " x target", kMeanLimitColour,
+                                 rules.meanMin));
+    for (size_t k = p.series.size() - 3; k < p.series.size(); ++k) ys.push_back(p.series[k].y);
+    ys.push_back(s.target);
   }
-  p.x = svg::fitAxis(svg::Scale::log, "period (s)", {s.periods});
+  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {s.periods});
   p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
-  p.rules = bandEdges(r);
-  for (size_t m = 0; m < shownMotions(r); ++m)
-    p.series.push_back({"series motion", motionAttribute(m), "motion " + std::to_string(m + 1),
-                        motionColour(m), 1.0, false, s.periods, s.motions[m]});
-  if (!s.target.empty()) {
-    std::vector<double> meanLimit;
-    for (double t : s.target) meanLimit.push_back(t * r.options.rules.meanMin);
-    p.series.push_back({"series target", "", "target", kTargetColour, 2.2, false, s.periods, s.target});
-    p.series.push_back({"limit mean-min", "", significant(r.options.rules.meanMin) + " x target",
-                        kMeanLimitColour, 1.2, true, s.periods, std::move(meanLimit)});
-  }
-  p.series.push_back({"series mean", "", "suite mean", kMeanColour, 2.4, false, s.periods, s.mean});
+  p.series.push_back({"series mean", "", "suite mean", kMeanColour, 3.0, false, s.periods, s.mean});
+  if (!s.target.empty())
+    p.series.push_back({"series target", "", "target", kTargetColour, 1.8, false, s.periods, s.target});
   return svg::render(p);
 }
 
-std::string ratioPlot(const ReportData& r) {
+std::string ratioPlot(const ReportData& r, const MotionLook& look) {
   const reportdata::AcceptanceRules& rules = r.options.rules;
   const double low = 1.0 + rules.lowPercent / 100.0, high = 1.0 + rules.highPercent / 100.0;
-  svg::Plot p;
-  p.id = "ratios";
-  p.cssClass = "plot";
-  p.title = "Achieved / target";
-  p.height = 360.0;
+  svg::Plot p = plotFrame("ratios", "Achieved / target", 380.0);
   const std::vector<double> limits = {low, high, rules.meanMin, 1.0};
-  std::vector<std::span<const double>> ys = {limits, r.meanRatios};
-  for (size_t m = 0; m < shownMotions(r); ++m) ys.push_back(r.motions[m].ratios);
-  p.x = svg::fitAxis(svg::Scale::log, "period (s)", {r.spectra.periods});
-  p.y = svg::fitAxis(svg::Scale::linear, "ratio", ys);
-  p.rules = {{true, 1.0, "limit unity", "", kTargetColour, false},
-             {true, low, "limit tolerance", "motion tolerance", kLimitColour, true},
+  std::vector<double> all = r.meanRatios;
+  for (const reportdata::MotionReport& m : r.motions) all.insert(all.end(), m.ratios.begin(), m.ratios.end());
+  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {r.spectra.periods});
+  p.y = ratioAxis(limits, all);
+  p.spans.push_back(bandSpan(r));
+  p.rules = {{true, low, "limit tolerance", "motion tolerance", kLimitColour, true},
              {true, high, "limit tolerance", "", kLimitColour, true},
              {true, rules.meanMin, "limit mean-min", "mean limit", kMeanLimitColour, true}};
-  for (const svg::Rule& edge : bandEdges(r)) p.rules.push_back(edge);
-  for (size_t m = 0; m < shownMotions(r); ++m)
-    p.series.push_back({"series motion", motionAttribute(m), "motion " + std::to_string(m + 1),
-                        motionColour(m), 1.0, false, r.spectra.periods, r.motions[m].ratios});
+  std::vector<std::span<const double>> ratios;
+  for (const reportdata::MotionReport& m : r.motions) ratios.push_back(m.ratios);
+  addMotions(p, look, r.spectra.periods, ratios);
   p.series.push_back(
-      {"series mean", "", "suite mean", kMeanColour, 2.4, false, r.spectra.periods, r.meanRatios});
+      {"series mean", "", "suite mean", kMeanColour, 3.0, false, r.spectra.periods, r.meanRatios});
+  p.series.push_back({"series target",
+                      "",
+                      "target",
+                      kTargetColour,
+                      1.8,
+                      false,
+                      {r.spectra.periods.front(), r.spectra.periods.back()},
+                      {1.0, 1.0}});
+  return svg::render(p);
+}
+
+std::vector<double> timesOf(const ReportData& r, size_t samples) {
+  std::vector<double> time(samples);
+  for (size_t i = 0; i < samples; ++i) time[i] = static_cast<double>(i) * r.deck.dt;
+  return time;
+}
+
+std::string husidPlot(const ReportData& r, const MotionLook& look) {
+  svg::Plot p = plotFrame("husid", "Husid plot: Arias intensity built up, normalised", 340.0);
+  std::vector<std::vector<double>> curves;
+  for (const reportdata::MotionReport& m : r.motions)
+    curves.push_back(analysis::normalisedHusid(m.acceleration, r.deck.dt));
+  const std::vector<double> time = timesOf(r, curves.empty() ? 0 : curves.front().size());
+  p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
+  p.y = {svg::Scale::linear, "fraction of Arias intensity", 0.0, 1.0};
+  p.rules = {{true, 0.05, "mark husid-5", "5, 75 and 95 %", kLimitColour, true},
+             {true, 0.75, "mark husid-75", "", kLimitColour, true},
+             {true, 0.95, "mark husid-95", "", kLimitColour, true}};
+  addMotions(p, look, time, spans(curves), 1.4);
+  return svg::render(p);
+}
+
+std::string fourierPlot(const ReportData& r, const MotionLook& look) {
+  svg::Plot p = plotFrame("fourier", "Fourier amplitude spectra", 380.0);
+  std::vector<std::vector<double>> amplitudes;
+  double df = 0.0;
+  for (const reportdata::MotionReport& m : r.motions) {
+    analysis::AmplitudeSpectrum a = analysis::fourierAmplitude(m.acceleration, r.deck.dt);
+    df = a.df;
+    amplitudes.push_back(std::move(a.amplitude));
+  }
+  std::vector<double> frequency(amplitudes.empty() ? 0 : amplitudes.front().size());
+  for (size_t k = 0; k < frequency.size(); ++k) frequency[k] = static_cast<double>(k) * df;
+  p.x = svg::dataAxis(svg::Scale::log, "frequency (Hz)", {frequency});
+  p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", spans(amplitudes));
+  // Five decades below the largest amplitude are all an engineer reads.
+  p.y.lo = std::max(p.y.lo, p.y.hi * 1e-5);
+  p.spans.push_back({1.0 / r.band.hi, 1.0 / r.band.lo, "band", "checked band " + reportdata::bandText(r.band),
+                     kBandColour});
+  addMotions(p, look, frequency, spans(amplitudes));
   return svg::render(p);
 }
 
 std::string motionsTable(const ReportData& r) {
-  std::string s = "<table class=\"motions\">\n";
+  std::string s = "<h2 id=\"measures\">Record measures</h2>\n<table class=\"motions\">\n";
   s += row({"motion", "PGA (g)", "PGV (cm/s)", "PGD (cm)", "Arias (m/s)", "D5&ndash;95 (s)", "v end (cm/s)",
-            "d end (cm)", "ratio min", "ratio max", "rms ln ratio", "flags"},
+            "d end (cm)", "ratio min", "ratio max", "rms ln ratio"},
            "th");
-  for (size_t m = 0; m < shownMotions(r); ++m) {
-    const reportdata::MotionReport& mr = r.motions[m];
-    const analysis::RecordMeasures& x = mr.measures;
+  const size_t n = shownMotions(r);
+  std::vector<std::vector<std::string>> columns;
+  const auto column = [&](auto value, int digits) {
+    std::vector<double> v;
+    for (size_t m = 0; m < n; ++m) v.push_back(value(r.motions[m]));
+    columns.push_back(columnText(v, digits));
+  };
+  using M = const reportdata::MotionReport&;
+  column([](M m) { return m.pgaG; }, kDigits);
+  column([](M m) { return m.measures.pgv; }, kDigits);
+  column([](M m) { return m.measures.pgd; }, kDigits);
+  column([](M m) { return m.measures.arias; }, kDigits);
+  column([](M m) { return m.measures.d5_95; }, kDigits);
+  column([](M m) { return m.measures.vEnd; }, kDigits);
+  column([](M m) { return m.measures.dEnd; }, kDigits);
+  for (size_t m = 0; m < n; ++m) {
     std::vector<std::string> cells = {std::to_string(m + 1)};
-    for (double v : {mr.pgaG, x.pgv, x.pgd, x.arias, x.d5_95, x.vEnd, x.dEnd})
-      cells.push_back(significant(v, kDigits));
+    for (const std::vector<std::string>& c : columns) cells.push_back(c[m]);
+    const std::optional<reportdata::RatioStats>& ratio = r.motions[m].ratio;
     for (double reportdata::RatioStats::*field :
          {&reportdata::RatioStats::min, &reportdata::RatioStats::max, &reportdata::RatioStats::rmsLn})
-      cells.push_back(mr.ratio ? fixedPoint((*mr.ratio).*field, 3) : "&ndash;");
-    cells.push_back(escapeHtml(motionFlags(mr)));
+      cells.push_back(ratio ? fixedPoint((*ratio).*field, 3) : "&ndash;");
     s += row(cells);
   }
   return s + "</table>\n";
 }
 
-std::string historyPlot(const ReportData& r, size_t m, const char* kind, const std::string& label,
-                        const std::vector<double>& values) {
-  std::vector<double> time(values.size());
-  for (size_t i = 0; i < time.size(); ++i) time[i] = static_cast<double>(i) * r.deck.dt;
+struct Quantity {
+  const char* kind;
+  const char* label;
+  const std::vector<double> reportdata::MotionReport::*values;
+};
+
+constexpr std::array<Quantity, 3> kQuantities = {
+    Quantity{"acc", "acceleration (cm/s\xc2\xb2)", &reportdata::MotionReport::acceleration},
+    Quantity{"vel", "velocity (cm/s)", &reportdata::MotionReport::velocity},
+    Quantity{"disp", "displacement (cm)", &reportdata::MotionReport::displacement}};
+
+// One axis per quantity for every motion, so panels compare by eye.
+svg::Axis commonAxis(const ReportData& r, const Quantity& q) {
+  double largest = 0.0;
+  for (const reportdata::MotionReport& m : r.motions)
+    for (double v : m.*q.values) largest = std::max(largest, std::fabs(v));
+  const std::vector<double> ends = {-largest, largest};
+  return svg::fitAxis(svg::Scale::linear, q.label, {ends}, true);
+}
+
+svg::Plot historyFrame(std::string id, std::string title, const svg::Axis& y,
+                       const std::vector<double>& time) {
   svg::Plot p;
-  p.id = "history-" + std::to_string(m + 1) + "-" + kind;
+  p.id = std::move(id);
   p.cssClass = "history";
-  p.title = "Motion " + std::to_string(m + 1) + ": " + label;
-  p.height = 200.0;
-  p.x = svg::fitAxis(svg::Scale::linear, "time (s)", {time});
-  p.y = svg::fitAxis(svg::Scale::linear, label, {values}, true);
+  p.title = std::move(title);
+  p.width = 440.0;
+  p.height = 190.0;
+  p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
+  p.y = y;
   p.rules = {{true, 0.0, "zero", "", "#999999", false}};
-  p.series.push_back({std::string("series history ") + kind, motionAttribute(m), "", motionColour(m), 1.0,
-                      false, std::move(time), values});
+  return p;
+}
+
+std::string historyPlot(const ReportData& r, size_t m, const std::string& colour, const Quantity& q,
+                        const svg::Axis& y) {
+  const std::vector<double>& values = r.motions[m].*q.values;
+  const std::vector<double> time = timesOf(r, values.size());
+  svg::Plot p = historyFrame("history-" + std::to_string(m + 1) + "-" + q.kind,
+                             "Motion " + std::to_string(m + 1) + ": " + q.label, y, time);
+  p.series.push_back(
+      {std::string("series history ") + q.kind, motionAttribute(m), "", colour, 1.0, false, time, values});
   return svg::render(p);
 }
 
-std::string historiesSection(const ReportData& r) {
+// Every motion's range at each instant, as one shaded area.
+std::string envelopePlot(const ReportData& r, const Quantity& q, const svg::Axis& y) {
+  const size_t samples = (r.motions.front().*q.values).size();
+  const std::vector<double> time = timesOf(r, samples);
+  svg::Plot p = historyFrame(std::string("history-all-") + q.kind,
+                             "All " + std::to_string(r.motions.size()) + " motions: " + q.label, y, time);
+  svg::Area a{"envelope",
+              "",
+              kEnvelopeColour,
+              time,
+              std::vector<double>(samples, 0.0),
+              std::vector<double>(samples, 0.0)};
+  for (const reportdata::MotionReport& m : r.motions)
+    for (size_t i = 0; i < samples; ++i) {
+      a.low[i] = std::min(a.low[i], (m.*q.values)[i]);
+      a.high[i] = std::max(a.high[i], (m.*q.values)[i]);
+    }
+  p.areas.push_back(std::move(a));
+  return svg::render(p);
+}
+
+std::string historiesSection(const ReportData& r, const MotionLook& look) {
   std::string s = "<h2 id=\"histories\">Time histories</h2>\n";
-  for (size_t m = 0; m < shownMotions(r); ++m) {
-    const reportdata::MotionReport& mr = r.motions[m];
+  s += "<p class=\"note\">One scale per quantity across all motions.</p>\n";
+  std::array<svg::Axis, kQuantities.size()> axes;
+  for (size_t k = 0; k < kQuantities.size(); ++k) axes[k] = commonAxis(r, kQuantities[k]);
+  if (look.layered) {
+    s += "<section class=\"motion\" id=\"motion-all\">\n";
+    for (size_t k = 0; k < kQuantities.size(); ++k) s += envelopePlot(r, kQuantities[k], axes[k]);
+    s += "</section>\n";
+  }
+  for (size_t i = 0; i < look.coloured.size(); ++i) {
+    const size_t m = look.coloured[i];
     s += "<section class=\"motion\" id=\"motion-" + std::to_string(m + 1) + "\">\n";
-    s += historyPlot(r, m, "acc", "acceleration (cm/s\xc2\xb2)", mr.acceleration);
-    s += historyPlot(r, m, "vel", "velocity (cm/s)", mr.velocity);
-    s += historyPlot(r, m, "disp", "displacement (cm)", mr.displacement);
+    for (size_t k = 0; k < kQuantities.size(); ++k)
+      s += historyPlot(r, m, look.colours[i], kQuantities[k], axes[k]);
     s += "</section>\n";
   }
   return s;
@@ -268,23 +437,30 @@ std::string historiesSection(const ReportData& r) {
 
 std::string reportPage(const ReportData& r) {
   const std::string title = r.deck.title.empty() ? std::string("Untitled deck") : r.deck.title;
+  const MotionLook look = motionLook(r);
   std::string s = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   s += "<title>Report: " + escapeHtml(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   s += "<h1>" + escapeHtml(title) + "</h1>\n" + deckTable(r);
+  if (look.layered)
+    s += "<p class=\"note\">The plots draw all " + std::to_string(r.motions.size()) +
+         " motions in light grey and the " + std::to_string(look.coloured.size()) + " furthest from the " +
+         (r.spectra.target.empty() ? "suite mean" : "target") + " in colour.</p>\n";
   if (r.motions.size() > shownMotions(r))
-    s += "<p class=\"note\">This page details motions 1&ndash;" + std::to_string(shownMotions(r)) + " of " +
+    s += "<p class=\"note\">The tables list motions 1&ndash;" + std::to_string(shownMotions(r)) + " of " +
          std::to_string(r.motions.size()) +
          "; the suite mean and the checks cover all of them, and spectra.csv " +
          "and motions.csv hold every motion.</p>\n";
-  s += checksSection(r);
-  s += "<h2 id=\"spectra-heading\">Spectra</h2>\n" + spectraPlot(r);
+  s += verdict(r);
+  s += "<h2 id=\"spectra-heading\">Spectra</h2>\n" + spectraPlot(r, look);
   if (r.spectra.target.empty())
     s += "<p class=\"note\">No target points in the deck: no ratio to the target.</p>\n";
   else
-    s += ratioPlot(r);
-  s += "<h2 id=\"measures\">Record measures</h2>\n" + motionsTable(r);
-  s += historiesSection(r);
+    s += ratioPlot(r, look);
+  s += "<h2 id=\"energy\">Arias intensity and Fourier amplitude</h2>\n" + husidPlot(r, look) +
+       fourierPlot(r, look);
+  s += historiesSection(r, look);
+  s += checksTable(r) + flagsTable(r) + motionsTable(r);
   return s + "</body>\n</html>\n";
 }
 

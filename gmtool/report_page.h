@@ -9,9 +9,10 @@
 namespace gmtool {
 
 // Plots carry stable ids and classes: <svg id="spectra">, <svg id="ratios">,
-// <svg id="history-K-acc|vel|disp" class="history">, and in them
+// <svg id="husid">, <svg id="fourier">, <svg id="history-K-acc|vel|disp"
+// class="history"> (history-all-... for a large suite's range), and in them
 // <polyline class="series motion" data-motion="K">, "series target",
-// "series mean".
+// "series mean", "limit ...", and <path class="layer motions"> beyond ten motions.
 std::string reportPage(const reportdata::ReportData& report);
 
 }  // namespace gmtool

@@ -11,17 +11,21 @@ namespace gmtool::svg {
 namespace {
 
 // Margins around the plotting area, px: room for tick labels and axis titles.
-constexpr double kLeft = 76.0, kTop = 34.0, kBottom = 52.0, kRight = 16.0;
-constexpr double kLegendWidth = 200.0;  // beside the plot, on the right
-constexpr double kLegendRow = 18.0;     // px per legend entry
+constexpr double kLeft = 76.0, kTop = 30.0, kBottom = 52.0, kRight = 24.0;
+constexpr double kLegendRow = 18.0;       // px per legend row
+constexpr double kLegendKey = 26.0;       // px of line drawn before an entry's label
+constexpr double kLegendCharWidth = 6.8;  // px per character of a 12 px sans-serif label, about
+constexpr double kLegendGap = 22.0;       // px between entries of a row
 // Relative slack when comparing a tick with an axis end.
 constexpr double kTickSlack = 1e-9;
 // Ticks wanted across a linear axis, about.
 constexpr double kLinearTicks = 5.0;
-// Above this many decades a log axis labels only the powers of ten.
+// Above this many decades a log axis labels only the powers of ten; within
+// one decade it labels every tick.
 constexpr double kDecadesLabelledFully = 3.0;
-// A polyline keeps at most this many points per px of width; beyond it each
-// px column keeps its lowest and highest point, which draws the same.
+// A polyline keeps at most this many points per column (1 px unless told);
+// beyond it each column keeps its lowest and highest point, which at 1 px
+// draws the same.
 constexpr double kPointsPerPixel = 2.0;
 
 double transformed(const Axis& a, double v) { return a.scale == Scale::log ? std::log10(v) : v; }
@@ -73,12 +77,13 @@ std::vector<Tick> ticks(const Axis& a) {
       out.push_back({k * step, true});
     return out;
   }
-  const bool everyOne = std::log10(a.hi / a.lo) <= kDecadesLabelledFully;
+  const double decades = std::log10(a.hi / a.lo);
+  const bool oneTwoFive = decades <= kDecadesLabelledFully, all = decades <= 1.0;
   for (double e = std::floor(std::log10(a.lo)); e <= std::ceil(std::log10(a.hi)); ++e) {
     for (int m = 1; m <= 9; ++m) {
       const double v = m * std::pow(10.0, e);
       if (v < a.lo * (1.0 - kTickSlack) || v > a.hi * (1.0 + kTickSlack)) continue;
-      out.push_back({v, m == 1 || (everyOne && (m == 2 || m == 5))});
+      out.push_back({v, all || m == 1 || (oneTwoFive && (m == 2 || m == 5))});
     }
   }
   return out;
@@ -125,17 +130,18 @@ struct Point {
 };
 
 // The series' points in px, thinned to the lowest and highest point of each
-// px column when there are many more points than columns.
-std::vector<Point> pixels(const Frame& f, std::span<const double> xs, std::span<const double> ys) {
+// column of `columnPx` px when there are many more points than columns.
+std::vector<Point> pixels(const Frame& f, std::span<const double> xs, std::span<const double> ys,
+                          double columnPx = 1.0) {
   std::vector<Point> all;
   for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i)
     if (shows(f.x, xs[i]) && shows(f.y, ys[i])) all.push_back({f.px(xs[i]), f.py(ys[i])});
-  if (static_cast<double>(all.size()) <= kPointsPerPixel * f.width) return all;
+  if (static_cast<double>(all.size()) <= kPointsPerPixel * f.width / columnPx) return all;
   std::vector<Point> thinned;
   for (size_t i = 0; i < all.size();) {
-    const double column = std::floor(all[i].x);
+    const double column = std::floor((all[i].x - f.left) / columnPx);
     size_t lo = i, hi = i, j = i;
-    for (; j < all.size() && std::floor(all[j].x) == column; ++j) {
+    for (; j < all.size() && std::floor((all[j].x - f.left) / columnPx) == column; ++j) {
       if (all[j].y < all[lo].y) lo = j;
       if (all[j].y > all[hi].y) hi = j;
     }
@@ -163,6 +169,25 @@ std::string area(const Frame& f, const Area& a) {
   outline.insert(outline.end(), upper.rbegin(), upper.rend());
   return "<polygon class=\"" + escapeHtml(a.cssClass) + "\" points=\"" + pointList(outline) + "\" fill=\"" +
          escapeHtml(a.colour) + "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
+}
+
+std::string layer(const Frame& f, const Layer& l) {
+  std::string d;
+  for (size_t i = 0; i < l.y.size(); ++i) {
+    const std::vector<Point> points = pixels(f, l.x.size() == 1 ? l.x[0] : l.x[i], l.y[i], l.columnPx);
+    if (points.empty()) continue;
+    d += (d.empty() ? "M" : " M") + pointList(points);
+  }
+  return "<path class=\"" + escapeHtml(l.cssClass) + "\" d=\"" + d + "\" fill=\"none\"" +
+         strokeAttributes(l.colour, l.width, false) + "/>\n";
+}
+
+std::string span(const Frame& f, const Span& s) {
+  const double lo = std::clamp(f.px(s.lo), f.left, f.left + f.width);
+  const double hi = std::clamp(f.px(s.hi), f.left, f.left + f.width);
+  return "<rect class=\"" + escapeHtml(s.cssClass) + "\" x=\"" + coordinate(lo) + "\" y=\"" +
+         coordinate(f.top) + "\" width=\"" + coordinate(hi - lo) + "\" height=\"" + coordinate(f.height) +
+         "\" fill=\"" + escapeHtml(s.colour) + "\" fill-opacity=\"0.5\" stroke=\"none\"/>\n";
 }
 
 std::string rule(const Frame& f, const Rule& r) {
@@ -199,24 +224,54 @@ std::vector<LegendEntry> legendEntries(const Plot& p) {
   std::vector<LegendEntry> entries;
   for (const Series& s : p.series)
     if (!s.label.empty()) entries.push_back({s.label, s.colour, s.width, s.dashed, false});
+  for (const Layer& l : p.layers)
+    if (!l.label.empty()) entries.push_back({l.label, l.colour, std::max(l.width, 2.0), false, false});
   for (const Area& a : p.areas)
     if (!a.label.empty()) entries.push_back({a.label, a.colour, 8.0, false, true});
+  for (const Span& s : p.spans)
+    if (!s.label.empty()) entries.push_back({s.label, s.colour, 10.0, false, false});
   for (const Rule& r : p.rules)
     if (!r.label.empty()) entries.push_back({r.label, r.colour, 1.2, r.dashed, false});
   return entries;
 }
 
-std::string legend(const std::vector<LegendEntry>& entries, double left, double top) {
+double entryWidth(const std::string& label) {
+  return kLegendKey + 6.0 + kLegendCharWidth * static_cast<double>(label.size()) + kLegendGap;
+}
+
+// Entries flow left to right in rows as wide as the plotting area.
+struct Placed {
+  double x, y;
+};
+std::vector<Placed> placeEntries(const std::vector<std::string>& labels, double width) {
+  std::vector<Placed> out;
+  double x = 0.0, y = 0.0;
+  for (const std::string& label : labels) {
+    const double w = entryWidth(label);
+    if (x > 0.0 && x + w > width) x = 0.0, y += kLegendRow;
+    out.push_back({x, y});
+    x += w;
+  }
+  return out;
+}
+
+std::vector<std::string> labelsOf(const std::vector<LegendEntry>& entries) {
+  std::vector<std::string> labels;
+  for (const LegendEntry& e : entries) labels.push_back(e.label);
+  return labels;
+}
+
+std::string legend(const std::vector<LegendEntry>& entries, double left, double top, double width) {
   std::string s = "<g class=\"legend\">\n";
+  const std::vector<Placed> at = placeEntries(labelsOf(entries), width);
   for (size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& e = entries[i];
-    const std::string y = coordinate(top + kLegendRow * (static_cast<double>(i) + 0.5));
-    s += "<line x1=\"" + coordinate(left) + "\" x2=\"" + coordinate(left + 26.0) + "\" y1=\"" + y +
-         "\" y2=\"" + y + "\"" + strokeAttributes(e.colour, e.width, e.dashed) +
+    const double x = left + at[i].x, y = top + at[i].y + kLegendRow / 2.0;
+    s += "<line x1=\"" + coordinate(x) + "\" x2=\"" + coordinate(x + kLegendKey) + "\" y1=\"" +
+         coordinate(y) + "\" y2=\"" + coordinate(y) + "\"" + strokeAttributes(e.colour, e.width, e.dashed) +
          (e.filled ? " stroke-opacity=\"0.25\"" : "") + "/>\n";
-    s += "<text x=\"" + coordinate(left + 32.0) + "\" y=\"" +
-         coordinate(top + kLegendRow * (static_cast<double>(i) + 0.5) + 4.0) + "\">" + escapeHtml(e.label) +
-         "</text>\n";
+    s += "<text x=\"" + coordinate(x + kLegendKey + 6.0) + "\" y=\"" + coordinate(y + 4.0) + "\">" +
+         escapeHtml(e.label) + "</text>\n";
   }
   return s + "</g>\n";
 }
@@ -246,11 +301,27 @@ Axis fitAxis(Scale scale, std::string label, const std::vector<std::span<const d
   return a;
 }
 
+size_t legendRows(const std::vector<std::string>& labels, double width) {
+  if (labels.empty()) return 0;
+  return static_cast<size_t>(placeEntries(labels, width - kLeft - kRight).back().y / kLegendRow) + 1;
+}
+
+Axis dataAxis(Scale scale, std::string label, const std::vector<std::span<const double>>& data) {
+  Axis a{scale, std::move(label), std::numeric_limits<double>::infinity(),
+         -std::numeric_limits<double>::infinity()};
+  for (std::span<const double> values : data)
+    for (double v : values)
+      if (shows(a, v)) a.lo = std::min(a.lo, v), a.hi = std::max(a.hi, v);
+  if (a.lo < a.hi) return a;
+  return fitAxis(scale, a.label, data);
+}
+
 std::string render(const Plot& p) {
   const std::vector<LegendEntry> entries = legendEntries(p);
-  const double legendWidth = entries.empty() ? 0.0 : kLegendWidth;
-  const Frame f{kLeft, kTop, p.width - kLeft - kRight - legendWidth, p.height - kTop - kBottom, p.x, p.y};
-  const double height = std::max(p.height, kTop + kLegendRow * static_cast<double>(entries.size()) + 8.0);
+  const double legendHeight = kLegendRow * static_cast<double>(legendRows(labelsOf(entries), p.width)) +
+                              (entries.empty() ? 0.0 : 6.0);
+  const double height = p.height + legendHeight;
+  const Frame f{kLeft, kTop + legendHeight, p.width - kLeft - kRight, p.height - kTop - kBottom, p.x, p.y};
   const std::string clip = escapeHtml(p.id) + "-clip";
   std::string s = "<svg id=\"" + escapeHtml(p.id) + "\" class=\"" + escapeHtml(p.cssClass) +
                   "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(p.width) + "\" height=\"" +
@@ -263,11 +334,13 @@ std::string render(const Plot& p) {
        "</text>\n";
   s += axes(f);
   s += "<g clip-path=\"url(#" + clip + ")\">\n";
+  for (const Span& band : p.spans) s += span(f, band);
   for (const Area& a : p.areas) s += area(f, a);
+  for (const Layer& l : p.layers) s += layer(f, l);
   for (const Rule& r : p.rules) s += rule(f, r);
   for (const Series& line : p.series) s += series(f, line);
   s += "</g>\n";
-  if (!entries.empty()) s += legend(entries, f.left + f.width + 16.0, f.top);
+  if (!entries.empty()) s += legend(entries, f.left, kTop, f.width);
   return s + "</svg>\n";
 }
 

@@ -19,4 +19,8 @@ bool endsWithVelocity(const analysis::RecordMeasures& m) {
   return std::fabs(m.vEnd) > kEndVelocityFraction * m.pgv;
 }
 
+bool hasDisplacementDrift(const analysis::RecordMeasures& m) {
+  return std::fabs(m.dEnd) > kDriftEndCm || m.pgd > kDriftPeakCm;
+}
+
 }  // namespace reportdata

@@ -19,4 +19,12 @@ constexpr double kEndVelocityFraction = 0.01;
 
 bool endsWithVelocity(const analysis::RecordMeasures& m);
 
+// Displacement drift, cm: a record of strong shaking whose displacement ends
+// (or peaks) beyond these has a baseline a structure's analysis would
+// integrate into a permanent offset.
+constexpr double kDriftEndCm = 10.0;
+constexpr double kDriftPeakCm = 100.0;
+
+bool hasDisplacementDrift(const analysis::RecordMeasures& m);
+
 }  // namespace reportdata

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,29 @@ std::string motionStroke(const std::string& spectra, int m) {
   return at == std::string::npos || stroke == std::string::npos ? "" : spectra.substr(stroke + 8, 7);
 }
 
+// The value of attribute `name` in the first element of `text` that starts with `start`.
+double attribute(const std::string& text, const std::string& start, const std::string& name) {
+  const size_t element = text.find(start);
+  const size_t at = text.find(" " + name + "=\"", element) + name.size() + 3;
+  return element == std::string::npos ? std::nan("") : std::stod(text.substr(at, text.find('"', at) - at));
+}
+
+struct Point {
+  double x, y;
+};
+
+// The points of the first polyline of `svg` whose class is `cssClass`.
+std::vector<Point> polylinePoints(const std::string& svg, const std::string& cssClass) {
+  const size_t element = svg.find("<polyline class=\"" + cssClass + "\"");
+  if (element == std::string::npos) return {};
+  const size_t at = svg.find("points=\"", element) + 8;
+  std::istringstream list(svg.substr(at, svg.find('"', at) - at));
+  std::vector<Point> points;
+  for (std::string pair; list >> pair;)
+    points.push_back({std::stod(pair.substr(0, pair.find(','))), std::stod(pair.substr(pair.find(',') + 1))});
+  return points;
+}
+
 struct Rendered {
   std::unique_ptr<testsupport::ScratchDir> dir;
   fs::path page;
@@ -114,6 +138,11 @@ TEST_F(ReportInBrowser, DomHoldsThePlotsWithOneSeriesPerMotion) {
         EXPECT_EQ(count(history, "<polyline"), 1u) << m << kind;
       }
     }
+    for (const char* id : {"husid", "fourier"}) {
+      const std::string plot = svgElement(dom, id);
+      EXPECT_EQ(count(plot, "class=\"series motion\""), static_cast<size_t>(c.motions)) << id;
+    }
+    EXPECT_EQ(count(svgElement(dom, "husid"), "class=\"mark husid-"), 3u);  // 5, 75 and 95 %
     EXPECT_EQ(count(dom, "<table class=\"motions\""), 1u);
     EXPECT_EQ(count(dom, "<table class=\"checks\""), 1u);
   }
@@ -156,5 +185,83 @@ TEST_F(ReportInBrowser, ScreenshotShowsThePlotsDrawn) {
   }
 #endif
 }
+
+// With every ratio inside the tolerance, the ratio axis still shows the
+// limit lines well inside its frame, not on it.
+TEST_F(ReportInBrowser, LimitLinesLieInsideThePlotArea) {
+  const Rendered r = reportOf("design-spectrum");
+  const auto run = chromium(*exe_, r.page, {"--dump-dom"});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string ratios = svgElement(run.stdoutText, "ratios");
+  const double top = attribute(ratios, "<rect class=\"frame\"", "y");
+  const double bottom = top + attribute(ratios, "<rect class=\"frame\"", "height");
+  size_t limits = 0;
+  for (size_t at = ratios.find("<line class=\"limit"); at != std::string::npos;
+       at = ratios.find("<line class=\"limit", at + 1), ++limits) {
+    const double y = attribute(ratios.substr(at), "<line", "y1");
+    EXPECT_GT(y, top + 10.0) << ratios.substr(at, 80);
+    EXPECT_LT(y, bottom - 10.0) << ratios.substr(at, 80);
+  }
+  EXPECT_EQ(limits, 3u);  // the tolerance's two ends and the mean's limit
+}
+
+#ifdef GM_HAVE_ZLIB
+// The target is drawn last: on screen, the pixels where its line runs are its
+// black, not the red of the suite mean that lies beside it nor a motion's colour.
+TEST_F(ReportInBrowser, TargetIsVisibleWhereItRuns) {
+  const Rendered r = reportOf("design-spectrum");
+  // A copy of the page that writes where the browser laid out each plot; the
+  // attributes it sets change nothing on screen.
+  std::string page = *r.dir->read("report/report.html");
+  page.insert(page.rfind("</body>"),
+              "<script>for (const id of ['spectra', 'ratios']) { const b = "
+              "document.getElementById(id).getBoundingClientRect(); document.body.setAttribute('data-' + id, "
+              "[b.left, b.top, b.width].join(' ')); }</script>\n");
+  r.dir->write("probe.html", page);
+  const fs::path probe = r.dir->path() / "probe.html", shot = r.dir->path() / "shot.png";
+  const std::vector<std::string> window = {"--window-size=1400,2400", "--hide-scrollbars"};
+  std::vector<std::string> dumpTask = window, shotTask = window;
+  dumpTask.push_back("--dump-dom");
+  shotTask.push_back("--screenshot=" + shot.string());
+  const auto dump = chromium(*exe_, probe, dumpTask);
+  ASSERT_EQ(dump.status, 0) << dump.stderrText;
+  ASSERT_EQ(chromium(*exe_, probe, shotTask).status, 0);
+  const std::optional<reporttest::Image> image = reporttest::decodePng(*r.dir->read("shot.png"));
+  ASSERT_TRUE(image.has_value());
+  for (const char* id : {"spectra", "ratios"}) {
+    SCOPED_TRACE(id);
+    const std::string svg = svgElement(dump.stdoutText, id);
+    std::istringstream box(dump.stdoutText.substr(dump.stdoutText.find(std::string("data-") + id + "=\"") +
+                                                  std::string(id).size() + 7));
+    double left = 0.0, top = 0.0, width = 0.0;
+    box >> left >> top >> width;
+    const double scale = width / attribute(svg, "<svg", "width");
+    ASSERT_GT(scale, 0.9) << "the plot does not take the page's width";
+    std::vector<Point> target = polylinePoints(svg, "series target");
+    if (target.size() == 2) {  // the ratio plot's unity: a straight line, probed along it
+      const Point a = target[0], b = target[1];
+      target.clear();
+      for (int k = 1; k < 40; ++k)
+        target.push_back({a.x + (b.x - a.x) * k / 40.0, a.y + (b.y - a.y) * k / 40.0});
+    }
+    ASSERT_GT(target.size(), 10u);
+    size_t black = 0;
+    for (const Point& p : target) {
+      const long x = std::lround(left + p.x * scale), y = std::lround(top + p.y * scale);
+      bool found = false;
+      for (long dy = -1; dy <= 1; ++dy)
+        for (long dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || y + dy < 0 || x + dx >= image->width || y + dy >= image->height) continue;
+          const auto& px =
+              image->pixels[static_cast<size_t>(y + dy) * image->width + static_cast<size_t>(x + dx)];
+          found = found || px[0] + px[1] + px[2] < 150;
+        }
+      black += found;
+    }
+    EXPECT_GE(black * 10, target.size() * 9)
+        << black << " of " << target.size() << " target points show black";
+  }
+}
+#endif
 
 }  // namespace

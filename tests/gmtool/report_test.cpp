@@ -244,13 +244,62 @@ TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
     for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<section class=\"motion\""), 50u);
-  EXPECT_EQ(count("data-motion=\"50\""), 5u);  // spectra, ratios, three histories
-  EXPECT_EQ(count("data-motion=\"51\""), 0u);
-  EXPECT_NE(page.find("details motions 1&ndash;50 of 60"), std::string::npos);
+  // The plots draw every motion in one grey layer and the worst three in
+  // colour; the tables list fifty.
+  EXPECT_EQ(count("<path class=\"layer motions\""), 4u);   // spectra, ratios, Husid, Fourier
+  EXPECT_EQ(count("<section class=\"motion\""), 1u + 3u);  // the suite's envelope, the worst three
+  EXPECT_EQ(count("class=\"series motion\""), 4u * 3u);
+  const size_t table = page.find("<table class=\"motions\">");
+  const std::string rows = page.substr(table, page.find("</table>", table) - table);
+  size_t rowCount = 0;
+  for (size_t at = rows.find("<tr>"); at != std::string::npos; at = rows.find("<tr>", at + 1)) ++rowCount;
+  EXPECT_EQ(rowCount, 1u + 50u);
+  EXPECT_NE(page.find("The tables list motions 1&ndash;50 of 60"), std::string::npos);
   EXPECT_NE(run.stdoutText.find("(motions 51-60 in motions.csv)"), std::string::npos) << run.stdoutText;
   const auto json = runGmtool({"report", "--json"}, dir.path());
   EXPECT_EQ(nlohmann::json::parse(json.stdoutText)["motions"].size(), static_cast<size_t>(kMotions));
+}
+
+// A large suite's legend names the layer and the worst motions, not each
+// motion: 120 motions leave every plot taller than its legend.
+TEST(Report, LegendOfALargeSuiteStaysShorterThanItsPlot) {
+  constexpr int kMotions = 120, kSamples = 2001;
+  testsupport::ScratchDir dir;
+  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  const std::string counts = "    1    5    2   50   20    0";
+  data.replace(data.find(counts), counts.size(), "    1    5  120   50   20    0");
+  dir.write("DATA", data);
+  std::vector<recordfiles::Motion> motions;
+  for (int m = 0; m < kMotions; ++m) {
+    recordfiles::Motion a(kSamples);
+    for (size_t i = 0; i < a.size(); ++i)
+      a[i] = 100.0 * std::sin(0.03 * static_cast<double>(i) * (1 + m % 11));
+    motions.push_back(std::move(a));
+  }
+  dir.write("ACCRES", recordfiles::formatAccres(motions));
+  ASSERT_EQ(runGmtool({"report"}, dir.path()).status, 0);
+  const std::string page = *dir.read("report/report.html");
+  const auto attribute = [](const std::string& element, const std::string& name) {
+    const size_t at = element.find(" " + name + "=\"") + name.size() + 3;
+    return reporttest::number(element.substr(at, element.find('"', at) - at));
+  };
+  size_t plots = 0;
+  for (size_t at = page.find("<svg id=\""); at != std::string::npos; at = page.find("<svg id=\"", at + 1)) {
+    const std::string svg = page.substr(at, page.find("</svg>", at) - at);
+    const size_t frameAt = svg.find("<rect class=\"frame\"");
+    const std::string frame = svg.substr(frameAt, svg.find("/>", frameAt) - frameAt);
+    const size_t legendAt = svg.find("<g class=\"legend\">");
+    if (legendAt == std::string::npos) continue;
+    ++plots;
+    double lowest = 0.0;  // the legend's lowest text baseline
+    const std::string legend = svg.substr(legendAt, svg.find("</g>", legendAt) - legendAt);
+    for (size_t t = legend.find("<text"); t != std::string::npos; t = legend.find("<text", t + 1))
+      lowest = std::max(lowest, attribute(legend.substr(t, legend.find('>', t) - t), "y"));
+    const double title = 20.0;  // the title's baseline, above the legend
+    EXPECT_LT(lowest - title, attribute(frame, "height")) << svg.substr(0, 40);
+    EXPECT_LT(lowest, attribute(frame, "y")) << "the legend overlaps the plot: " << svg.substr(0, 40);
+  }
+  EXPECT_EQ(plots, 4u);  // spectra, ratios, Husid, Fourier
 }
 
 // The deck's title is text of the user's: shown on the page, never markup.

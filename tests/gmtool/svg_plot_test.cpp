@@ -61,4 +61,59 @@ TEST(SvgPlot, OnePolylinePerSeriesWithTheShowablePointsAndEscapedText) {
   EXPECT_EQ(count(svg, ">one</text>"), 1u);
 }
 
+TEST(SvgPlot, DataAxisEndsWhereTheDataDo) {
+  struct Case {
+    Scale scale;
+    std::vector<double> data;
+    double lo, hi;
+  };
+  const Case cases[] = {
+      {Scale::log, {0.04, 0.1, 4.0}, 0.04, 4.0},
+      {Scale::log, {-1.0, 0.0, 0.03, 3.0}, 0.03, 3.0},
+      {Scale::linear, {0.0, 25.0}, 0.0, 25.0},
+      {Scale::linear, {4.0, 4.0}, 3.0, 5.0},  // one value: widened as fitAxis does
+  };
+  for (const Case& c : cases) {
+    const gmtool::svg::Axis a = gmtool::svg::dataAxis(c.scale, "x", {c.data});
+    EXPECT_DOUBLE_EQ(a.lo, c.lo) << ::testing::PrintToString(c.data);
+    EXPECT_DOUBLE_EQ(a.hi, c.hi) << ::testing::PrintToString(c.data);
+  }
+}
+
+// A layer of many curves is one path of thinned curves, drawn under the series.
+TEST(SvgPlot, LayerIsOnePathOfThinnedCurvesUnderTheSeries) {
+  gmtool::svg::Plot p;
+  p.id = "p";
+  p.x = {Scale::linear, "t", 0.0, 1.0};
+  p.y = {Scale::linear, "y", -1.0, 1.0};
+  std::vector<double> x(10000), y(10000);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) / 9999.0, y[i] = std::sin(400.0 * x[i]);
+  gmtool::svg::Layer layer{"layer motions", "motions", "#c8c8c8", 1.0, 50.0, {x}, {}};
+  for (int k = 0; k < 100; ++k) layer.y.push_back(y);
+  p.layers.push_back(layer);
+  p.series.push_back({"series target", "", "target", "#000000", 2.0, false, {0.0, 1.0}, {0.0, 0.0}});
+  const std::string svg = gmtool::svg::render(p);
+  EXPECT_EQ(count(svg, "<path class=\"layer motions\""), 1u);
+  EXPECT_LT(svg.find("<path class=\"layer motions\""), svg.find("class=\"series target\""));
+  const size_t d = svg.find(" d=\"") + 4;
+  const std::string path = svg.substr(d, svg.find('"', d) - d);
+  EXPECT_EQ(count(path, "M"), 100u);
+  // The frame is 1100 px wide: 22 columns of 50 px, two points each, per curve.
+  EXPECT_LE(count(path, ","), 100u * 2u * 23u);
+  EXPECT_GE(count(path, ","), 100u * 2u * 21u);
+}
+
+TEST(SvgPlot, LegendFlowsInRowsAsWideAsThePlot) {
+  // A ten-letter entry takes about 122 px: nine fill the 1100 px of a 1200 px plot's frame.
+  struct Case {
+    size_t entries, labelLength;
+    size_t rows;
+  };
+  for (const Case& c :
+       {Case{0, 5, 0}, Case{1, 5, 1}, Case{9, 10, 1}, Case{10, 10, 2}, Case{120, 10, 14}, Case{3, 200, 3}}) {
+    const std::vector<std::string> labels(c.entries, std::string(c.labelLength, 'x'));
+    EXPECT_EQ(gmtool::svg::legendRows(labels, 1200.0), c.rows) << c.entries << " x " << c.labelLength;
+  }
+}
+
 }  // namespace

@@ -107,4 +107,22 @@ TEST(RecordFlags, LonePeakAndEndVelocity) {
   }
 }
 
+TEST(RecordFlags, DisplacementDriftAtEitherLimit) {
+  struct Case {
+    double pgd, dEnd;
+    bool drift;
+  };
+  const Case cases[] = {
+      {100.0, 10.0, false}, {100.0, -10.0, false},  // at the limits is not beyond
+      {100.001, 0.0, true}, {20.0, 10.001, true},  {20.0, -10.5, true},
+      {151.0, 151.0, true}, {0.0, 0.0, false},
+  };
+  analysis::RecordMeasures m{};
+  for (const Case& c : cases) {
+    m.pgd = c.pgd;
+    m.dEnd = c.dEnd;
+    EXPECT_EQ(reportdata::hasDisplacementDrift(m), c.drift) << c.pgd << " " << c.dEnd;
+  }
+}
+
 }  // namespace
