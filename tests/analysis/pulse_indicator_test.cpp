@@ -6,61 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <sstream>
 
-#include "analysis/measures.h"
-#include "faultwave/pulse_samples.h"
-#include "tests/support/program_run.h"
+#include "tests/analysis/pulse_records.h"
 
 namespace {
 
-constexpr double kDt = 0.01;           // the background's step, s
-constexpr size_t kSamples = 2001;      // 20 s
-constexpr size_t kPulseStepRatio = 2;  // faultwave samples every 0.005 s
+using pulsetest::broadbandVelocity;
+using pulsetest::kDt;
+using pulsetest::kSamples;
+using pulsetest::scaledToPgv;
+using pulsetest::sum;
 
-// A broadband record: groundsim's first motion of the design-spectrum
-// example, as velocity in cm/s.
-const std::vector<double>& broadbandVelocity() {
-  static const std::vector<double> velocity = [] {
-    testsupport::ScratchDir dir;
-    dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
-    EXPECT_EQ(testsupport::runProgram(GROUNDSIM_EXE, dir).status, 0);
-    std::istringstream in(*dir.read("ACCRES"));
-    std::vector<double> acc;
-    for (double value; acc.size() < kSamples && in >> value;) acc.push_back(value);
-    EXPECT_EQ(acc.size(), kSamples);
-    return analysis::integrateTrapezoid(acc, kDt);
-  }();
-  return velocity;
-}
-
-std::vector<double> scaledToPgv(std::vector<double> v, double pgv) {
-  double peak = 0.0;
-  for (double x : v) peak = std::max(peak, std::fabs(x));
-  for (double& x : v) x *= pgv / peak;
-  return v;
-}
-
-// faultwave's velocity pulse (amplitude in cm/s) placed from `start` s, every
-// other sample: its times i * 0.0049999999 s are the record's within 2e-8 s.
 std::vector<double> faultwavePulse(double amp, double fp, double gamma, double nu, double start) {
-  const faultwave::PulseParameters params{amp, fp, gamma, nu, 0.0, 0.0};
-  const auto history = std::make_unique<faultwave::PulseHistory>();
-  faultwave::samplePulse(params, faultwave::derivePulseShape(params), *history);
-  std::vector<double> v(kSamples, 0.0);
-  const auto first = static_cast<size_t>(std::lround(start / kDt));
-  for (int i = 1; i <= history->count; i += static_cast<int>(kPulseStepRatio)) {
-    const size_t at = first + static_cast<size_t>(i - 1) / kPulseStepRatio;
-    if (at < kSamples) v[at] = history->vel(i);
-  }
-  return v;
-}
-
-std::vector<double> sum(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> out(a.size());
-  for (size_t i = 0; i < a.size(); ++i) out[i] = a[i] + b[i];
-  return out;
+  return pulsetest::faultwavePulse(amp, fp, gamma, nu, start).vel;
 }
 
 TEST(PulseIndicator, LogisticOfTheTwoRatios) {
