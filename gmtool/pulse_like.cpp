@@ -166,6 +166,17 @@ bool isPulseLikeFile(std::string_view name) {
   return extension == "at2" || extension == "txt" || extension == "csv" || extension == "dat";
 }
 
+// The output folder checks one input; the other records are checked here.
+void requireRecordsOutside(const std::vector<fs::path>& records, const fs::path& out) {
+  const fs::path folder = fs::weakly_canonical(fs::absolute(out));
+  for (const fs::path& record : records) {
+    const fs::path file = fs::weakly_canonical(fs::absolute(record));
+    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (end == folder.end())
+      throw CommandError(out.string() + ": the output folder may not contain " + record.string());
+  }
+}
+
 size_t writePulseLike(const PulseLikeOptions& o) {
   const Background b = o.dir ? runFolderBackground(*o.dir) : fileBackground(o.records);
   const faultwave::PulseParameters params = pulseParameters(o);
@@ -182,6 +193,7 @@ size_t writePulseLike(const PulseLikeOptions& o) {
     table += tableRow(b.names[r], b.acc[r], results.back(), b.dt);
   }
 
+  requireRecordsOutside(o.records, o.out);
   OutputFolder folder(o.out, o.dir ? *o.dir : o.records.front(), {"a pulse-like set", isPulseLikeFile});
   if (o.dir) {
     folder.write(std::string(kDeckFile), recordfiles::readFileBytes(*o.dir / kDeckFile));

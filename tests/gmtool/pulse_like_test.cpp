@@ -154,6 +154,16 @@ TEST(PulseLike, BadInputWritesNothing) {
     EXPECT_NE(result.stderrText.find(c.says), std::string::npos) << result.stderrText;
     EXPECT_FALSE(fs::exists(dir.path() / "out")) << c.says;
   }
+  // Any record within OUT, not only the first, keeps OUT as it is.
+  fs::create_directories(dir.path() / "out");
+  dir.write("out/second.csv", backgroundCsv());
+  const auto result = testsupport::runGmtool(
+      {"pulse-like", "--records", "background.csv", "out/second.csv", "--out", "out", "--amplitude", "50",
+       "--frequency", "0.8", "--gamma", "2", "--phase", "0", "--arrival", "1"},
+      dir.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.stderrText.find("may not contain out/second.csv"), std::string::npos) << result.stderrText;
+  EXPECT_TRUE(dir.read("out/second.csv") == backgroundCsv());
 }
 
 }  // namespace
