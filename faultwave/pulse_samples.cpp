@@ -20,16 +20,10 @@ PulseShape derivePulseShape(const PulseParameters& params) {
   return shape;
 }
 
-namespace {
-
-struct Sample {
-  double acc, vel, disp;
-};
-
-// The pulse at time t after its start. The elementary functions are called in
+// pulseAt calls the elementary functions in
 // the order the formulas name them, so a bad argument is reported by the
 // first function that meets it.
-Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t) {
+PulseSample pulseAt(const PulseParameters& params, const PulseShape& shape, double t) {
   const double gamma = params.gamma;
   const double nu = shape.nu;
   const double s = (shape.omega * t) + shape.phi;
@@ -40,7 +34,7 @@ Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t)
   const double sinS = runtime::mathSin(s);
   const double cosR = runtime::mathCos(r);
 
-  Sample out;
+  PulseSample out;
   out.acc = shape.cacc * ((sinR * cosS) - ((sinS * gamma) * (1.0 - cosR)));
   out.vel = shape.cvel * ((1.0 - cosR) * cosS);
 
@@ -53,8 +47,6 @@ Sample pulseAt(const PulseParameters& params, const PulseShape& shape, double t)
   return out;
 }
 
-}  // namespace
-
 void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHistory& pulse) {
   runtime::RoutineScope scope("samplePulse");
   for (int i = 1;; ++i) {
@@ -66,7 +58,7 @@ void samplePulse(const PulseParameters& params, const PulseShape& shape, PulseHi
       pulse.count = i - 1;
       return;
     }
-    const Sample sample = pulseAt(params, shape, t);
+    const PulseSample sample = pulseAt(params, shape, t);
     pulse.acc(i) = sample.acc;
     pulse.vel(i) = sample.vel;
     pulse.disp(i) = sample.disp;

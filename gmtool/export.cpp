@@ -25,10 +25,15 @@ const std::vector<std::string> kFormats = {"at2", "csv", "txt"};
 // amplitude's velocity unit per second.
 constexpr const char* kPulseUnits = "amplitude/s";
 
-std::vector<recordfiles::ExportRecord> deckRecords(const ExportOptions& options) {
-  const std::string unitName = options.units.value_or("g");
+recordfiles::AccelerationUnit exportUnit(const std::optional<std::string>& units) {
+  const std::string unitName = units.value_or("g");
   const auto unit = recordfiles::findAccelerationUnit(unitName);
   if (!unit) throw CommandError("unknown units \"" + unitName + "\"");
+  return *unit;
+}
+
+std::vector<recordfiles::ExportRecord> deckRecords(const ExportOptions& options) {
+  const recordfiles::AccelerationUnit unit = exportUnit(options.units);
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(options.dir / "DATA");
   const fs::path accres = options.dir / "ACCRES";
   const std::vector<recordfiles::Motion> motions =
@@ -38,24 +43,38 @@ std::vector<recordfiles::ExportRecord> deckRecords(const ExportOptions& options)
   for (size_t m = 0; m < motions.size(); ++m) {
     recordfiles::ExportRecord record;
     record.dt = deck.problem->dt;
-    record.units = std::string(unit->name);
+    record.units = std::string(unit.name);
     record.source = "groundsim motion from " + accres.string();
     record.description = title + (title.empty() ? "" : ", ") + "motion " + std::to_string(m + 1) + " of " +
                          std::to_string(motions.size());
-    for (double cmS2 : motions[m]) record.values.push_back(cmS2 / unit->cmS2);
+    for (double cmS2 : motions[m]) record.values.push_back(cmS2 / unit.cmS2);
     records.push_back(std::move(record));
   }
   return records;
 }
 
-recordfiles::ExportRecord pulseRecord(const fs::path& file, const std::optional<std::string>& units) {
+// faultwave's acceleration is in the amplitude's velocity unit per second.
+// Given that unit, the record is converted like every other export; without
+// it the values stand as written, labelled with what they are in.
+recordfiles::ExportRecord pulseRecord(const ExportOptions& options) {
+  const fs::path& file = *options.from;
   recordfiles::TimeHistory history = recordfiles::readTimeHistory(file);
   recordfiles::ExportRecord record;
-  record.values = std::move(history.acceleration);
   record.dt = history.dt;
-  record.units = units.value_or(kPulseUnits);
   record.source = "faultwave time history from " + file.string();
   record.description = "velocity pulse, acceleration column";
+  if (!options.pulseUnits) {
+    record.values = std::move(history.acceleration);
+    record.units = options.units.value_or(kPulseUnits);
+    return record;
+  }
+  const auto velocity = recordfiles::findVelocityUnit(*options.pulseUnits);
+  if (!velocity) throw CommandError("unknown pulse units \"" + *options.pulseUnits + "\"");
+  const recordfiles::AccelerationUnit unit = exportUnit(options.units);
+  record.units = std::string(unit.name);
+  record.description += ", amplitude in " + std::string(velocity->name);
+  record.values.reserve(history.acceleration.size());
+  for (double value : history.acceleration) record.values.push_back((value * velocity->cmS) / unit.cmS2);
   return record;
 }
 
@@ -85,11 +104,17 @@ bool isExportFile(std::string_view name) {
           std::find(kFormats.begin(), kFormats.end(), extension) != kFormats.end());
 }
 
+std::vector<std::string> velocityUnitNames() {
+  std::vector<std::string> names;
+  for (const recordfiles::VelocityUnit& unit : recordfiles::kVelocityUnits) names.emplace_back(unit.name);
+  return names;
+}
+
 }  // namespace
 
 std::vector<fs::path> exportRecords(const ExportOptions& options) {
   const std::vector<recordfiles::ExportRecord> records =
-      options.from ? std::vector{pulseRecord(*options.from, options.units)} : deckRecords(options);
+      options.from ? std::vector{pulseRecord(options)} : deckRecords(options);
   OutputFolder folder(options.out.value_or(options.dir / "export"), options.from.value_or(options.dir),
                       {"an export", isExportFile});
   std::vector<fs::path> written;
@@ -115,12 +140,18 @@ void addExportCommand(CLI::App& app, Dispatcher& dispatch) {
       ->capture_default_str();
   command
       ->add_option("--units", options->units,
-                   "g (981.0 cm/s2), m/s2 or cm/s2 [default: g]; with --from, names the units of the "
-                   "file's values, which are written unconverted [default: amplitude/s]")
+                   "g (981.0 cm/s2), m/s2 or cm/s2 [default: g]; with --from and no --pulse-units, names "
+                   "the units of the file's values, which are written unconverted [default: amplitude/s]")
       ->check(CLI::IsMember({"g", "m/s2", "cm/s2"}));
   command->add_option("--out", options->out, "Output folder [default: DIR/export]");
-  command->add_option("--from", options->from,
-                      "Export the acceleration column of this faultwave time history instead");
+  CLI::Option* from = command->add_option(
+      "--from", options->from, "Export the acceleration column of this faultwave time history instead");
+  command
+      ->add_option("--pulse-units", options->pulseUnits,
+                   "With --from: the unit of the pulse amplitude (cm/s, m/s or in/s); the acceleration "
+                   "is then converted to --units")
+      ->check(CLI::IsMember(velocityUnitNames()))
+      ->needs(from);
   dispatch.bind(command, [options] {
     const std::vector<fs::path> written = exportRecords(*options);
     if (written.empty())

@@ -13,6 +13,7 @@ struct ExportOptions {
   std::filesystem::path dir = ".";            // holds "DATA" and "ACCRES"
   std::string format = "at2";                 // at2, csv or txt
   std::optional<std::string> units;           // g, m/s2 or cm/s2; default g
+  std::optional<std::string> pulseUnits;      // with from: cm/s, m/s or in/s, the pulse amplitude's unit
   std::optional<std::filesystem::path> out;   // default dir/export
   std::optional<std::filesystem::path> from;  // a "RESTH.DAT" to export instead
 };

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   gmtool::addExportCommand(app, dispatch);
   gmtool::addSuiteCommand(app, dispatch);
   gmtool::addRefineCommand(app, dispatch);
+  gmtool::addPulseLikeCommand(app, dispatch);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {

@@ -1,5 +1,5 @@
 // The units an exported record can be written in, each with its size in the
-// deck's own unit, cm/s2.
+// deck's own unit, cm/s2; and those of a pulse amplitude, in cm/s.
 #pragma once
 
 #include <array>
@@ -29,6 +29,24 @@ inline std::string unitSlug(std::string_view name) {
   for (char& c : slug)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return slug;
+}
+
+// The velocity units a faultwave pulse amplitude may be given in, each with
+// its size in cm/s: the pulse's acceleration is in that unit per second, so
+// the same factor gives it in cm/s2.
+struct VelocityUnit {
+  std::string_view name;  // as on the command line
+  double cmS;             // cm/s in one of this unit
+};
+
+inline constexpr std::array<VelocityUnit, 3> kVelocityUnits{{
+    {"cm/s", 1.0}, {"m/s", 100.0}, {"in/s", 2.54},  // the international inch, 2.54 cm exactly
+}};
+
+inline std::optional<VelocityUnit> findVelocityUnit(std::string_view name) {
+  for (const VelocityUnit& unit : kVelocityUnits)
+    if (unit.name == name) return unit;
+  return std::nullopt;
 }
 
 inline std::optional<AccelerationUnit> findAccelerationUnit(std::string_view name) {

@@ -161,6 +161,77 @@ TEST(Export, FaultwaveTimeHistory) {
     ASSERT_EQ(record.values[i], std::stod(line.substr(18, 12))) << "sample " << i;
 }
 
+// Given the pulse amplitude's unit, the acceleration (in that unit per s) is
+// converted like every other export, and the header and companion say so.
+TEST(Export, FaultwavePulseInTheUnitsAsked) {
+  ScratchDir dir;
+  ASSERT_EQ(testsupport::runProgram(FAULTWAVE_EXE, dir, "100 0.5 2.5 90\n2 20\n").status, 0);
+  std::vector<double> column;  // column 2 of each RESTH.DAT line, as written
+  std::istringstream lines(*dir.read("RESTH.DAT"));
+  for (std::string line; std::getline(lines, line);) column.push_back(std::stod(line.substr(18, 12)));
+  const struct {
+    const char* pulseUnits;
+    const char* units;  // nullptr: the default
+    const char* unitsLine;
+    const char* companionUnits;
+    double factor;  // exported value per value of the file
+  } cases[] = {
+      {"cm/s", nullptr, "ACCELERATION TIME HISTORY IN UNITS OF G", "g", 1.0 / kGravity},
+      {"m/s", nullptr, "ACCELERATION TIME HISTORY IN UNITS OF G", "g", 100.0 / kGravity},
+      {"in/s", "g", "ACCELERATION TIME HISTORY IN UNITS OF G", "g", 2.54 / kGravity},
+      {"m/s", "m/s2", "ACCELERATION TIME HISTORY IN UNITS OF M/S2", "m/s2", 1.0},
+      {"in/s", "cm/s2", "ACCELERATION TIME HISTORY IN UNITS OF CM/S2", "cm/s2", 2.54},
+      {"cm/s", "m/s2", "ACCELERATION TIME HISTORY IN UNITS OF M/S2", "m/s2", 0.01},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"export", "--from", "RESTH.DAT", "--pulse-units", c.pulseUnits};
+    if (c.units) args.insert(args.end(), {"--units", c.units});
+    const auto result = testsupport::runGmtool(args, dir.path());
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    const At2Record record = readAt2(dir.path() / "export" / "motion_01.at2");
+    EXPECT_EQ(record.unitsLine, c.unitsLine) << c.pulseUnits;
+    EXPECT_EQ(record.dt, 0.005);
+    ASSERT_EQ(record.values.size(), column.size()) << c.pulseUnits;
+    double peak = 0.0;
+    for (size_t i = 0; i < column.size(); ++i) {
+      const double expected = column[i] * c.factor;
+      ASSERT_NEAR(record.values[i], expected, 5e-8 * std::fabs(expected)) << c.pulseUnits << " sample " << i;
+      peak = std::max(peak, std::fabs(record.values[i]));
+    }
+    EXPECT_GT(peak, 0.0);
+    const nlohmann::json companion = nlohmann::json::parse(*dir.read("export/motion_01.json"));
+    EXPECT_EQ(companion.at("units"), c.companionUnits) << c.pulseUnits;
+    EXPECT_NE(
+        companion.at("description").get<std::string>().find(std::string("amplitude in ") + c.pulseUnits),
+        std::string::npos)
+        << companion.dump();
+  }
+}
+
+// A pulse unit is a fact about the faultwave file, so it needs one; an unknown
+// unit is refused by name. Neither writes anything.
+TEST(Export, PulseUnitsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(testsupport::runProgram(FAULTWAVE_EXE, dir, "1 1 2 0\n1 10\n").status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--pulse-units", "cm/s"}, "--from"},
+      {{"--from", "RESTH.DAT", "--pulse-units", "km/h"}, "km/h"},
+      {{"--from", "RESTH.DAT", "--pulse-units", "cm/s2"}, "cm/s2"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = testsupport::runGmtool(args, dir.path());
+    EXPECT_EQ(result.status, 2) << c.says;
+    EXPECT_EQ(result.stderrText.rfind("gmtool export: ", 0), 0u) << result.stderrText;
+    EXPECT_NE(result.stderrText.find(c.says), std::string::npos) << result.stderrText;
+    EXPECT_FALSE(fs::exists(dir.path() / "export")) << c.says;
+  }
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> namesIn(const fs::path& dir) {
   std::vector<std::string> names;

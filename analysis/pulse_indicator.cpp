@@ -1,0 +1,176 @@
+#include "analysis/pulse_indicator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "analysis/sampling.h"
+
+namespace analysis {
+namespace {
+
+// Baker (2007), the logistic regression on his training set.
+constexpr double kIntercept = -23.3, kPgvRatioWeight = 14.6, kEnergyRatioWeight = 20.5;
+// Baker's late-pulse test: the shares of energy the pulse and the record have reached.
+constexpr double kPulseEnergyShare = 0.10, kRecordEnergyShare = 0.20;
+
+// The search grid: periods a few percent apart, from the shortest resolved
+// one to half the record; envelopes of 1.5 to 3 periods, the range that most
+// recorded pulses are fitted with (Mavroeidis and Papageorgiou 2003, table 2);
+// each window tried at about 64 places over its own length.
+constexpr double kPeriodStep = 1.03;
+constexpr double kGammas[] = {1.5, 2.0, 2.5, 3.0};
+constexpr double kPlacesPerWindow = 64.0;
+
+struct Fit {
+  double reduction = 0.0;  // squared velocity the wavelet removes, sum over samples
+  double period = 0.0, gamma = 0.0;
+  ptrdiff_t centre = 0;
+  double a = 0.0, b = 0.0;  // weights of the cosine and the sine carrier
+};
+
+// The envelope times the carrier's cosine and sine, sampled at offsets
+// -half .. half steps from the window's centre.
+struct Kernel {
+  ptrdiff_t half = 0;
+  std::vector<double> cosine, sine;
+};
+
+Kernel sampleKernel(double period, double gamma, double dt) {
+  Kernel k;
+  k.half = static_cast<ptrdiff_t>(0.5 * gamma * period / dt);
+  const double w = 2.0 * std::numbers::pi / period;
+  for (ptrdiff_t j = -k.half; j <= k.half; ++j) {
+    const double offset = static_cast<double>(j) * dt;
+    const double envelope = 0.5 * (1.0 + std::cos(w * offset / gamma));
+    k.cosine.push_back(envelope * std::cos(w * offset));
+    k.sine.push_back(envelope * std::sin(w * offset));
+  }
+  return k;
+}
+
+// The least-squares fit of the two carriers about one centre; a window
+// beyond the record's ends is fitted to the part within.
+Fit fitAt(std::span<const double> v, const Kernel& k, ptrdiff_t centre) {
+  const auto n = static_cast<ptrdiff_t>(v.size());
+  const ptrdiff_t first = std::max<ptrdiff_t>(0, centre - k.half);
+  const ptrdiff_t last = std::min(n - 1, centre + k.half);
+  double cc = 0.0, cs = 0.0, ss = 0.0, vc = 0.0, vs = 0.0;
+  for (ptrdiff_t i = first; i <= last; ++i) {
+    const auto j = static_cast<size_t>(i - centre + k.half);
+    const double c = k.cosine[j], s = k.sine[j], x = v[static_cast<size_t>(i)];
+    cc += c * c;
+    cs += c * s;
+    ss += s * s;
+    vc += x * c;
+    vs += x * s;
+  }
+  Fit fit;
+  fit.centre = centre;
+  const double det = cc * ss - cs * cs;
+  if (!(det > 1e-9 * cc * ss)) return fit;  // too little of the window left to fit both carriers
+  fit.a = (vc * ss - vs * cs) / det;
+  fit.b = (vs * cc - vc * cs) / det;
+  fit.reduction = fit.a * vc + fit.b * vs;
+  return fit;
+}
+
+struct Extraction {
+  Fit fit;
+  Kernel kernel;
+};
+
+Extraction largestWavelet(std::span<const double> v, double dt) {
+  const double duration = static_cast<double>(v.size() - 1) * dt;
+  Extraction best;
+  for (double period = shortestResolvedPeriod(dt); period <= 0.5 * duration; period *= kPeriodStep) {
+    for (double gamma : kGammas) {
+      Kernel kernel = sampleKernel(period, gamma, dt);
+      const auto stride = std::max<ptrdiff_t>(
+          1, static_cast<ptrdiff_t>(static_cast<double>(kernel.cosine.size()) / kPlacesPerWindow));
+      bool better = false;
+      for (ptrdiff_t centre = 0; centre < static_cast<ptrdiff_t>(v.size()); centre += stride) {
+        Fit fit = fitAt(v, kernel, centre);
+        if (fit.reduction > best.fit.reduction) {
+          fit.period = period;
+          fit.gamma = gamma;
+          best.fit = fit;
+          better = true;
+        }
+      }
+      if (better) best.kernel = std::move(kernel);
+    }
+  }
+  return best;
+}
+
+std::vector<double> sampledFit(const Extraction& e, size_t samples) {
+  std::vector<double> pulse(samples, 0.0);
+  const auto n = static_cast<ptrdiff_t>(samples);
+  for (ptrdiff_t i = std::max<ptrdiff_t>(0, e.fit.centre - e.kernel.half);
+       i <= std::min(n - 1, e.fit.centre + e.kernel.half); ++i) {
+    const auto j = static_cast<size_t>(i - e.fit.centre + e.kernel.half);
+    pulse[static_cast<size_t>(i)] = e.fit.a * e.kernel.cosine[j] + e.fit.b * e.kernel.sine[j];
+  }
+  return pulse;
+}
+
+double peakAbs(std::span<const double> v) {
+  double peak = 0.0;
+  for (double x : v) peak = std::max(peak, std::fabs(x));
+  return peak;
+}
+
+// The time, s, at which the running cumulative squared velocity first reaches
+// `share` of its total.
+double timeOfEnergyShare(std::span<const double> v, double dt, double share) {
+  const double goal = share * cumulativeSquaredVelocity(v, dt);
+  double running = 0.0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    running += 0.5 * dt * (v[i - 1] * v[i - 1] + v[i] * v[i]);
+    if (running >= goal) return static_cast<double>(i) * dt;
+  }
+  return static_cast<double>(v.size() - 1) * dt;
+}
+
+}  // namespace
+
+double pulseIndicator(double pgvRatio, double energyRatio) {
+  return 1.0 / (1.0 + std::exp(kIntercept + kPgvRatioWeight * pgvRatio + kEnergyRatioWeight * energyRatio));
+}
+
+double cumulativeSquaredVelocity(std::span<const double> velocity, double dt) {
+  double sum = 0.0;
+  for (size_t i = 1; i < velocity.size(); ++i)
+    sum += 0.5 * dt * (velocity[i - 1] * velocity[i - 1] + velocity[i] * velocity[i]);
+  return sum;
+}
+
+PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt) {
+  if (!(dt > 0.0) || !std::isfinite(dt)) throw std::invalid_argument("time step must be positive");
+  PulseClassification result;
+  result.pulse.assign(velocityCmS.size(), 0.0);
+  result.pgv = peakAbs(velocityCmS);
+  result.large = result.pgv >= kLargePulsePgvCmS;
+  const double energy = cumulativeSquaredVelocity(velocityCmS, dt);
+  if (!(energy > 0.0) || static_cast<double>(velocityCmS.size()) * dt < 2.0 * shortestResolvedPeriod(dt))
+    return result;
+
+  const Extraction extraction = largestWavelet(velocityCmS, dt);
+  if (!(extraction.fit.reduction > 0.0)) return result;
+  result.pulse = sampledFit(extraction, velocityCmS.size());
+  result.period = extraction.fit.period;
+  result.pulsePgv = peakAbs(result.pulse);
+  std::vector<double> residual(velocityCmS.begin(), velocityCmS.end());
+  for (size_t i = 0; i < residual.size(); ++i) residual[i] -= result.pulse[i];
+  result.pgvRatio = peakAbs(residual) / result.pgv;
+  result.energyRatio = cumulativeSquaredVelocity(residual, dt) / energy;
+  result.indicator = pulseIndicator(result.pgvRatio, result.energyRatio);
+  result.early = timeOfEnergyShare(result.pulse, dt, kPulseEnergyShare) <=
+                 timeOfEnergyShare(velocityCmS, dt, kRecordEnergyShare);
+  result.pulseLike = result.indicator > kPulseLikeIndicator && result.early && result.large;
+  return result;
+}
+
+}  // namespace analysis

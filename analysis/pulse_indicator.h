@@ -1,0 +1,57 @@
+// Whether a velocity record is pulse-like, by the classification of Baker
+// (2007, "Quantitative classification of near-fault ground motions using
+// wavelet analysis", BSSA 97(5), 1486-1501): extract the largest velocity
+// pulse, measure what it leaves (the residual) against the record, and
+// combine the two ratios in Baker's logistic pulse indicator
+//   PI = 1 / (1 + exp(-23.3 + 14.6 PGV ratio + 20.5 energy ratio)),
+// PGV ratio = PGV of the residual / PGV of the record, energy ratio = its
+// cumulative squared velocity / the record's. A record is pulse-like when
+// PI > 0.85, the pulse arrives early and the record's PGV is at least 30 cm/s.
+//
+// The extraction is simpler than Baker's. He takes the largest coefficient of
+// a continuous wavelet transform with the Daubechies-4 wavelet (and adds
+// wavelets at its scale). Here the pulse is the single wavelet of the shape
+// of Mavroeidis and Papageorgiou (2003, BSSA 93(3)), a carrier under a
+// one-minus-cosine envelope of gamma periods, that removes the most squared
+// velocity when fitted in least squares: its period, gamma and place are
+// searched over a grid, and its amplitude and phase follow from the fit
+// (the carrier's cosine and sine are fitted together). The same idea, the
+// largest coefficient of a projection on one wavelet family, with the
+// wavelet that near-fault pulses are modelled by (Kardoutsou et al. 2017,
+// BSSA 107(3), extract the pulse with it too); the indicator's coefficients
+// are Baker's, calibrated on his extraction.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace analysis {
+
+// Baker's thresholds.
+inline constexpr double kPulseLikeIndicator = 0.85;  // above: pulse-like
+inline constexpr double kLargePulsePgvCmS = 30.0;    // the record's PGV, cm/s, at least
+
+// Baker's indicator from the two ratios, 0 to 1.
+double pulseIndicator(double pgvRatio, double energyRatio);
+
+struct PulseClassification {
+  std::vector<double> pulse;  // the extracted velocity pulse, the record's length and unit
+  double period = 0.0;        // the pulse's period (of its carrier), s
+  double pgv = 0.0;           // the record's PGV
+  double pulsePgv = 0.0;      // the extracted pulse's PGV
+  double pgvRatio = 0.0, energyRatio = 0.0, indicator = 0.0;
+  bool early = false;      // the pulse reaches 10 % of its energy before the record reaches 20 % of its own
+  bool large = false;      // pgv >= 30 cm/s
+  bool pulseLike = false;  // indicator > 0.85, early and large
+};
+
+// Classifies a velocity record in cm/s at step dt (s). A record of zeros, or
+// one too short to hold a pulse of four steps, has no pulse: indicator 0.
+// Throws std::invalid_argument for dt <= 0.
+PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt);
+
+// The cumulative squared velocity, integral of v^2 dt by the trapezoid rule.
+double cumulativeSquaredVelocity(std::span<const double> velocity, double dt);
+
+}  // namespace analysis

@@ -1,0 +1,85 @@
+// Baker's pulse classification on records built to be pulse-like (faultwave's
+// pulse on a weak broadband background) and not (the background alone).
+#include "analysis/pulse_indicator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/analysis/pulse_records.h"
+
+namespace {
+
+using pulsetest::broadbandVelocity;
+using pulsetest::kDt;
+using pulsetest::kSamples;
+using pulsetest::scaledToPgv;
+using pulsetest::sum;
+
+std::vector<double> faultwavePulse(double amp, double fp, double gamma, double nu, double start) {
+  return pulsetest::faultwavePulse(amp, fp, gamma, nu, start).vel;
+}
+
+TEST(PulseIndicator, LogisticOfTheTwoRatios) {
+  // 0.5 where 14.6 p + 20.5 e = 23.3; the odds change by e^14.6 per unit of PGV ratio.
+  EXPECT_NEAR(analysis::pulseIndicator(0.5, (23.3 - 7.3) / 20.5), 0.5, 1e-12);
+  EXPECT_NEAR(analysis::pulseIndicator(0.0, 0.0), 1.0 / (1.0 + std::exp(-23.3)), 1e-15);
+  EXPECT_NEAR(analysis::pulseIndicator(1.0, 1.0), 1.0 / (1.0 + std::exp(11.8)), 1e-15);
+  const double p = 0.3, e = 0.2;
+  const double odds =
+      (1.0 / analysis::pulseIndicator(p, e) - 1.0) / (1.0 / analysis::pulseIndicator(p + 0.1, e) - 1.0);
+  EXPECT_NEAR(odds, std::exp(-1.46), 1e-9);
+}
+
+// A strong pulse on a weak background is found with its period and shape;
+// the background alone, as strong as the pulse-like record, is not pulse-like.
+TEST(PulseIndicator, PulseOnAWeakBackgroundAndTheBackgroundAlone) {
+  const std::vector<double> pulse = faultwavePulse(100.0, 0.5, 2.5, 90.0, 2.0);
+  const std::vector<double> background = scaledToPgv(broadbandVelocity(), 12.0);
+  const analysis::PulseClassification withPulse = analysis::classifyPulse(sum(pulse, background), kDt);
+  EXPECT_TRUE(withPulse.pulseLike) << "indicator " << withPulse.indicator;
+  EXPECT_GT(withPulse.indicator, analysis::kPulseLikeIndicator);
+  EXPECT_TRUE(withPulse.early);
+  EXPECT_NEAR(withPulse.period, 2.0, 0.05 * 2.0);
+  // The extracted pulse is faultwave's within the background's share.
+  double worst = 0.0;
+  for (size_t i = 0; i < kSamples; ++i) worst = std::max(worst, std::fabs(withPulse.pulse[i] - pulse[i]));
+  EXPECT_LT(worst, 15.0);
+
+  const analysis::PulseClassification alone =
+      analysis::classifyPulse(scaledToPgv(broadbandVelocity(), 60.0), kDt);
+  EXPECT_TRUE(alone.large);
+  EXPECT_FALSE(alone.pulseLike);
+  EXPECT_LT(alone.indicator, 0.15) << "PGV ratio " << alone.pgvRatio << ", energy ratio "
+                                   << alone.energyRatio;
+}
+
+// The two further conditions each turn a clear pulse away: a pulse that comes
+// after most of the shaking, and one too weak to matter.
+TEST(PulseIndicator, LateOrSmallPulsesAreNotPulseLike) {
+  const struct {
+    const char* what;
+    double amp, start, backgroundPgv;
+    bool early, large;
+  } cases[] = {
+      {"after most of the shaking", 100.0, 14.0, 50.0, false, true},
+      {"small", 20.0, 2.0, 2.0, true, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> record = sum(faultwavePulse(c.amp, 0.5, 2.5, 90.0, c.start),
+                                           scaledToPgv(broadbandVelocity(), c.backgroundPgv));
+    const analysis::PulseClassification result = analysis::classifyPulse(record, kDt);
+    EXPECT_EQ(result.early, c.early) << c.what;
+    EXPECT_EQ(result.large, c.large) << c.what;
+    EXPECT_FALSE(result.pulseLike) << c.what;
+  }
+}
+
+TEST(PulseIndicator, NoPulseInZerosOrAShortRecord) {
+  EXPECT_EQ(analysis::classifyPulse(std::vector<double>(500, 0.0), kDt).indicator, 0.0);
+  EXPECT_EQ(analysis::classifyPulse(std::vector<double>{1.0, -1.0, 1.0}, kDt).indicator, 0.0);
+  EXPECT_THROW(analysis::classifyPulse(std::vector<double>(10, 1.0), 0.0), std::invalid_argument);
+}
+
+}  // namespace
