@@ -1,17 +1,20 @@
 // Runs the matching corpus and prints its figures against the goals:
-// corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE].
+// corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE] [--records OUT].
 // Problems run side by side on N threads; each motion's time is the CPU time
 // of its own thread, so it is a one-core figure whatever N is.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,9 +26,12 @@ namespace {
 using corpus::Outcome;
 
 struct Options {
-  std::string dir, csv;
+  std::string dir, csv, records;  // records: a folder for the refined records, pNNN.txt in cm/s2
   int jobs = 1, first = 1, last = 1 << 30;
 };
+
+constexpr const char* kUsage =
+    "usage: corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE] [--records OUT]";
 
 Options parseOptions(int argc, char** argv) {
   Options o;
@@ -40,13 +46,14 @@ Options parseOptions(int argc, char** argv) {
       o.last = std::atoi(argv[++i]);
     else if (a == "--csv" && hasValue)
       o.csv = argv[++i];
+    else if (a == "--records" && hasValue)
+      o.records = argv[++i];
     else if (o.dir.empty() && a[0] != '-')
       o.dir = a;
     else
-      throw std::runtime_error("usage: corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE]");
+      throw std::runtime_error(kUsage);
   }
-  if (o.dir.empty())
-    throw std::runtime_error("usage: corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE]");
+  if (o.dir.empty()) throw std::runtime_error(kUsage);
   return o;
 }
 
@@ -100,7 +107,7 @@ bool atRest(const Outcome& r) {
 }
 
 void printShare(const char* what, size_t n, size_t of, const char* goal) {
-  std::printf("  %-58s %4zu / %-4zu %6.1f %%   goal %s\n", what, n, of,
+  std::printf("  %-66s %4zu / %-4zu %6.1f %%   goal %s\n", what, n, of,
               100.0 * static_cast<double>(n) / static_cast<double>(of), goal);
 }
 
@@ -182,10 +189,14 @@ void printSummary(const std::vector<Outcome>& all) {
       n, corpus::kMeasureDecade);
   printShare("within +-5 % at every period of the band",
              countIf(all, [](const Outcome& r) { return r.within; }), n, ">= 99 %");
+  printShare("  the same on the record resampled 8 times finer (peaks within T/160)",
+             countIf(all, [](const Outcome& r) { return r.fineWithin; }), n, "");
   printShare("called converged by the matcher",
              countIf(all, [](const Outcome& r) { return r.calledConverged; }), n, "");
   printShare("called converged but outside somewhere",
              countIf(all, [](const Outcome& r) { return r.calledConverged && !r.within; }), n, "0");
+  printShare("  the same on the record resampled 8 times finer",
+             countIf(all, [](const Outcome& r) { return r.calledConverged && !r.fineWithin; }), n, "");
   printShare("at rest: |v_end| < 0.01 cm/s, |d_end| < 0.1 cm, first = last = 0", countIf(all, atRest), n,
              "100 %");
   printShare("  |v_end| < 0.01 cm/s",
@@ -215,23 +226,36 @@ void printSummary(const std::vector<Outcome>& all) {
 void writeCsv(const std::string& file, const std::vector<Outcome>& all) {
   std::ofstream out(file);
   out << "id,family,envelope,seed,seed_factor,damping,dt,duration_s,band_lo_s,band_hi_s,samples,scale,"
-         "called_converged,within,ratio_min,ratio_min_period_s,ratio_max,ratio_max_period_s,iterations,"
+         "called_converged,within,ratio_min,ratio_min_period_s,ratio_max,ratio_max_period_s,fine_within,"
+         "fine_ratio_min,fine_ratio_min_period_s,fine_ratio_max,fine_ratio_max_period_s,iterations,"
          "first_cm_s2,last_cm_s2,v_end_cm_s,d_end_cm,before_pga,after_pga,before_arias,after_arias,"
          "before_d5_95,after_d5_95,before_pgv_pga,after_pgv_pga,cpu_s\n";
   for (const Outcome& r : all) {
     const corpus::CorpusProblem& c = r.problem;
     char b[1024];
-    std::snprintf(
-        b, sizeof b,
-        "%d,%s,%s,%s,%g,%g,%g,%g,%g,%g,%zu,%.6g,%d,%d,%.6f,%.6g,%.6f,%.6g,%d,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,"
-        "%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.4f\n",
-        c.id, c.family.c_str(), c.envelope.c_str(),
-        c.seed == corpus::SeedSource::elCentro ? "el-centro" : "groundsim", c.seedFactor, c.damping, c.dt,
-        c.duration, c.bandLo, c.bandHi, r.samples, r.scale, r.calledConverged ? 1 : 0, r.within ? 1 : 0,
-        r.lowest.ratio, r.lowest.period, r.highest.ratio, r.highest.period, r.iterations, r.firstSample,
-        r.lastSample, r.refined.vEnd, r.refined.dEnd, r.seed.pga, r.refined.pga, r.seed.arias,
-        r.refined.arias, r.seed.d5_95, r.refined.d5_95, r.seed.pgvPerPga, r.refined.pgvPerPga, r.seconds);
+    std::snprintf(b, sizeof b,
+                  "%d,%s,%s,%s,%g,%g,%g,%g,%g,%g,%zu,%.6g,%d,%d,%.6f,%.6g,%.6f,%.6g,%d,%.6f,%.6g,%.6f,%.6g,%"
+                  "d,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,"
+                  "%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.4f\n",
+                  c.id, c.family.c_str(), c.envelope.c_str(),
+                  c.seed == corpus::SeedSource::elCentro ? "el-centro" : "groundsim", c.seedFactor, c.damping,
+                  c.dt, c.duration, c.bandLo, c.bandHi, r.samples, r.scale, r.calledConverged ? 1 : 0,
+                  r.within ? 1 : 0, r.lowest.ratio, r.lowest.period, r.highest.ratio, r.highest.period,
+                  r.fineWithin ? 1 : 0, r.fineLowest.ratio, r.fineLowest.period, r.fineHighest.ratio,
+                  r.fineHighest.period, r.iterations, r.firstSample, r.lastSample, r.refined.vEnd,
+                  r.refined.dEnd, r.seed.pga, r.refined.pga, r.seed.arias, r.refined.arias, r.seed.d5_95,
+                  r.refined.d5_95, r.seed.pgvPerPga, r.refined.pgvPerPga, r.seconds);
     out << b;
+  }
+}
+
+void writeRecords(const std::string& dir, const std::vector<Outcome>& all) {
+  std::filesystem::create_directories(dir);
+  for (const Outcome& r : all) {
+    std::ofstream out(std::filesystem::path(dir) / (corpus::problemFolder(r.problem.id) + ".txt"));
+    std::array<char, 32> b{};
+    for (const double a : r.acc)
+      out << std::string_view(b.data(), std::to_chars(b.data(), b.data() + b.size(), a).ptr) << '\n';
   }
 }
 
@@ -247,6 +271,7 @@ int main(int argc, char** argv) {
     const std::vector<Outcome> all = runAll(o, problems);
     printSummary(all);
     if (!o.csv.empty()) writeCsv(o.csv, all);
+    if (!o.records.empty()) writeRecords(o.records, all);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corpus_bench: %s\n", e.what());
     return 2;

@@ -8,6 +8,7 @@
 #include "analysis/spectral_matching.h"
 #include "analysis/spectrum.h"
 #include "corpus_index.h"
+#include "corpus_writer.h"
 #include "deckinspection/deck_load.h"
 #include "deckinspection/deck_target.h"
 #include "recordfiles/recorded_motion.h"
@@ -51,6 +52,10 @@ double seedScale(std::span<const double> seed, double dt, const deckinspection::
   return analysis::logLeastSquaresScale(computed, targetAt(deck, periods));
 }
 
+bool withinTolerance(const analysis::RatioExtrema& e) {
+  return e.lowest.ratio >= 1.0 - kTolerance && e.highest.ratio <= 1.0 + kTolerance;
+}
+
 }  // namespace
 
 Outcome runProblem(const fs::path& corpusDir, const CorpusProblem& c) {
@@ -84,15 +89,23 @@ Outcome runProblem(const fs::path& corpusDir, const CorpusProblem& c) {
   o.calledConverged = r.converged;
   o.iterations = r.iterations;
 
-  const analysis::RatioExtrema e = analysis::spectrumRatioExtrema(
-      r.acc, c.dt, c.damping, [&](double t) { return targetAt(deck, std::span(&t, 1)).front(); }, c.bandLo,
-      c.bandHi, kMeasureDecade);
+  const auto target = [&](double t) { return targetAt(deck, std::span(&t, 1)).front(); };
+  const analysis::RatioExtrema e =
+      analysis::spectrumRatioExtrema(r.acc, c.dt, c.damping, target, c.bandLo, c.bandHi, kMeasureDecade);
   o.lowest = e.lowest;
   o.highest = e.highest;
-  o.within = e.lowest.ratio >= 1.0 - kTolerance && e.highest.ratio <= 1.0 + kTolerance;
+  o.within = withinTolerance(e);
+  const double fineDt = c.dt / kFineFactor;
+  const analysis::RatioExtrema fine =
+      analysis::spectrumRatioExtrema(resampled(r.acc, c.dt, fineDt, (r.acc.size() - 1) * kFineFactor + 1),
+                                     fineDt, c.damping, target, c.bandLo, c.bandHi, kMeasureDecade);
+  o.fineLowest = fine.lowest;
+  o.fineHighest = fine.highest;
+  o.fineWithin = withinTolerance(fine);
   o.firstSample = r.acc.front();
   o.lastSample = r.acc.back();
   o.refined = analysis::measureRecord(r.acc, c.dt, deckinspection::kDeckGravity);
+  o.acc = r.acc;
   return o;
 }
 

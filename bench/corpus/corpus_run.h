@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "analysis/measures.h"
 #include "analysis/ratio_extrema.h"
@@ -16,6 +17,7 @@ inline constexpr int kPerDecade = 100;       // the solved grid, refine's defaul
 inline constexpr int kCheckDensity = 4;      // refine's check grid, four times as dense
 inline constexpr int kMaxIterations = 30;    // refine's default
 inline constexpr int kMeasureDecade = 1000;  // the independent scan
+inline constexpr int kFineFactor = 8;        // samples per sample of the fine measure
 
 struct Outcome {
   CorpusProblem problem;
@@ -23,11 +25,18 @@ struct Outcome {
   double scale = 1.0;            // the one factor applied to the seed before matching
   bool calledConverged = false;  // the matcher's own verdict
   int iterations = 0;
-  analysis::RatioPoint lowest{}, highest{};    // true extremes of PSA / target over the band
-  bool within = false;                         // both within the tolerance
+  analysis::RatioPoint lowest{}, highest{};  // true extremes of PSA / target over the band
+  bool within = false;                       // both within the tolerance
+  // The same on the record resampled 8 times finer (the same piecewise
+  // linear excitation): the spectrum searches peaks at sub-steps of at most
+  // T / 20, which reads a peak up to 1 - cos(pi / 20) = 1.2 % low; at 8
+  // times the samples the search steps are at most T / 160 apart.
+  analysis::RatioPoint fineLowest{}, fineHighest{};
+  bool fineWithin = false;
   double firstSample = 0.0, lastSample = 0.0;  // cm/s2
   analysis::RecordMeasures seed{}, refined{};  // cm/s2, gravity 981
   double seconds = 0.0;                        // the matcher's CPU time on its thread
+  std::vector<double> acc;                     // the refined record, cm/s2
 };
 
 // Throws for a problem folder that cannot be read.
