@@ -90,6 +90,14 @@ double quantile(std::vector<double> v, double q) {
   return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
+// The middle value, or the mean of the two middle ones.
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
 template <class Pred>
 size_t countIf(const std::vector<Outcome>& all, Pred p) {
   return static_cast<size_t>(std::count_if(all.begin(), all.end(), p));
@@ -166,19 +174,19 @@ void printTimes(const std::vector<Outcome>& all) {
   std::vector<double> perReference, reference, long8001;
   for (const Outcome& r : all) {
     perReference.push_back(r.seconds * 2001.0 / static_cast<double>(r.samples));
-    if (r.samples == 2001) reference.push_back(r.seconds);
+    if (r.problem.dt == 0.01 && r.problem.duration == 20.0) reference.push_back(r.seconds);
     if (r.samples == 8001) long8001.push_back(r.seconds);
   }
   std::printf("\nCPU time per motion, one core (s):\n");
   std::printf(
       "  all motions, scaled to 2001 samples (t * 2001 / n):  median %.3f  p95 %.3f   goal median < 0.2, p95 "
       "< 1\n",
-      quantile(perReference, 0.5), quantile(perReference, 0.95));
+      median(perReference), quantile(perReference, 0.95));
   std::printf("  the %3zu motions of 2001 samples (20 s at 0.01 s):    median %.3f  p95 %.3f\n",
-              reference.size(), quantile(reference, 0.5), quantile(reference, 0.95));
+              reference.size(), median(reference), quantile(reference, 0.95));
   std::printf(
       "  the %3zu motions of 8001 samples (40 s at 0.005 s):   median %.3f  p95 %.3f   goal median < 1\n",
-      long8001.size(), quantile(long8001, 0.5), quantile(long8001, 0.95));
+      long8001.size(), median(long8001), quantile(long8001, 0.95));
 }
 
 void printSummary(const std::vector<Outcome>& all) {

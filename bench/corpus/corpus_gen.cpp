@@ -11,9 +11,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::vector<corpus::CorpusProblem> problems = corpus::corpusProblems();
+    int redrawn = 0;
+    const std::vector<corpus::CorpusProblem> problems = corpus::corpusProblems(&redrawn);
     corpus::writeCorpus(argv[1], problems, argc == 3 ? argv[2] : CORPUS_EL_CENTRO_AT2);
-    std::printf("corpus_gen: %zu problems in %s\n", problems.size(), argv[1]);
+    std::printf("corpus_gen: %zu problems in %s (%d draws the problem checks refused, drawn again)\n",
+                problems.size(), argv[1], redrawn);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corpus_gen: %s\n", e.what());
     return 1;

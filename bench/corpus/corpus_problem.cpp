@@ -201,8 +201,9 @@ CorpusProblem drawShape(Draw& d, int id) {
 
 }  // namespace
 
-std::vector<CorpusProblem> corpusProblems() {
+std::vector<CorpusProblem> corpusProblems(int* redrawn) {
   Draw d(kCorpusSeed);
+  if (redrawn) *redrawn = 0;
   std::vector<CorpusProblem> problems;
   while (static_cast<int>(problems.size()) < kProblems) {
     CorpusProblem c = drawShape(d, static_cast<int>(problems.size()) + 1);
@@ -221,7 +222,10 @@ std::vector<CorpusProblem> corpusProblems() {
     c.family = target.family;
     const double seedValue = rounded(d.between(0.01, 0.99), 4);
     const int cycles = 2 + static_cast<int>(d.unit() * 4);
-    if (settleDeck(c, target, seedValue, cycles)) problems.push_back(std::move(c));
+    if (settleDeck(c, target, seedValue, cycles))
+      problems.push_back(std::move(c));
+    else if (redrawn)
+      ++*redrawn;
   }
   return problems;
 }

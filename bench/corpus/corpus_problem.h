@@ -30,7 +30,8 @@ struct CorpusProblem {
 };
 
 // At least 200 problems, in a fixed order; every one passes the problem
-// file's checks with its deck step.
-std::vector<CorpusProblem> corpusProblems();
+// file's checks with its deck step. A draw the checks refuse at every deck
+// step is drawn again; `redrawn`, when given, counts those.
+std::vector<CorpusProblem> corpusProblems(int* redrawn = nullptr);
 
 }  // namespace corpus
