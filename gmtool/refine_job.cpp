@@ -87,16 +87,6 @@ std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& 
   return points;
 }
 
-analysis::MatchBand matchBand(const deckinspection::LoadedDeck& deck, Range band, int perDecade,
-                              const std::vector<double>& dampings) {
-  return {band.lo,
-          band.hi,
-          std::max(kLeastScanPerDecade, kScanDensity * perDecade),
-          dampings,
-          [deck](double period, double damping) { return targetSd(deck, period, damping); },
-          kLayoutQuantum};
-}
-
 deckinspection::LoadedDeck loadRefinableDeck(const fs::path& data) {
   deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   if (deck.motions < 1) throw CommandError(data.string() + ": the deck writes no motions");
@@ -116,6 +106,16 @@ void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
 
 }  // namespace
 
+analysis::MatchBand refineBand(const deckinspection::LoadedDeck& deck, double lo, double hi, int perDecade,
+                               const std::vector<double>& dampings) {
+  return {lo,
+          hi,
+          std::max(kLeastScanPerDecade, kScanDensity * perDecade),
+          dampings,
+          [deck](double period, double damping) { return targetSd(deck, period, damping); },
+          kLayoutQuantum};
+}
+
 RefineJob prepareRefineJob(const RefineOptions& o) {
   checkOptions(o);
   deckinspection::LoadedDeck deck = loadRefinableDeck(o.dir / kDeckFile);
@@ -129,7 +129,7 @@ RefineJob prepareRefineJob(const RefineOptions& o) {
   if (!(p.damp(1) > 0.0 && p.damp(1) < 1.0))
     throw CommandError("the deck's damping " + figure(p.damp(1)) + " is not a ratio in (0, 1)");
   std::vector<analysis::MatchPoint> points = matchPoints(deck, dampings, periods);
-  analysis::MatchBand searched = matchBand(deck, band, o.perDecade, dampings);
+  analysis::MatchBand searched = refineBand(deck, band.lo, band.hi, o.perDecade, dampings);
   checkSeeds(seeds);
   OutputFolder out(o.out.value_or(o.dir / "refined"), o.dir, {"a refinement", isRefinementFile});
   return {std::move(deck),   std::move(seeds),    std::move(periods), std::move(dampings),

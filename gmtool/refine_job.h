@@ -24,6 +24,11 @@ struct RefineJob {
   OutputFolder out;
 };
 
+// The band refine searches for a deck's target over [lo, hi] s at the
+// dampings, for a grid of perDecade periods per decade.
+analysis::MatchBand refineBand(const deckinspection::LoadedDeck& deck, double lo, double hi, int perDecade,
+                               const std::vector<double>& dampings);
+
 // Throws CommandError or recordfiles::InputError for options or input that
 // cannot be refined, and for an output folder that may not be replaced.
 RefineJob prepareRefineJob(const RefineOptions& options);

@@ -1,0 +1,37 @@
+// The public stress corpus of matching problems: targets, bands, dampings,
+// envelopes, durations, steps and seeds varied the way engineers' problems
+// vary, drawn from one fixed random sequence so that every build writes the
+// same corpus.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+enum class SeedSource {
+  groundsim,  // motion 1 of groundsim's run of the problem's deck
+  elCentro,   // the 1940 El Centro NS record (IELC180.AT2), 40 s
+};
+
+struct CorpusProblem {
+  int id = 0;               // from 1
+  std::string family;       // "ec8-1-C", "asce7", "soft-soil", "uniform-hazard"
+  std::string envelope;     // the problem file's envelope shape
+  std::string problemToml;  // the deck that makes the seed and carries the target
+  double deckDt =
+      0.0;          // the deck's step, s: the problem's, or coarser where groundsim's 8000 samples demand it
+  double dt = 0.0;  // the step of the record matched, s
+  double duration = 0.0;              // s
+  double bandLo = 0.0, bandHi = 0.0;  // s
+  double damping = 0.0;               // ratio
+  SeedSource seed = SeedSource::groundsim;
+  double seedFactor = 1.0;  // groundsim's motion times this: 1 (as shaped), 0.5 or 2 (badly scaled)
+};
+
+// At least 200 problems, in a fixed order; every one passes the problem
+// file's checks with its deck step. A draw the checks refuse at every deck
+// step is drawn again; `redrawn`, when given, counts those.
+std::vector<CorpusProblem> corpusProblems(int* redrawn = nullptr);
+
+}  // namespace corpus
