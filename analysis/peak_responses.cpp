@@ -67,6 +67,19 @@ kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period
   return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
 }
 
+LaneGroups groupForLanes(std::span<const kernels::Oscillator> loops) {
+  LaneGroups g;
+  g.order.resize(loops.size());
+  std::iota(g.order.begin(), g.order.end(), size_t{0});
+  std::ranges::stable_sort(g.order, [&](size_t i, size_t j) {
+    return loops[i].nsub != loops[j].nsub ? loops[i].nsub < loops[j].nsub
+                                          : loops[i].intervals < loops[j].intervals;
+  });
+  g.grouped.reserve(loops.size());
+  for (size_t i : g.order) g.grouped.push_back(loops[i]);
+  return g;
+}
+
 std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
                                           std::span<const double> periods, double damping) {
   const auto samples = static_cast<int64_t>(acc.size());
@@ -77,17 +90,7 @@ std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt
   std::vector<OscillatorPeak> out(periods.size(), OscillatorPeak{0.0, 0.0, 1, 0});
   if (acc.empty()) return out;
 
-  // Lanes are shared by neighbours of one sub-step count and run until the
-  // longest of them ends: in order of both, no lane idles for long.
-  std::vector<size_t> order(loops.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::ranges::stable_sort(order, [&](size_t i, size_t j) {
-    return loops[i].nsub != loops[j].nsub ? loops[i].nsub < loops[j].nsub
-                                          : loops[i].intervals < loops[j].intervals;
-  });
-  std::vector<kernels::Oscillator> grouped;
-  grouped.reserve(loops.size());
-  for (size_t i : order) grouped.push_back(loops[i]);
+  const auto [order, grouped] = groupForLanes(loops);
 
   std::vector<kernels::Peak> peaks(grouped.size());
   kernels::peakResponses({acc.data(), samples, kernels::RecordEnd::dropsToZero}, grouped, peaks,

@@ -13,13 +13,22 @@
 
 namespace analysis {
 
-// The peak of each period's oscillator, in the order given; the arguments,
-// their ranges and the errors are those of peakResponse.
 // The time loop over which peakResponses seeks the peak of one period's
 // oscillator in a record of `samples` samples: the record's intervals, then
 // free vibration until the peak can no longer grow. Throws as peakResponse.
 kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period, double damping);
 
+// Oscillators in the order the lanes take them: lanes are shared by
+// neighbours of one sub-step count and run until the longest of them ends,
+// so sorted by both no lane idles for long. grouped[j] is loops[order[j]].
+struct LaneGroups {
+  std::vector<size_t> order;
+  std::vector<kernels::Oscillator> grouped;
+};
+LaneGroups groupForLanes(std::span<const kernels::Oscillator> loops);
+
+// The peak of each period's oscillator, in the order given; the arguments,
+// their ranges and the errors are those of peakResponse.
 std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
                                           std::span<const double> periods, double damping);
 

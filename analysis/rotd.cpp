@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
-#include <numeric>
 
 #include "analysis/measures.h"
 #include "analysis/peak_responses.h"
@@ -43,15 +42,7 @@ struct PointsTag {};
 // periods; grouped for the lanes as peakResponses groups them.
 std::vector<double> rotatedResponsePeaks(const ComponentRecord& h1, const ComponentRecord& h2,
                                          std::span<const kernels::Oscillator> loops) {
-  std::vector<size_t> order(loops.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::ranges::stable_sort(order, [&](size_t i, size_t j) {
-    return loops[i].nsub != loops[j].nsub ? loops[i].nsub < loops[j].nsub
-                                          : loops[i].intervals < loops[j].intervals;
-  });
-  std::vector<kernels::Oscillator> grouped;
-  grouped.reserve(loops.size());
-  for (size_t i : order) grouped.push_back(loops[i]);
+  const auto [order, grouped] = groupForLanes(loops);
   const auto n = static_cast<int64_t>(h1.acc.size());
   const AngleTable& t = angleTable();
   std::vector<double> peaks(loops.size() * kRotationAngles, 0.0);
