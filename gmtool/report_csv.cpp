@@ -53,7 +53,8 @@ std::string motionsCsv(const reportdata::ReportData& report) {
     }
     if (pairs) {
       if (const auto member = reportdata::pairMember(report, m)) {
-        out += "," + std::to_string(member->pair + 1);
+        out += ',';
+        out += std::to_string(member->pair + 1);
         addCell(out, report.pairs[member->pair].correlation.whole);
       } else {
         out += ",,";
@@ -71,11 +72,17 @@ std::string pairsCsv(const reportdata::ReportData& report) {
   out += ",rotd100_ratio_min,rotd100_ratio_max\n";
   for (size_t k = 0; k < report.pairs.size(); ++k) {
     const reportdata::PairReport& p = report.pairs[k];
-    out +=
-        std::to_string(k + 1) + "," + std::to_string(p.group.h1 + 1) + "," + std::to_string(p.group.h2 + 1);
+    out += std::to_string(k + 1);
+    for (size_t component : {p.group.h1, p.group.h2}) {
+      out += ',';
+      out += std::to_string(component + 1);
+    }
     addCell(out, p.correlation.whole);
     addCell(out, p.correlation.strong);
-    if (t1) out += "," + std::to_string(p.angleAtT1.value_or(0));
+    if (t1) {
+      out += ',';
+      out += std::to_string(p.angleAtT1.value_or(0));
+    }
     if (p.rotd100Ratio) {
       addCell(out, p.rotd100Ratio->min);
       addCell(out, p.rotd100Ratio->max);

@@ -60,8 +60,13 @@ std::string text(double v) {
 std::string psaPoints(double lo, double hi, double (*shape)(double, const std::array<double, 5>&),
                       const std::array<double, 5>& p) {
   std::string s = "[target]\nquantity = \"psa\"\npoints = [";
-  for (double t : problem::designPeriods(lo, hi, {}, 1010))
-    s += "[" + text(significant(t, 5)) + ", " + text(significant(shape(t, p), 5)) + "], ";
+  for (double t : problem::designPeriods(lo, hi, {}, 1010)) {
+    s += '[';
+    s += text(significant(t, 5));
+    s += ", ";
+    s += text(significant(shape(t, p), 5));
+    s += "], ";
+  }
   return s + "]\n";
 }
 
