@@ -139,7 +139,7 @@ std::vector<Flag> flagsOf(const ReportData& r, size_t m) {
                      significant(x.vEnd, kDigits) + " cm/s, above " +
                          significant(reportdata::kEndVelocityFraction * 100.0) + " % of PGV " +
                          significant(x.pgv, kDigits) + " cm/s"});
-  if (reportdata::hasDisplacementDrift(x))
+  if (mr.displacementDrift)
     flags.push_back({m, "displacement drift",
                      "end " + significant(x.dEnd, kDigits) + " cm, PGD " + significant(x.pgd, kDigits) +
                          " cm (limits " + significant(reportdata::kDriftEndCm) + " cm at the end, " +
