@@ -46,7 +46,7 @@ struct DeckLine {
 };
 
 struct DeckWarning {
-  std::string kind;  // implied-decimals, blanks-in-number, touching-fields, text-after-fields, ...
+  std::string kind;  // implied-decimals, blanks-in-number, seed-out-of-range, touching-fields, ...
   size_t line = 0;   // 0 when the warning concerns no one line
   size_t firstColumn = 0, lastColumn = 0;
   std::string field;  // the field's name, when one is concerned

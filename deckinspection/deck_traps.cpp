@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "groundsim/random.h"
 #include "textio/field_parse.h"
 
 namespace deckinspection {
@@ -60,6 +61,20 @@ void blanksInNumber(const ReadStatement& s, const ReadField& f, std::vector<Deck
                                  value));
 }
 
+// The draws start from the seed's six decimals as a 32-bit integer; a seed
+// with none (NaN, an infinity, or six digits beyond 32 bits) starts them from
+// the integer the conversion gives every such value.
+void seedBeyondDraws(const ReadStatement& s, const ReadField& f, std::vector<DeckWarning>& out) {
+  if (s.record != DeckRecord::control || f.info.name != "seed" || !f.converted) return;
+  if (groundsim::sixDigitsFit(f.real)) return;
+  out.push_back(fieldWarning("seed-out-of-range", f,
+                             where(s, f) + " reads as " + formatValue(f.real) +
+                                 "; the random draws start from its six decimals as a 32-bit integer and "
+                                 "it has none, so groundsim starts them from " +
+                                 std::to_string(groundsim::sixDigitInteger(f.real)) +
+                                 " (as for every NaN, infinite or out-of-range seed)"));
+}
+
 // Two numeric fields of one record with characters on both sides of their
 // boundary: a value written a column off runs into its neighbour.
 void touchingFields(const ReadStatement& s, const ReadField& a, const ReadField& b, const std::string& record,
@@ -106,6 +121,7 @@ std::vector<DeckWarning> findFieldTraps(const std::vector<ReadStatement>& statem
       const ReadField& f = s.fields[i];
       impliedDecimals(s, f, out);
       blanksInNumber(s, f, out);
+      seedBeyondDraws(s, f, out);
       if (i + 1 < s.fields.size() && text.count(f.line))
         touchingFields(s, f, s.fields[i + 1], *text[f.line], out);
       size_t& taken = lastTaken[f.line];

@@ -121,6 +121,32 @@ std::string checksTable(const ReportData& r) {
   return s;
 }
 
+// A code's figure with where in the spectrum or the density it is found.
+std::string codeFigure(const reportdata::CodeCheck& c) {
+  if (c.outcome == reportdata::Outcome::skipped) return "&ndash;";
+  std::string figure = significant(c.value, kDigits);
+  if (c.period) figure += " at " + significant(*c.period, kDigits) + " s";
+  if (c.frequency) figure += " at " + significant(*c.frequency, kDigits) + " Hz";
+  return figure;
+}
+
+// With --code the verdict follows the codes' rules, so the table lists those.
+std::string codeChecksTable(const ReportData& r) {
+  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n";
+  s += "<table class=\"checks code-checks\">\n" +
+       row({"code", "clause", "subject", "rule", "figure", "limit", "outcome"}, "th");
+  for (const reportdata::CodeCheck& c : r.codeChecks) {
+    const std::string name = outcomeName(c.outcome);
+    const bool skipped = c.outcome == reportdata::Outcome::skipped;
+    s += "<tr class=\"code-check\"><td class=\"text\">" + escapeHtml(c.code) + "</td><td class=\"text\">" +
+         escapeHtml(c.clause) + "</td><td class=\"text\">" + escapeHtml(c.subject) +
+         "</td><td class=\"text\">" + escapeHtml(c.rule) + "</td><td>" + codeFigure(c) + "</td><td>" +
+         (skipped ? std::string("&ndash;") : significant(c.limit, kDigits)) + "</td><td class=\"text " +
+         name + "\">" + name + "</td></tr>\n";
+  }
+  return s + "</table>\n";
+}
+
 struct Flag {
   size_t motion;
   const char* name;
@@ -139,7 +165,7 @@ std::vector<Flag> flagsOf(const ReportData& r, size_t m) {
                      significant(x.vEnd, kDigits) + " cm/s, above " +
                          significant(reportdata::kEndVelocityFraction * 100.0) + " % of PGV " +
                          significant(x.pgv, kDigits) + " cm/s"});
-  if (reportdata::hasDisplacementDrift(x))
+  if (mr.displacementDrift)
     flags.push_back({m, "displacement drift",
                      "end " + significant(x.dEnd, kDigits) + " cm, PGD " + significant(x.pgd, kDigits) +
                          " cm (limits " + significant(reportdata::kDriftEndCm) + " cm at the end, " +
@@ -460,7 +486,8 @@ std::string reportPage(const ReportData& r) {
   s += "<h2 id=\"energy\">Arias intensity and Fourier amplitude</h2>\n" + husidPlot(r, look) +
        fourierPlot(r, look);
   s += historiesSection(r, look);
-  s += checksTable(r) + flagsTable(r) + motionsTable(r);
+  s +=
+      (r.options.codes.codes.empty() ? checksTable(r) : codeChecksTable(r)) + flagsTable(r) + motionsTable(r);
   return s + "</body>\n</html>\n";
 }
 

@@ -84,7 +84,8 @@ nlohmann::ordered_json motionsJson(const ReportData& report) {
                     {"ratio_max", optionalNumber(ratio, ratio ? r.ratio->max : 0.0)},
                     {"rms_ln_ratio", optionalNumber(ratio, ratio ? r.ratio->rmsLn : 0.0)},
                     {"lone_peak", r.lonePeak},
-                    {"end_velocity", r.endVelocity}});
+                    {"end_velocity", r.endVelocity},
+                    {"displacement_drift", r.displacementDrift}});
     if (report.pairs.empty()) continue;
     const auto member = reportdata::pairMember(report, m);
     rows.back()["pair"] = member ? nlohmann::ordered_json(member->pair + 1) : nlohmann::ordered_json(nullptr);
@@ -257,6 +258,7 @@ std::string motionFlags(const reportdata::MotionReport& motion) {
   std::string flags;
   if (motion.lonePeak) flags = "lone peak";
   if (motion.endVelocity) flags += std::string(flags.empty() ? "" : ", ") + "end velocity";
+  if (motion.displacementDrift) flags += std::string(flags.empty() ? "" : ", ") + "displacement drift";
   return flags;
 }
 

@@ -15,12 +15,18 @@ constexpr double kIncrement = static_cast<double>(0.211327f);
 
 }  // namespace
 
+int32_t sixDigitInteger(double x) { return runtime::toInt32(runtime::roundHalfAway(x * kScale)); }
+
+bool sixDigitsFit(double x) {
+  const double t = runtime::roundHalfAway(x * kScale);
+  return t >= -2147483648.0 && t <= 2147483647.0;
+}
+
 double nextRandom(MotionProblem& p) {
   // The previous value is cut back to six digits before it is advanced; the
   // value returned keeps the full fraction of the single-precision increment.
-  // A NaN, an infinity or a value beyond 32 bits converts to -2147483648.
   double x = p.rnd;
-  const int32_t m = runtime::toInt32(runtime::roundHalfAway(x * kScale));
+  const int32_t m = sixDigitInteger(x);
   x = static_cast<double>(m) / kScale;
   x = x * kMultiplier;
   x = x + kIncrement;

@@ -18,6 +18,7 @@ MotionReport motionReport(recordfiles::Motion acc, double dt) {
   r.pgaG = r.measures.pga / deckinspection::kDeckGravity;
   r.lonePeak = hasLonePeak(acc);
   r.endVelocity = endsWithVelocity(r.measures);
+  r.displacementDrift = hasDisplacementDrift(r.measures);
   r.acceleration = std::move(acc);
   return r;
 }

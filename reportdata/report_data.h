@@ -53,6 +53,7 @@ struct MotionReport {
   std::vector<double> ratios;       // achieved / target at every period; empty without a target
   bool lonePeak = false;
   bool endVelocity = false;
+  bool displacementDrift = false;
 };
 
 struct ReportData {

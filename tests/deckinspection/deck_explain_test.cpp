@@ -392,6 +392,35 @@ TEST(DeckExplain, ExplainsTheTrapsAndTheEnds) {
   }
 }
 
+// A seed whose six decimals are no 32-bit integer is warned of, with the
+// integer groundsim draws from; a seed just inside the range is not, and the
+// run completes either way.
+TEST(DeckExplain, WarnsOfASeedTheDrawsCannotTake) {
+  struct Case {
+    const char* seed;  // columns 21-30 of record 4
+    bool warned;
+  };
+  const Case cases[] = {{"       NaN", true},  {"       Inf", true},  {"      -Inf", true},
+                        {"       3E9", true},  {" 2147.4837", true},  {"-2147.4837", true},
+                        {"    0.1234", false}, {" 2147.4836", false}, {"-2147.4836", false}};
+  for (const Case& c : cases) {
+    const std::string control =
+        std::string("    0.0100    0.3000") + c.seed + "    1    2    1   20    5    0";
+    const Explained x = explainAndRun(withLine(4, control));
+    ASSERT_EQ(x.groundsim.status, 0) << c.seed;
+    const std::vector<std::string> kinds = kindsOf(x.explanation);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "seed-out-of-range"), c.warned ? 1 : 0) << c.seed;
+    if (!c.warned) continue;
+    const deckinspection::DeckWarning& w =
+        *std::find_if(x.explanation.warnings.begin(), x.explanation.warnings.end(),
+                      [](const deckinspection::DeckWarning& d) { return d.kind == "seed-out-of-range"; });
+    EXPECT_EQ(w.field, "seed") << c.seed;
+    EXPECT_EQ(w.line, 4u) << c.seed;
+    EXPECT_EQ(w.firstColumn, 21u) << c.seed;
+    EXPECT_NE(w.message.find("groundsim starts them from -2147483648"), std::string::npos) << w.message;
+  }
+}
+
 // The limit a derived density needs, stated by the explanation, is the one
 // groundsim applies: just below it the run fails, just above it completes.
 TEST(DeckExplain, StationaryDurationLimitIsGroundsims) {

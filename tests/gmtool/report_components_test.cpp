@@ -385,6 +385,65 @@ TEST(ReportComponents, CodeChecksReadTheReportsFigures) {
 
 namespace {
 
+// The page's cells of one table row of the given class, their markup and
+// the few entities the page writes replaced.
+std::vector<std::vector<std::string>> pageRows(const std::string& html, const std::string& rowClass) {
+  std::vector<std::vector<std::string>> rows;
+  const std::string open = "<tr class=\"" + rowClass + "\">";
+  for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+    const std::string tr = html.substr(at, html.find("</tr>", at) - at);
+    std::vector<std::string> cells;
+    for (size_t td = tr.find("<td"); td != std::string::npos; td = tr.find("<td", td + 1)) {
+      const size_t start = tr.find('>', td) + 1;
+      std::string cell = tr.substr(start, tr.find("</td>", start) - start);
+      for (const auto& [entity, text] :
+           {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&ndash;", "-"}, {"&amp;", "&"}})
+        for (size_t k = cell.find(entity); k != std::string::npos; k = cell.find(entity, k))
+          cell.replace(k, std::string(entity).size(), text);
+      cells.push_back(cell);
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+// With --code the page's checks are the codes' checks the verdict follows,
+// row for row those of the JSON, and the generic checks are not shown.
+TEST(ReportComponents, PageListsTheChecksTheVerdictFollows) {
+  const auto dir = runVariant(4, 10.0);
+  const auto run = runGmtool(
+      {"report", "--json", "--components", "2", "--t1", "0.5", "--code", "ec8", "--code", "srp3.7.1"},
+      dir->path());
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const nlohmann::json checks = nlohmann::json::parse(run.stdoutText)["checks"];
+  const std::string html = *dir->read("report/report.html");
+  const auto rows = pageRows(html, "code-check");
+  ASSERT_EQ(rows.size(), checks.size());
+  bool failed = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const nlohmann::json& c = checks[i];
+    ASSERT_EQ(rows[i].size(), 7u) << i;
+    EXPECT_EQ(rows[i][0], c["code"]) << i;
+    EXPECT_EQ(rows[i][1], c["clause"]) << i;
+    EXPECT_EQ(rows[i][2], c["subject"]) << i;
+    EXPECT_EQ(rows[i][3], c["rule"]) << i;
+    EXPECT_EQ(rows[i][6], c["outcome"]) << i;
+    failed = failed || c["outcome"] == "fail";
+    if (c["outcome"] == "skipped") continue;
+    // Four significant digits, then where the figure is found.
+    const double value = c["value"], limit = c["limit"];
+    EXPECT_NEAR(std::stod(rows[i][4]), value, 5e-4 * std::fabs(value)) << i << " " << rows[i][4];
+    EXPECT_NEAR(std::stod(rows[i][5]), limit, 5e-4 * std::fabs(limit)) << i << " " << rows[i][5];
+    const char* where = c.contains("period_s") ? " s" : c.contains("frequency_hz") ? " Hz" : "";
+    EXPECT_TRUE(rows[i][4].ends_with(where)) << rows[i][4];
+  }
+  EXPECT_TRUE(
+      std::any_of(checks.begin(), checks.end(), [](const auto& c) { return c["code"] == "srp3.7.1"; }));
+  EXPECT_EQ(html.find("<table class=\"checks\">"), std::string::npos);
+  EXPECT_EQ(html.find("of target over"), std::string::npos);
+  EXPECT_NE(html.find(failed ? "A check fails" : "All checks pass"), std::string::npos);
+}
+
 // One run has one time step; a pair whose records differ in length (records
 // given in-process) is refused, saying which pair and what differs.
 TEST(ReportComponents, ComponentsOfDifferentLengthsAreRefused) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <sstream>
 
 #include "analysis/spectrum.h"
 #include "deckinspection/deck_load.h"
@@ -151,6 +153,24 @@ TEST(Report, MeasuresOfASineBurst) {
   EXPECT_EQ(summary["motions"][1]["lone_peak"], true);
   EXPECT_EQ(summary["motions"][1]["end_velocity"], true);
   EXPECT_NEAR(summary["motions"][1]["v_end_cm_s"].get<double>(), 1.5 * kAmplitude * kDt, 1e-3);
+
+  // The bursts end 95 cm away (A T / w), past the 10 cm drift limit; at a
+  // hundredth of A, 0.95 cm, short of it. The summary's last column (after
+  // eight cells, 79 characters) names the flags.
+  EXPECT_EQ(summary["motions"][0]["displacement_drift"], true);
+  recordfiles::Motion small = burst;
+  for (double& a : small) a *= 0.01;
+  dir.write("ACCRES", recordfiles::formatAccres({small, spiked}));
+  const auto json = runGmtool({"report", "--json"}, dir.path());
+  const auto text = runGmtool({"report"}, dir.path());
+  ASSERT_EQ(text.status, 0) << text.stderrText;
+  EXPECT_EQ(nlohmann::json::parse(json.stdoutText)["motions"][0]["displacement_drift"], false);
+  std::istringstream lines(text.stdoutText);
+  std::map<std::string, std::string> flagsOfMotion;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 6) flagsOfMotion[line.substr(0, 6)] = line.size() > 79 ? line.substr(79) : "";
+  EXPECT_EQ(flagsOfMotion.at("     1"), "");
+  EXPECT_EQ(flagsOfMotion.at("     2"), "lone peak, end velocity, displacement drift");
 }
 
 // The checks in the JSON agree with its own spectra rows, and --require turns
