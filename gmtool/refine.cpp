@@ -11,6 +11,7 @@
 
 #include "analysis/oscillator.h"
 #include "deckinspection/deck_target.h"
+#include "gmtool/command.h"
 #include "gmtool/commands.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
@@ -171,21 +172,17 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       "Bring every record of ACCRES within a tolerance of the deck's target at every period, ending at rest");
   CLI::Option* dir = c->add_option("DIR", options->dir, "Folder holding DATA and ACCRES (never modified)")
                          ->capture_default_str();
-  CLI::Option* records =
-      c->add_option("--records", options->records,
-                    "Recorded motions to refine instead of a run folder's: PEER AT2, time and acceleration "
-                    "columns, or one value a line with --dt")
-          ->excludes(dir);
-  c->add_option("--units", options->units, "Unit of records that do not state one: g, m/s2 or cm/s2")
-      ->needs(records);
-  c->add_option("--dt", options->dt, "Time step of records of one value a line, in s")->needs(records);
+  c->add_option("--records", options->records,
+                "Recorded motions to refine instead of a run folder's: PEER AT2, time and acceleration "
+                "columns, or one value a line with --dt");
+  c->add_option("--units", options->units, "Unit of records that do not state one: g, m/s2 or cm/s2");
+  c->add_option("--dt", options->dt, "Time step of records of one value a line, in s");
   c->add_option(
-       "--target", options->target,
-       "Target table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) for --records")
-      ->needs(records);
+      "--target", options->target,
+      "Target table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) for --records");
   c->add_option("--out", options->out,
-                "Folder to write the refined records and refine.csv to [default: DIR/refined; needed with "
-                "--records]");
+                "Folder to write the refined records and refine.csv to, needed with --records "
+                "[default: DIR/refined]");
   c->add_option("--tolerance", options->tolerancePercent,
                 "Allowed deviation from the target at every period, in %")
       ->capture_default_str();
@@ -201,7 +198,12 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
-  dispatch.bind(c, [options]() { return runRefine(*options, std::cout, std::cerr); });
+  dispatch.bind(c, [options, dir]() {
+    // Checked here, not by CLI11, so that DIR's help stays on its own line.
+    if (dir->count() > 0 && !options->records.empty())
+      throw CommandError("DIR and --records are two inputs; give one");
+    return runRefine(*options, std::cout, std::cerr);
+  });
 }
 
 }  // namespace gmtool

@@ -132,6 +132,7 @@ RefineGrid refineGrid(const TargetSd& target, double lo, double hi, int perDecad
 
 RefineJob prepareRefineJob(const RefineOptions& o) {
   checkRefineOptions(o);
+  if (o.target || o.units || o.dt) throw CommandError("--target, --units and --dt go with --records");
   deckinspection::LoadedDeck deck = loadRefinableDeck(o.dir / kDeckFile);
   std::vector<recordfiles::Motion> seeds =
       recordfiles::readAccres(o.dir / kRecordsFile, deck.samplesPerMotion, deck.motions);
