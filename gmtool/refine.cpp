@@ -179,7 +179,8 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
   c->add_option("--dt", options->dt, "Time step of records of one value a line, in s");
   c->add_option(
       "--target", options->target,
-      "Target table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) for --records");
+      "Target for --records: a table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) or "
+      "a problem file's [target] (PROBLEM.toml)");
   c->add_option("--out", options->out,
                 "Folder to write the refined records and refine.csv to, needed with --records "
                 "[default: DIR/refined]");

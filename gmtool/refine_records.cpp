@@ -12,7 +12,11 @@
 #include "gmtool/command.h"
 #include "gmtool/number_text.h"
 #include "gmtool/range_option.h"
+#include "problem/deck_plan.h"
+#include "problem/problem_checks.h"
+#include "problem/problem_file.h"
 #include "problem/target_table.h"
+#include "recordfiles/file_bytes.h"
 
 namespace gmtool {
 namespace {
@@ -45,6 +49,33 @@ std::vector<recordfiles::RecordedMotion> readRecords(const RefineOptions& o) {
       throw CommandError(file.string() + ": a second record named " + records.back().name);
   }
   return records;
+}
+
+// A problem file's [target] as gmtool deck writes it into a deck: its
+// points, or a design spectrum's at the periods of the problem's grid; for
+// the damping the problem matches.
+problem::TargetTable problemTarget(const fs::path& file) {
+  const std::string text = recordfiles::readFileBytes(file);
+  try {
+    const problem::ProblemFile p = problem::parseProblem(text);
+    problem::checkProblem(p);
+    if (!p.target) throw CommandError(file.string() + ": the problem has no [target]");
+    problem::TargetCurve curve{"[target]", p.motion.damping.front().value, {}, {}};
+    for (const problem::TargetPoint& point : problem::planDeck(p).target) {
+      curve.periods.push_back(point[0].value);
+      curve.psv.push_back(point[1].value);
+    }
+    const size_t line = static_cast<size_t>(p.target->origin.line);
+    return {file.string(), {std::move(curve)}, line, line, line};
+  } catch (const problem::ProblemError& error) {
+    const std::string line = error.origin.line > 0 ? ":" + std::to_string(error.origin.line) : "";
+    throw CommandError(file.string() + line + ": " + error.what());
+  }
+}
+
+// A table (CSV) or, for a .toml file, a problem file's target.
+problem::TargetTable readTarget(const fs::path& file) {
+  return file.extension() == ".toml" ? problemTarget(file) : problem::readTargetTable(file);
 }
 
 // --damping, or the table's dampings, or 5 % for a table that names none.
@@ -127,10 +158,10 @@ RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<an
 
 RefineJob prepareRecordsJob(const RefineOptions& o) {
   checkRefineOptions(o);
-  if (!o.target) throw CommandError("--records needs --target FILE.csv");
+  if (!o.target) throw CommandError("--records needs --target FILE.csv or PROBLEM.toml");
   if (!o.out) throw CommandError("--records needs --out OUT");
   std::vector<recordfiles::RecordedMotion> records = readRecords(o);
-  const problem::TargetTable table = problem::readTargetTable(*o.target);
+  const problem::TargetTable table = readTarget(*o.target);
   std::vector<double> dampings = chooseDampings(o, table);
   std::vector<const problem::TargetCurve*> curves;
   std::vector<std::pair<double, problem::TargetCurve>> byDamping;

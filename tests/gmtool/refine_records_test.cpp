@@ -122,6 +122,29 @@ TEST(RefineRecords, ElCentroMatchesACodeSpectrumAndKeepsItsAt2Header) {
   EXPECT_NEAR(std::stod(row.at("after_pga_cm_s2")) / std::stod(row.at("before_pga_cm_s2")), 1.0, 0.10);
 }
 
+// A problem file's target, as gmtool deck reads it: matched at the problem's
+// damping; another damping has no target there.
+TEST(RefineRecords, AProblemFilesTargetIsMatchedAtItsDamping) {
+  ScratchDir dir;
+  dir.write("problem.toml", testsupport::readSourceFile("examples/groundsim/eurocode-8/problem.toml"));
+  const std::vector<std::string> args = {"refine", "--records", kElCentro.string(), "--target",
+                                         "problem.toml"};
+  std::vector<std::string> ok = args;
+  ok.insert(ok.end(), {"--out", "out"});
+  const CommandRun r = testsupport::runGmtool(ok, dir.path());
+  ASSERT_LE(r.status, 1) << r.stderrText;
+  const auto table = readTable(dir.read("out/refine.csv").value_or(""));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].at("converged") == "yes", r.status == 0);
+  std::vector<std::string> other = args;
+  other.insert(other.end(), {"--damping", "0.02", "--out", "other"});
+  const CommandRun refused = testsupport::runGmtool(other, dir.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.stderrText.find("problem.toml:"), std::string::npos) << refused.stderrText;
+  EXPECT_NE(refused.stderrText.find("damping 0.02"), std::string::npos) << refused.stderrText;
+  EXPECT_FALSE(fs::exists(dir.path() / "other"));
+}
+
 // Text records of different steps in one run, each matched on its own
 // step and written back line for line in its own layout.
 TEST(RefineRecords, TextRecordsOfDifferentStepsRoundTrip) {

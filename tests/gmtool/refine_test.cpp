@@ -544,7 +544,7 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
       {"--records", "", "PEER AT2"},
       {"--units", "", "g, m/s2 or cm/s2"},
       {"--dt", "", "one value a line"},
-      {"--target", "", "Target table"},
+      {"--target", "", "Target for --records"},
   };
   helptext::expectDescribed(r.stdoutText, options);
 }
