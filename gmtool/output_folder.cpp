@@ -24,7 +24,10 @@ bool isOrContains(const fs::path& outer, const fs::path& inner) {
 }  // namespace
 
 OutputFolder::OutputFolder(fs::path out, fs::path input, OutputKind kind)
-    : out_(std::move(out)), input_(std::move(input)), kind_(std::move(kind)) {
+    : OutputFolder(std::move(out), std::vector<fs::path>{std::move(input)}, std::move(kind)) {}
+
+OutputFolder::OutputFolder(fs::path out, std::vector<fs::path> inputs, OutputKind kind)
+    : out_(std::move(out)), inputs_(std::move(inputs)), kind_(std::move(kind)) {
   requireReplaceable();
 }
 
@@ -41,8 +44,9 @@ void OutputFolder::requireReplaceable() const {
                          "; not replaced");
   }
   if (error) throw CommandError(out_.string() + ": " + error.message());
-  if (isOrContains(out_, input_))
-    throw CommandError(out_.string() + ": the output folder may not be, or contain, " + input_.string());
+  for (const fs::path& input : inputs_)
+    if (isOrContains(out_, input))
+      throw CommandError(out_.string() + ": the output folder may not be, or contain, " + input.string());
 }
 
 fs::path OutputFolder::write(const std::string& name, std::string_view bytes) {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recordfiles/atomic_write.h"
 
@@ -18,8 +20,8 @@ namespace gmtool {
 
 // What a command's output folder holds.
 struct OutputKind {
-  std::string what;                       // for messages: "a report", "an export"
-  bool (*writes)(std::string_view name);  // a file name the command writes
+  std::string what;                                   // for messages: "a report", "an export"
+  std::function<bool(std::string_view name)> writes;  // a file name the command writes
 };
 
 class OutputFolder {
@@ -28,6 +30,8 @@ class OutputFolder {
   // replaced: it is not a folder, it holds anything but files of `kind`, or
   // it is, or contains, `input` (the folder or file the command reads).
   OutputFolder(std::filesystem::path out, std::filesystem::path input, OutputKind kind);
+  // The same for a command that reads several files.
+  OutputFolder(std::filesystem::path out, std::vector<std::filesystem::path> inputs, OutputKind kind);
 
   const std::filesystem::path& path() const { return out_; }
 
@@ -41,7 +45,8 @@ class OutputFolder {
  private:
   void requireReplaceable() const;
 
-  std::filesystem::path out_, input_;
+  std::filesystem::path out_;
+  std::vector<std::filesystem::path> inputs_;
   OutputKind kind_;
   std::unique_ptr<recordfiles::StagedDirectory> staged_;  // made by the first write
 };

@@ -1,5 +1,6 @@
 #include "gmtool/refine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <iostream>
@@ -10,9 +11,11 @@
 
 #include "analysis/oscillator.h"
 #include "deckinspection/deck_target.h"
+#include "gmtool/command.h"
 #include "gmtool/commands.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
+#include "gmtool/refine_records.h"
 #include "recordfiles/file_bytes.h"
 
 namespace gmtool {
@@ -78,13 +81,12 @@ void forEachMotion(size_t count, int jobs, Body body) {
 }
 
 std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o) {
-  const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0,
-                                         job.deck.problem->pga};
   std::vector<analysis::MatchResult> results(job.seeds.size());
   forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
+    const RefineSeed& seed = job.seeds[m];
+    const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
-      results[m] =
-          analysis::matchSpectrumChecked(job.seeds[m], job.deck.problem->dt, job.points, job.band, settings);
+      results[m] = analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
@@ -92,35 +94,56 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
   return results;
 }
 
+// Stages the run folder's copy of the deck and the refined ACCRES; the
+// report describes the records as written, rounded to the layout.
+std::vector<recordfiles::Motion> writeRunFolder(RefineJob& job, const RefineOptions& o,
+                                                const std::vector<recordfiles::Motion>& refined) {
+  job.out.write(std::string(kDeckFile), recordfiles::readFileBytes(o.dir / kDeckFile));
+  return recordfiles::readAccres(job.out.write(std::string(kRecordsFile), recordfiles::formatAccres(refined)),
+                                 static_cast<int>(refined.front().size()), static_cast<int>(refined.size()));
+}
+
+int longestRecord(const RefineJob& job) {
+  size_t n = 0;
+  for (const RefineSeed& s : job.seeds) n = std::max(n, s.acc.size());
+  return static_cast<int>(n);
+}
+
+std::vector<std::string> writtenNames(const RefineJob& job) {
+  if (job.recorded.empty()) return {std::string(kRecordsFile)};
+  std::vector<std::string> names;
+  for (const recordfiles::RecordedMotion& r : job.recorded) names.push_back(r.name);
+  return names;
+}
+
 }  // namespace
 
 RefineReport refineRun(const RefineOptions& o) {
-  RefineJob job = prepareRefineJob(o);
-  const double dt = job.deck.problem->dt;
+  RefineJob job = o.records.empty() ? prepareRefineJob(o) : prepareRecordsJob(o);
   const double tolerance = o.tolerancePercent / 100.0;
   const std::vector<double> targets = targetsOf(job);
   std::vector<analysis::MatchResult> results = matchEveryMotion(job, o);
 
   std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
-  job.out.write(std::string(kDeckFile), recordfiles::readFileBytes(o.dir / kDeckFile));
-  // The report describes the records as written, rounded to the layout.
   const std::vector<recordfiles::Motion> written =
-      recordfiles::readAccres(job.out.write(std::string(kRecordsFile), recordfiles::formatAccres(refined)),
-                              job.deck.samplesPerMotion, job.deck.motions);
+      job.recorded.empty() ? writeRunFolder(job, o, refined) : writeRefinedRecords(job, std::move(refined));
 
-  RefineReport report{job.periods, job.dampings, {}, job.out.path(), job.deck.samplesPerMotion};
+  RefineReport report{job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job)};
   report.motions.resize(written.size());
   forEachMotion(written.size(), o.jobs, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
-    std::tie(r.fitBefore, r.extremesBefore) = bandFit(job.seeds[m], dt, job, targets, tolerance);
+    const recordfiles::Motion& seed = job.seeds[m].acc;
+    const double dt = job.seeds[m].dt;
+    std::tie(r.fitBefore, r.extremesBefore) = bandFit(seed, dt, job, targets, tolerance);
     std::tie(r.fitAfter, r.extremesAfter) = bandFit(written[m], dt, job, targets, tolerance);
-    r.before = analysis::measureRecord(job.seeds[m], dt, deckinspection::kDeckGravity);
+    r.before = analysis::measureRecord(seed, dt, deckinspection::kDeckGravity);
     r.after = analysis::measureRecord(written[m], dt, deckinspection::kDeckGravity);
-    r.husidMaxDiff = analysis::husidMaxDifference(written[m], job.seeds[m], dt);
-    r.fourier = analysis::fourierAmplitudeRatio(written[m], job.seeds[m], dt, job.periods.front(),
-                                                job.periods.back());
+    r.husidMaxDiff = analysis::husidMaxDifference(written[m], seed, dt);
+    r.fourier =
+        analysis::fourierAmplitudeRatio(written[m], seed, dt, job.periods.front(), job.periods.back());
     r.iterations = results[m].iterations;
+    r.seedScale = job.seeds[m].scale;
     // Converged: no extremum anywhere in the band outside the tolerance.
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
                   r.fitAfter.ratioMax - 1.0 <= tolerance;
@@ -147,10 +170,20 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
   CLI::App* c = app.add_subcommand(
       "refine",
       "Bring every record of ACCRES within a tolerance of the deck's target at every period, ending at rest");
-  c->add_option("DIR", options->dir, "Folder holding DATA and ACCRES (never modified)")
-      ->capture_default_str();
+  CLI::Option* dir = c->add_option("DIR", options->dir, "Folder holding DATA and ACCRES (never modified)")
+                         ->capture_default_str();
+  c->add_option("--records", options->records,
+                "Recorded motions to refine instead of a run folder's: PEER AT2, time and acceleration "
+                "columns, or one value a line with --dt");
+  c->add_option("--units", options->units, "Unit of records that do not state one: g, m/s2 or cm/s2");
+  c->add_option("--dt", options->dt, "Time step of records of one value a line, in s");
+  c->add_option(
+      "--target", options->target,
+      "Target for --records: a table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) or "
+      "a problem file's [target] (PROBLEM.toml)");
   c->add_option("--out", options->out,
-                "Folder to write the refined ACCRES and refine.csv to [default: DIR/refined]");
+                "Folder to write the refined records and refine.csv to, needed with --records "
+                "[default: DIR/refined]");
   c->add_option("--tolerance", options->tolerancePercent,
                 "Allowed deviation from the target at every period, in %")
       ->capture_default_str();
@@ -166,7 +199,12 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
-  dispatch.bind(c, [options]() { return runRefine(*options, std::cout, std::cerr); });
+  dispatch.bind(c, [options, dir]() {
+    // Checked here, not by CLI11, so that DIR's help stays on its own line.
+    if (dir->count() > 0 && !options->records.empty())
+      throw CommandError("DIR and --records are two inputs; give one");
+    return runRefine(*options, std::cout, std::cerr);
+  });
 }
 
 }  // namespace gmtool

@@ -16,7 +16,13 @@
 namespace gmtool {
 
 struct RefineOptions {
-  std::filesystem::path dir = ".";           // holds "DATA" and "ACCRES"
+  std::filesystem::path dir = ".";  // holds "DATA" and "ACCRES"
+  // Recorded motions to refine instead of a run folder's, against a target
+  // table (CSV); units and step for files that do not state them.
+  std::vector<std::filesystem::path> records;
+  std::optional<std::string> units;
+  std::optional<double> dt;  // s
+  std::optional<std::filesystem::path> target;
   std::optional<std::filesystem::path> out;  // default dir / "refined"
   double tolerancePercent = 5.0;
   std::optional<std::string> band;  // "LO:HI" in s; default the deck's grid range
@@ -67,13 +73,14 @@ struct RefineReport {
   std::vector<double> periods, dampings;
   std::vector<MotionRefinement> motions;
   std::filesystem::path out;
-  int samples = 0;
+  int samples = 0;                   // of the longest record
+  std::vector<std::string> written;  // the records' file names in out
 };
 
-// Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA) or
-// not at all. Throws CommandError or recordfiles::InputError (status 2) for
-// bad options or input; returns the report, whose motions say which did not
-// converge.
+// Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or
+// each recorded motion under its own name and refine.csv) or not at all. Throws CommandError or
+// recordfiles::InputError (status 2) for bad options or input; returns the report, whose motions say which
+// did not converge.
 RefineReport refineRun(const RefineOptions& options);
 
 // Runs the command: the summary (or JSON) on out, non-converged motions on

@@ -43,7 +43,9 @@ Range chooseBand(const RefineOptions& o, const groundsim::MotionProblem& p) {
   return b;
 }
 
-void checkOptions(const RefineOptions& o) {
+}  // namespace
+
+void checkRefineOptions(const RefineOptions& o) {
   if (!(o.tolerancePercent > 0.0) || !std::isfinite(o.tolerancePercent))
     throw CommandError("--tolerance must be a positive percentage, got " + figure(o.tolerancePercent));
   if (o.perDecade < 1) throw CommandError("--per-decade must be at least 1");
@@ -52,6 +54,8 @@ void checkOptions(const RefineOptions& o) {
   for (double d : o.damping)
     if (!(d > 0.0 && d < 1.0)) throw CommandError("--damping: " + figure(d) + " is not a ratio in (0, 1)");
 }
+
+namespace {
 
 // The band must be one the record resolves and the target covers.
 void checkBand(Range band, const groundsim::MotionProblem& p) {
@@ -78,21 +82,19 @@ double targetSd(const deckinspection::LoadedDeck& deck, double period, double da
   return scale * psa * deckinspection::kDeckGravity / (w * w);
 }
 
-std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
-                                              const std::vector<double>& dampings,
-                                              const std::vector<double>& periods) {
-  std::vector<analysis::MatchPoint> points;
-  for (double d : dampings)
-    for (double t : periods) points.push_back({t, d, targetSd(deck, t, d)});
-  return points;
-}
-
 deckinspection::LoadedDeck loadRefinableDeck(const fs::path& data) {
   deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   if (deck.motions < 1) throw CommandError(data.string() + ": the deck writes no motions");
   if (!deckinspection::hasTarget(deck))
     throw CommandError(data.string() + ": the deck has no target points (nresp is 0)");
   return deck;
+}
+
+std::vector<RefineSeed> deckSeeds(std::vector<recordfiles::Motion> motions,
+                                  const groundsim::MotionProblem& p) {
+  std::vector<RefineSeed> seeds;
+  for (recordfiles::Motion& acc : motions) seeds.push_back({std::move(acc), p.dt, p.pga, 1.0});
+  return seeds;
 }
 
 void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
@@ -106,34 +108,52 @@ void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
 
 }  // namespace
 
+TargetSd deckTargetSd(const deckinspection::LoadedDeck& deck) {
+  return [deck](double period, double damping) { return targetSd(deck, period, damping); };
+}
+
+analysis::MatchBand refineBand(const TargetSd& target, double lo, double hi, int perDecade,
+                               const std::vector<double>& dampings, double quantum) {
+  return {lo, hi, std::max(kLeastScanPerDecade, kScanDensity * perDecade), dampings, target, quantum};
+}
+
 analysis::MatchBand refineBand(const deckinspection::LoadedDeck& deck, double lo, double hi, int perDecade,
                                const std::vector<double>& dampings) {
-  return {lo,
-          hi,
-          std::max(kLeastScanPerDecade, kScanDensity * perDecade),
-          dampings,
-          [deck](double period, double damping) { return targetSd(deck, period, damping); },
-          kLayoutQuantum};
+  return refineBand(deckTargetSd(deck), lo, hi, perDecade, dampings, kLayoutQuantum);
+}
+
+RefineGrid refineGrid(const TargetSd& target, double lo, double hi, int perDecade,
+                      const std::vector<double>& dampings) {
+  RefineGrid grid{analysis::logSpacedPeriods(lo, hi, perDecade), {}};
+  for (double d : dampings)
+    for (double t : grid.periods) grid.points.push_back({t, d, target(t, d)});
+  return grid;
 }
 
 RefineJob prepareRefineJob(const RefineOptions& o) {
-  checkOptions(o);
+  checkRefineOptions(o);
+  if (o.target || o.units || o.dt) throw CommandError("--target, --units and --dt go with --records");
   deckinspection::LoadedDeck deck = loadRefinableDeck(o.dir / kDeckFile);
   std::vector<recordfiles::Motion> seeds =
       recordfiles::readAccres(o.dir / kRecordsFile, deck.samplesPerMotion, deck.motions);
   const groundsim::MotionProblem& p = *deck.problem;
   const Range band = chooseBand(o, p);
   checkBand(band, p);
-  std::vector<double> periods = analysis::logSpacedPeriods(band.lo, band.hi, o.perDecade);
   std::vector<double> dampings = o.damping.empty() ? std::vector<double>{p.damp(1)} : o.damping;
   if (!(p.damp(1) > 0.0 && p.damp(1) < 1.0))
     throw CommandError("the deck's damping " + figure(p.damp(1)) + " is not a ratio in (0, 1)");
-  std::vector<analysis::MatchPoint> points = matchPoints(deck, dampings, periods);
-  analysis::MatchBand searched = refineBand(deck, band.lo, band.hi, o.perDecade, dampings);
+  const TargetSd target = deckTargetSd(deck);
+  RefineGrid grid = refineGrid(target, band.lo, band.hi, o.perDecade, dampings);
+  analysis::MatchBand searched = refineBand(target, band.lo, band.hi, o.perDecade, dampings, kLayoutQuantum);
   checkSeeds(seeds);
   OutputFolder out(o.out.value_or(o.dir / "refined"), o.dir, {"a refinement", isRefinementFile});
-  return {std::move(deck),   std::move(seeds),    std::move(periods), std::move(dampings),
-          std::move(points), std::move(searched), std::move(out)};
+  return {deckSeeds(std::move(seeds), p),
+          {},
+          std::move(grid.periods),
+          std::move(dampings),
+          std::move(grid.points),
+          std::move(searched),
+          std::move(out)};
 }
 
 }  // namespace gmtool

@@ -132,8 +132,9 @@ std::string refineSummary(const RefineReport& report, double tolerancePercent) {
   s += ", tolerance " + figure(tolerancePercent) + " %\n";
   s += "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
-  s +=
-      "written: " + (report.out / kRecordsFile).string() + ", " + (report.out / kRefineTable).string() + "\n";
+  s += "written: ";
+  for (const std::string& name : report.written) s += (report.out / name).string() + ", ";
+  s += (report.out / kRefineTable).string() + "\n";
   return s;
 }
 

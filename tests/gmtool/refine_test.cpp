@@ -541,6 +541,10 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
       {"--max-iterations", "30", "in each pass"},
       {"--jobs", "1", "in parallel"},
       {"--json", "", "JSON"},
+      {"--records", "", "PEER AT2"},
+      {"--units", "", "g, m/s2 or cm/s2"},
+      {"--dt", "", "one value a line"},
+      {"--target", "", "Target for --records"},
   };
   helptext::expectDescribed(r.stdoutText, options);
 }
