@@ -2,6 +2,7 @@
 // motion, one oscillator's time stepping, its peak, and one sinusoid of a sum.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kernels {
@@ -58,5 +59,19 @@ enum class PeakDetail { value, valueAndStep };
 struct Sinusoid {
   double a, s, c, st, ct;
 };
+
+// Positions 0..count-1 of `members` in the order their oscillators' time
+// loops end, earliest first, equals in member order (insertion sort: count is
+// at most one lane group). A template on the instruction set, as the lane
+// code is, so that no copy built for a wider set serves a narrower one.
+template <class IsaTag>
+void orderByEnd(const Oscillator* osc, const size_t* members, size_t count, size_t* byEnd) {
+  for (size_t j = 0; j < count; ++j) {
+    size_t i = j;
+    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
+      byEnd[i] = byEnd[i - 1];
+    byEnd[i] = j;
+  }
+}
 
 }  // namespace kernels

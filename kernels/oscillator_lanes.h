@@ -174,14 +174,9 @@ template <class IsaTag, size_t W, size_t K, bool kTrackStep>
 void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                   Peak* peaks) {
   constexpr size_t N = W * K;
-  // Members by the end of their time loops (insertion sort: count <= N).
+  // Members by the end of their time loops.
   size_t byEnd[N];
-  for (size_t j = 0; j < count; ++j) {
-    size_t i = j;
-    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
-      byEnd[i] = byEnd[i - 1];
-    byEnd[i] = j;
-  }
+  orderByEnd<IsaTag>(osc, members, count, byEnd);
   OscillatorLanes<IsaTag, W, K, kTrackStep> lanes;
   for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]].m);
   const int32_t nsub = osc[members[0]].nsub;

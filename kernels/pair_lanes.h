@@ -348,12 +348,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
                   size_t count, const RotationTable& t, double* peaks) {
   constexpr size_t N = W * K;
   size_t byEnd[N];
-  for (size_t j = 0; j < count; ++j) {
-    size_t i = j;
-    for (; i > 0 && osc[members[byEnd[i - 1]]].intervals > osc[members[j]].intervals; --i)
-      byEnd[i] = byEnd[i - 1];
-    byEnd[i] = j;
-  }
+  orderByEnd<IsaTag>(osc, members, count, byEnd);
   PairLanes<IsaTag, W, K> lanes;
   for (size_t j = 0; j < N; ++j) {
     const bool used = j < count;
