@@ -70,14 +70,42 @@ std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
   return s + "</tr>\n";
 }
 
-std::string deckTable(const ReportData& r) {
+std::string tableLine(const std::string& name, const std::string& value) {
+  return "<tr><th class=\"text\">" + name + "</th><td class=\"text\">" + value + "</td></tr>\n";
+}
+
+std::string sourcesText(const ReportData& r) {
+  std::string text;
+  for (const std::string& source : r.sources) text += (text.empty() ? "" : ", ") + escapeHtml(source);
+  return text;
+}
+
+std::string samplingText(const deckinspection::DeckSummary& d) {
+  return std::to_string(d.motions) + " of " + std::to_string(d.samples) + " samples at " + significant(d.dt) +
+         " s (" + significant(d.dt * (d.samples - 1)) + " s)";
+}
+
+// Recorded motions have no deck: what the records and the target give.
+std::string recordsTable(const ReportData& r) {
   const deckinspection::DeckSummary& d = r.deck;
-  const auto line = [](const std::string& name, const std::string& value) {
-    return "<tr><th class=\"text\">" + name + "</th><td class=\"text\">" + value + "</td></tr>\n";
-  };
   std::string s = "<table class=\"deck\">\n";
-  s += line("motions", std::to_string(d.motions) + " of " + std::to_string(d.samples) + " samples at " +
-                           significant(d.dt) + " s (" + significant(d.dt * (d.samples - 1)) + " s)");
+  s += tableLine("records", sourcesText(r));
+  s += tableLine("motions", samplingText(d));
+  s += tableLine("damping", significant(d.damping * 100.0) + " % of critical");
+  s += tableLine("target", std::to_string(d.targetPoints) + " periods of the table");
+  s += tableLine("spectra computed at",
+                 std::to_string(r.spectra.periods.size()) + " periods (100 per decade over the band)");
+  s += tableLine("checked band", significant(r.band.lo) + "&ndash;" + significant(r.band.hi) + " s");
+  return s + "</table>\n";
+}
+
+std::string deckTable(const ReportData& r) {
+  if (r.recorded) return recordsTable(r);
+  const deckinspection::DeckSummary& d = r.deck;
+  const auto line = tableLine;
+  std::string s = "<table class=\"deck\">\n";
+  if (!r.sources.empty()) s += line("components from", sourcesText(r) + " (the deck: the first's)");
+  s += line("motions", samplingText(d));
   s += line("requested PGA", significant(d.pgaG) + " g");
   s += line("damping", significant(d.damping * 100.0) + " % of critical");
   s += line("matching cycles", std::to_string(d.cycles));

@@ -311,14 +311,18 @@ nlohmann::ordered_json summaryJson(const ReportData& report, const std::filesyst
   const reportdata::AcceptanceRules& rules = report.options.rules;
   nlohmann::ordered_json j;
   j["title"] = d.title;
+  // Recorded motions keep the keys; what only a deck has is null.
+  const bool deck = !report.recorded;
   j["deck"] = {{"dt_s", d.dt},
                {"samples", d.samples},
                {"motions", d.motions},
-               {"cycles", d.cycles},
-               {"pga_g", d.pgaG},
+               {"cycles", deck ? nlohmann::ordered_json(d.cycles) : nlohmann::ordered_json(nullptr)},
+               {"pga_g", optionalNumber(deck, d.pgaG)},
                {"damping", d.damping},
                {"grid_periods", d.grid.size()},
                {"target_points", d.targetPoints}};
+  if (report.recorded) j["records"] = report.sources;
+  if (!report.recorded && !report.sources.empty()) j["run_folders"] = report.sources;
   j["dense"] = report.options.dense;
   j["band_s"] = {report.band.lo, report.band.hi};
   j["mean_min"] = rules.meanMin;

@@ -1,5 +1,7 @@
 #include "reportdata/report_data.h"
 
+#include <functional>
+
 #include "deckinspection/deck_envelope.h"
 #include "deckinspection/deck_target.h"
 #include "reportdata/code_rules.h"
@@ -96,6 +98,100 @@ std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o) {
   }
 }
 
+// What a recorded suite cannot give without being told.
+void requireRecordOptions(const ReportOptions& o) {
+  if (o.codes.ec8.agS > 0.0) return;
+  for (const std::string& code : o.codes.codes)
+    if (code == "ec8")
+      throw OptionError("--code",
+                        "ec8 on recorded motions needs --ag-s, the site's ag S (g): "
+                        "there is no deck's pga to default to");
+  if (o.targetPsd)
+    throw OptionError("--psd-target",
+                      "recorded motions have no requested pga to scale the density to: "
+                      "give --ag-s");
+}
+
+// The deck's values as the records give them; the pga the density rule and
+// ec8 scale to is --ag-s, which requireRecordOptions asks for when needed.
+deckinspection::DeckSummary recordsSummary(const RecordSuite& suite, const ReportOptions& o) {
+  deckinspection::DeckSummary d;
+  d.title = suite.title;
+  d.dt = suite.dt;
+  d.samples = suite.motions.empty() ? 0 : static_cast<int>(suite.motions.front().size());
+  d.duration = d.samples > 0 ? static_cast<double>(d.samples - 1) * suite.dt : 0.0;
+  d.motions = static_cast<int>(suite.motions.size());
+  d.damping = suite.damping;
+  d.grid = suite.periods;
+  d.targetPoints = suite.targetPoints;
+  d.pgaG = o.codes.ec8.agS;
+  return d;
+}
+
+using TrueExtremes = std::function<RatioStats(const RatioStats&, const recordfiles::Motion&, const Band&)>;
+
+// Everything after the spectra, the same for a deck's motions and recorded ones.
+void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, const TrueExtremes& extremes) {
+  const ReportOptions& options = r.options;
+  r.band = resolveBand(options.rules.band, r.spectra.periods);
+  if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
+  const bool target = !r.spectra.target.empty();
+  for (size_t m = 0; m < motions.size(); ++m) {
+    MotionReport motion = motionReport(std::move(motions[m]), r.deck.dt);
+    if (target) {
+      motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
+      motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
+      if (options.dense) motion.ratio = extremes(*motion.ratio, motion.acceleration, r.band);
+    }
+    r.motions.push_back(std::move(motion));
+  }
+  if (target) {
+    r.meanRatios = spectralRatios(r.spectra.mean, r.spectra.target);
+    r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band);
+  }
+  r.checks = acceptanceChecks(r.spectra, r.band, options.rules);
+  if (options.components > 1) r.pairs = pairReports(r, options, r.deck.damping);
+  if (target)
+    for (PairReport& p : r.pairs)
+      p.rotd100Ratio = ratioStats(r.spectra.periods, spectralRatios(p.rotd100, r.spectra.target), r.band);
+  if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
+  r.codeChecks = codeChecks(r, options);
+  r.passed = allPassed(r.codeChecks);
+}
+
+// One run folder's deck and motions, as a component of every motion.
+struct FolderMotions {
+  std::filesystem::path dir;
+  deckinspection::LoadedDeck deck;
+  deckinspection::DeckSummary summary;
+  std::vector<recordfiles::Motion> motions;
+};
+
+FolderMotions readFolder(const std::filesystem::path& dir) {
+  const std::filesystem::path data = dir / "DATA";
+  FolderMotions f{dir, deckinspection::loadDeck(data), {}, {}};
+  f.summary = deckinspection::summarizeDeck(f.deck, data.string());
+  f.motions = recordfiles::readAccres(dir / "ACCRES", f.summary.samples, f.summary.motions);
+  return f;
+}
+
+// Components must be sampled alike, motion by motion.
+void requireSameRun(const FolderMotions& first, const FolderMotions& other) {
+  const std::string a = first.dir.string(), b = other.dir.string();
+  if (other.summary.motions != first.summary.motions)
+    throw OptionError("--components", b + " holds " + std::to_string(other.summary.motions) + " motions, " +
+                                          a + " " + std::to_string(first.summary.motions) +
+                                          ": motion k of each folder is a component of group k");
+  if (other.summary.dt != first.summary.dt)
+    throw OptionError("--components", "the components differ in time step: " + b + " at " +
+                                          decimalText(other.summary.dt) + " s, " + a + " at " +
+                                          decimalText(first.summary.dt) + " s");
+  if (other.summary.samples != first.summary.samples)
+    throw OptionError("--components", "the components differ in length: " + b + " " +
+                                          std::to_string(other.summary.samples) + " samples, " + a + " " +
+                                          std::to_string(first.summary.samples));
+}
+
 }  // namespace
 
 std::optional<PairMember> pairMember(const ReportData& report, size_t motion) {
@@ -122,33 +218,54 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   r.deck = summary;
   r.options = options;
   r.spectra = suiteSpectra(deck, summary, motions, reportPeriods(summary, options.dense));
-  r.band = resolveBand(options.rules.band, r.spectra.periods);
-  if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
-  const bool target = !r.spectra.target.empty();
-  for (size_t m = 0; m < motions.size(); ++m) {
-    MotionReport motion = motionReport(std::move(motions[m]), summary.dt);
-    if (target) {
-      motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
-      motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
-      if (options.dense) motion.ratio = withTrueExtremes(*motion.ratio, motion.acceleration, deck, r.band);
-    }
-    r.motions.push_back(std::move(motion));
-  }
-  if (target) {
-    r.meanRatios = spectralRatios(r.spectra.mean, r.spectra.target);
-    r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band);
-  }
-  r.checks = acceptanceChecks(r.spectra, r.band, options.rules);
-  if (options.components > 1) r.pairs = pairReports(r, options, summary.damping);
-  if (target)
-    for (PairReport& p : r.pairs)
-      p.rotd100Ratio = ratioStats(r.spectra.periods, spectralRatios(p.rotd100, r.spectra.target), r.band);
-  const size_t samples = r.motions.empty() ? 0 : r.motions.front().acceleration.size();
+  const size_t samples = motions.empty() ? 0 : motions.front().size();
   r.stationaryPart =
       deckinspection::stationaryPart(deck, samples > 0 ? static_cast<double>(samples - 1) * summary.dt : 0.0);
-  if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
-  r.codeChecks = codeChecks(r, options);
-  r.passed = allPassed(r.codeChecks);
+  completeReport(r, std::move(motions),
+                 [&deck](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
+                   return withTrueExtremes(stats, acc, deck, band);
+                 });
+  return r;
+}
+
+ReportData buildReport(RecordSuite suite, const ReportOptions& options) {
+  requireOptions(options);
+  requireRecordOptions(options);
+  ReportData r;
+  r.recorded = true;
+  r.sources = suite.files;
+  r.deck = recordsSummary(suite, options);
+  r.options = options;
+  std::vector<double> target;
+  for (double t : suite.periods) target.push_back(suite.target(t));
+  r.spectra =
+      suiteSpectra(suite.motions, suite.dt, suite.damping, std::move(suite.periods), std::move(target));
+  const auto targetPsa = [&suite](double period) {
+    return suite.target(period) * deckinspection::kDeckGravity;
+  };
+  completeReport(r, std::move(suite.motions),
+                 [&](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
+                   return withTrueExtremes(stats, acc, suite.dt, suite.damping, targetPsa, band);
+                 });
+  return r;
+}
+
+ReportData buildReport(const std::vector<std::filesystem::path>& dirs, const ReportOptions& options) {
+  if (dirs.size() == 1) return buildReport(dirs.front(), options);
+  if (options.components != static_cast<int>(dirs.size()))
+    throw OptionError("--components", std::to_string(dirs.size()) + " run folders give " +
+                                          (dirs.size() == 2 ? "pairs" : "triplets") + ": use --components " +
+                                          std::to_string(dirs.size()));
+  std::vector<FolderMotions> folders;
+  for (const std::filesystem::path& dir : dirs) folders.push_back(readFolder(dir));
+  for (size_t f = 1; f < folders.size(); ++f) requireSameRun(folders.front(), folders[f]);
+  deckinspection::DeckSummary summary = folders.front().summary;
+  summary.motions *= static_cast<int>(folders.size());
+  std::vector<recordfiles::Motion> motions;
+  for (size_t m = 0; m < folders.front().motions.size(); ++m)
+    for (FolderMotions& f : folders) motions.push_back(std::move(f.motions[m]));
+  ReportData r = buildReport(folders.front().deck, summary, std::move(motions), options);
+  for (const std::filesystem::path& dir : dirs) r.sources.push_back(dir.string());
   return r;
 }
 

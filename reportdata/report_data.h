@@ -57,7 +57,14 @@ struct MotionReport {
 };
 
 struct ReportData {
+  // The deck's values; for recorded motions (`recorded`) those the records
+  // and the target give: title, step, samples, motions, damping, the periods
+  // as grid and the target's rows as its points.
   deckinspection::DeckSummary deck;
+  bool recorded = false;
+  // Where the motions come from when not from one run folder: the records'
+  // files, or the run folders whose motions are the components.
+  std::vector<std::string> sources;
   ReportOptions options;
   Band band;
   SuiteSpectra spectra;
@@ -66,10 +73,11 @@ struct ReportData {
   std::optional<RatioStats> meanRatio;  // over the band
   std::vector<Check> checks;            // the generic checks
   std::vector<PairReport> pairs;        // with components only
-  double stationaryPart = 0.0;          // s, of the deck's envelope
-  std::optional<SuitePsd> psd;          // when asked or an asked code needs it
-  std::vector<CodeCheck> codeChecks;    // the asked codes', or the generic checks as CodeChecks
-  bool passed = true;                   // no check of codeChecks failed
+  // s, of the deck's envelope; none for recorded motions, which have no envelope
+  std::optional<double> stationaryPart;
+  std::optional<SuitePsd> psd;        // when asked or an asked code needs it
+  std::vector<CodeCheck> codeChecks;  // the asked codes', or the generic checks as CodeChecks
+  bool passed = true;                 // no check of codeChecks failed
 };
 
 // The pair motion m (from 0) belongs to, and the other component of it; none
@@ -83,6 +91,32 @@ std::optional<PairMember> pairMember(const ReportData& report, size_t motion);
 // line) that cannot be used, OptionError for options the run does not fit, and
 // std::invalid_argument for a band outside the grid.
 ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& options);
+
+// Recorded motions against a target table, read and checked by the caller:
+// everything a run folder's deck would give.
+struct RecordSuite {
+  std::string title;
+  std::vector<std::string> files;            // the records', in order
+  double dt = 0.0;                           // s, every record's
+  std::vector<recordfiles::Motion> motions;  // cm/s2, all of one length
+  double damping = 0.0;
+  std::vector<double> periods;                  // s, ascending, the spectra's
+  std::function<double(double period)> target;  // PSA, g
+  int targetPoints = 0;                         // rows of the target's table
+};
+
+// The report of recorded motions, over the band of options.rules (which must
+// be set). There is no deck: no requested PGA (ec8 and --psd-target need
+// --ag-s) and no envelope (ec8's stationary-part rule is skipped).
+ReportData buildReport(RecordSuite suite, const ReportOptions& options);
+
+// Two or three run folders whose motion k together form group k (H1, H2[,
+// V]): the motions interleaved (folder 1's first, folder 2's first, ...),
+// so they group as consecutive motions do. The deck's values, target and
+// grid are the first folder's. Throws OptionError("--components") for a
+// count of folders other than options.components, or folders whose motion
+// counts, steps or samples differ.
+ReportData buildReport(const std::vector<std::filesystem::path>& dirs, const ReportOptions& options);
 
 // The same from a deck already loaded and its motions.
 ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,

@@ -19,14 +19,20 @@ std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, s
 
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
+  std::vector<double> target;
+  if (deckinspection::hasTarget(deck)) target = deckinspection::targetPsa(deck, periods);
+  return suiteSpectra(motions, summary.dt, summary.damping, std::move(periods), std::move(target));
+}
+
+SuiteSpectra suiteSpectra(const std::vector<recordfiles::Motion>& motions, double dt, double damping,
+                          std::vector<double> periods, std::vector<double> target) {
   SuiteSpectra s;
   s.periods = std::move(periods);
-  if (deckinspection::hasTarget(deck)) s.target = deckinspection::targetPsa(deck, s.periods);
+  s.target = std::move(target);
   for (const recordfiles::Motion& motion : motions) {
     std::vector<double> psa;
     psa.reserve(s.periods.size());
-    for (const analysis::SpectrumPoint& point :
-         analysis::responseSpectrum(motion, summary.dt, s.periods, summary.damping))
+    for (const analysis::SpectrumPoint& point : analysis::responseSpectrum(motion, dt, s.periods, damping))
       psa.push_back(point.psa / deckinspection::kDeckGravity);
     s.motions.push_back(std::move(psa));
   }

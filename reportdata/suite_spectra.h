@@ -31,4 +31,9 @@ std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, s
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods);
 
+// The same for motions sampled at dt (s) at `damping`, beside a target given
+// at the periods already (PSA, g; empty for none).
+SuiteSpectra suiteSpectra(const std::vector<recordfiles::Motion>& motions, double dt, double damping,
+                          std::vector<double> periods, std::vector<double> target);
+
 }  // namespace reportdata
