@@ -134,9 +134,11 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   auto periodRange = std::make_shared<std::string>();
   auto t1 = std::make_shared<double>(0.0);
   auto dirs = std::make_shared<std::vector<std::filesystem::path>>();
-  command->add_option("DIR", *dirs,
-                      "Folder holding DATA and ACCRES (default: the current folder); two or three with "
-                      "--components, motion k of each a component of group k");
+  command
+      ->add_option("DIR", *dirs,
+                   "Folder holding DATA and ACCRES; two or three with --components, motion k of each "
+                   "a component of group k")
+      ->default_str(".");
   command->add_option("--records", request->records,
                       "Recorded motions to report instead of a run folder's: PEER AT2, time and acceleration "
                       "columns, or one value a line with --dt");
@@ -149,13 +151,13 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                       "--records: the damping the spectra are computed at (default: the table's one damping, "
                       "or 0.05)");
   command->add_option("--out", *out,
-                      "Folder the report is written to (default: DIR/report; needed with --records)");
+                      "Folder the report is written to (default: DIR/report); needed with --records");
   command->add_flag("--dense", request->options.dense,
                     "Spectra at 100 periods per decade over the grid's range instead of the deck's grid, and "
                     "each motion's ratio min and max its true extremes over the band, between periods too");
   command->add_option("--band", *band,
-                      "Periods LO:HI in s the checks cover (default: the grid's range; for --records the "
-                      "target's from 4 dt up)");
+                      "Periods LO:HI in s the checks cover (default: the grid's range); with --records the "
+                      "target's periods from 4 dt up");
   command
       ->add_option("--mean-min", request->options.rules.meanMin,
                    "The suite mean must not fall below this fraction of the target in the band")

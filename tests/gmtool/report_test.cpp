@@ -395,6 +395,11 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
       {"--matched", "", "spectrally matched"},
       {"--psd", "", "psd.csv"},
       {"--psd-target", "", "rg1.60"},
+      {"--records", "", "PEER AT2"},
+      {"--units", "", "g, m/s2 or cm/s2"},
+      {"--dt", "", "one value a line"},
+      {"--target", "", "PROBLEM.toml"},
+      {"--damping", "", "the table's one damping"},
   };
   helptext::expectDescribed(run.stdoutText, options);
 }
