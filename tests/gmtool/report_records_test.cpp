@@ -204,6 +204,9 @@ TEST(ReportRecords, BadInputIsRefusedAndNothingWritten) {
   std::string deck3 = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
   deck3.replace(deck3.find("    5    2   50"), 15, "    5    3   50");
   runs.run("run3", deck3);
+  std::string deck4 = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  deck4.replace(deck4.find("    0.0100    0.3000"), 20, "    0.0200    0.3000");
+  runs.run("run4", deck4);
   std::string v200, v150, step02 = "", dampings = "period_s,psa_g_d0.02,psa_g_d0.05\n";
   for (int i = 0; i < 200; ++i) {
     const std::string a = shortest(std::sin(0.3 * i) + 0.01);
@@ -234,6 +237,8 @@ TEST(ReportRecords, BadInputIsRefusedAndNothingWritten) {
       {with({"--records", elc, elc, elc, "--components", "2"}),
        "--components: 3 motions do not split into pairs"},
       {{"report", "run1", "run3", "--components", "2", "--out", "out"}, "run3 holds 3 motions, run1 2"},
+      {{"report", "run1", "run4", "--components", "2", "--out", "out"},
+       "--components: the components differ in time step: run4 at 0.02 s, run1 at 0.01 s"},
       {{"report", "run1", "run2", "--components", "3", "--out", "out"},
        "2 run folders give pairs: use --components 2"},
       {{"report", "run1", "run2", "run3", "run1", "--components", "3", "--out", "out"},
