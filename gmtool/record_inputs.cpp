@@ -59,6 +59,11 @@ problem::TargetTable readTarget(const fs::path& file) {
   return file.extension() == ".toml" ? problemTarget(file) : problem::readTargetTable(file);
 }
 
+void checkDampings(const std::vector<double>& dampings) {
+  for (double d : dampings)
+    if (!(d > 0.0 && d < 1.0)) throw CommandError("--damping: " + figure(d) + " is not a ratio in (0, 1)");
+}
+
 std::vector<double> chooseDampings(const std::vector<double>& asked, const problem::TargetTable& table) {
   if (!asked.empty()) return asked;
   std::vector<double> named;

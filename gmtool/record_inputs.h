@@ -32,6 +32,9 @@ std::vector<recordfiles::RecordedMotion> readRecords(const std::vector<std::file
 // periods of the problem's grid, for the damping the problem matches.
 problem::TargetTable readTarget(const std::filesystem::path& file);
 
+// Throws CommandError "--damping: ..." for a damping that is not a ratio in (0, 1).
+void checkDampings(const std::vector<double>& dampings);
+
 // The dampings asked, or the table's dampings in order, or 5 % for a table
 // that names none.
 std::vector<double> chooseDampings(const std::vector<double>& asked, const problem::TargetTable& table);

@@ -9,6 +9,7 @@
 #include "gmtool/command.h"
 #include "gmtool/number_text.h"
 #include "gmtool/range_option.h"
+#include "gmtool/record_inputs.h"
 #include "problem/design_spectra.h"
 
 namespace gmtool {
@@ -51,8 +52,7 @@ void checkRefineOptions(const RefineOptions& o) {
   if (o.perDecade < 1) throw CommandError("--per-decade must be at least 1");
   if (o.maxIterations < 1) throw CommandError("--max-iterations must be at least 1");
   if (o.jobs < 1) throw CommandError("--jobs must be at least 1");
-  for (double d : o.damping)
-    if (!(d > 0.0 && d < 1.0)) throw CommandError("--damping: " + figure(d) + " is not a ratio in (0, 1)");
+  checkDampings(o.damping);
 }
 
 namespace {

@@ -81,6 +81,14 @@ void setInputs(ReportRequest& request, const std::vector<std::filesystem::path>&
     throw CommandError("DIR and --records are two inputs; give one");
   if (dirs.size() > 3)
     throw CommandError("DIR: at most three run folders (H1, H2, V), not " + std::to_string(dirs.size()));
+  if (request.records.empty()) {
+    const char* recordsOnly = request.target    ? "--target"
+                              : request.units   ? "--units"
+                              : request.dt      ? "--dt"
+                              : request.damping ? "--damping"
+                                                : nullptr;
+    if (recordsOnly) throw CommandError(std::string(recordsOnly) + ": only with --records");
+  }
   if (dirs.empty()) return;
   request.dir = dirs.front();
   request.componentDirs.assign(dirs.begin() + 1, dirs.end());

@@ -19,6 +19,7 @@ using recordfiles::RecordedMotion;
 double chooseDamping(const ReportRequest& request, const problem::TargetTable& table) {
   std::vector<double> asked;
   if (request.damping) asked.push_back(*request.damping);
+  checkDampings(asked);
   const std::vector<double> dampings = chooseDampings(asked, table);
   if (dampings.size() == 1) return dampings.front();
   std::string named;

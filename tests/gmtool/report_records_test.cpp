@@ -251,6 +251,8 @@ TEST(ReportRecords, BadInputIsRefusedAndNothingWritten) {
        "holds targets for the dampings 0.02, 0.05; a report shows one, give --damping D"},
       {with({"--records", elc, "--code", "ec8", "--t1", "0.5"}), "ec8 on recorded motions needs --ag-s"},
       {with({"--records", elc, "--band", "0.05:8"}), "target.csv"},
+      {with({"--records", elc, "--damping", "5"}), "--damping: 5 is not a ratio in (0, 1)"},
+      {{"report", "run1", "--target", "target.csv", "--out", "out"}, "--target: only with --records"},
   };
   for (const BadInput& c : cases) {
     const auto run = runGmtool(c.args, d);
