@@ -111,8 +111,19 @@ ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& op
   const std::filesystem::path data = dir / "DATA";
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   const deckinspection::DeckSummary summary = deckinspection::summarizeDeck(deck, data.string());
-  return buildReport(deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions),
-                     options);
+  ReportData r = buildReport(
+      deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions), options);
+  const std::vector<std::span<const double>> acc = accelerations(r.motions);
+  r.pulse = readPulseFolder(dir, {acc, summary.dt, r.spectra.periods, summary.damping});
+  if (options.seed) {
+    try {
+      r.seed = readSeedRun(*options.seed, {r.motions.size(), static_cast<size_t>(summary.samples), summary.dt,
+                                           r.spectra.periods, summary.damping});
+    } catch (const std::invalid_argument& e) {
+      throw OptionError("--seed", e.what());
+    }
+  }
+  return r;
 }
 
 ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
@@ -147,6 +158,7 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   r.stationaryPart =
       deckinspection::stationaryPart(deck, samples > 0 ? static_cast<double>(samples - 1) * summary.dt : 0.0);
   if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
+  r.otherDampings = otherDampingSpectra(deck, accelerations(r.motions), r.spectra.periods);
   r.codeChecks = codeChecks(r, options);
   r.passed = allPassed(r.codeChecks);
   return r;

@@ -17,19 +17,22 @@ std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, s
   return mean;
 }
 
+std::vector<double> psaSpectrum(std::span<const double> acc, double dt, std::span<const double> periods,
+                                double damping) {
+  std::vector<double> psa;
+  psa.reserve(periods.size());
+  for (const analysis::SpectrumPoint& point : analysis::responseSpectrum(acc, dt, periods, damping))
+    psa.push_back(point.psa / deckinspection::kDeckGravity);
+  return psa;
+}
+
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
   SuiteSpectra s;
   s.periods = std::move(periods);
   if (deckinspection::hasTarget(deck)) s.target = deckinspection::targetPsa(deck, s.periods);
-  for (const recordfiles::Motion& motion : motions) {
-    std::vector<double> psa;
-    psa.reserve(s.periods.size());
-    for (const analysis::SpectrumPoint& point :
-         analysis::responseSpectrum(motion, summary.dt, s.periods, summary.damping))
-      psa.push_back(point.psa / deckinspection::kDeckGravity);
-    s.motions.push_back(std::move(psa));
-  }
+  for (const recordfiles::Motion& motion : motions)
+    s.motions.push_back(psaSpectrum(motion, summary.dt, s.periods, summary.damping));
   s.mean = meanSpectrum(s.motions, s.periods.size());
   return s;
 }

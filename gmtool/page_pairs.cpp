@@ -1,0 +1,127 @@
+// The pairs' section of the report page: RotD100 of every pair, and each
+// shown pair's components beside its RotD50 and RotD100 (Boore 2010).
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "gmtool/number_text.h"
+#include "gmtool/page_plot_parts.h"
+#include "gmtool/page_sections.h"
+
+namespace gmtool::page {
+namespace {
+
+using reportdata::PairReport;
+using reportdata::ReportData;
+
+std::string pairName(size_t k) { return "pair " + std::to_string(k + 1); }
+
+// The pairs ordered from the worst match of their RotD100 (to the target, or
+// to the pairs' mean RotD100 without one), as motions are for the palette.
+std::vector<size_t> worstPairs(const ReportData& r, const std::vector<double>& meanRotd100) {
+  const std::vector<double>& reference = r.spectra.target.empty() ? meanRotd100 : r.spectra.target;
+  std::vector<double> worst(r.pairs.size(), 0.0);
+  for (size_t k = 0; k < r.pairs.size(); ++k)
+    for (size_t i = 0; i < r.spectra.periods.size(); ++i)
+      if (reportdata::inBand(r.band, r.spectra.periods[i]) && reference[i] > 0.0 &&
+          r.pairs[k].rotd100[i] > 0.0)
+        worst[k] = std::max(worst[k], std::fabs(std::log(r.pairs[k].rotd100[i] / reference[i])));
+  std::vector<size_t> order(worst.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return worst[a] > worst[b]; });
+  return order;
+}
+
+// The pairs drawn in colour: every one up to the palette's size, else the worst few over a grey layer.
+MotionLook pairLook(const ReportData& r, const std::vector<double>& meanRotd100) {
+  MotionLook look;
+  if (r.pairs.size() <= kColouredMotions) {
+    for (size_t k = 0; k < r.pairs.size(); ++k) look.coloured.push_back(k);
+  } else {
+    look.layered = true;
+    const std::vector<size_t> order = worstPairs(r, meanRotd100);
+    look.coloured.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kHighlighted));
+  }
+  for (size_t i = 0; i < look.coloured.size(); ++i) look.colours.push_back(kMotionPalette[i]);
+  return look;
+}
+
+std::string rotdPlot(const ReportData& r, const MotionLook& look, const std::vector<double>& meanRotd100) {
+  const std::vector<double>& periods = r.spectra.periods;
+  svg::Plot p = plotFrame(
+      "rotd", "RotD100 of every pair, " + significant(r.deck.damping * 100.0) + " % damping", 420.0);
+  p.spans.push_back(bandSpan(r));
+  std::vector<std::vector<double>> rotd100;
+  for (const PairReport& pair : r.pairs) rotd100.push_back(pair.rotd100);
+  std::vector<std::span<const double>> ys = spans(rotd100);
+  if (look.layered)
+    p.layers.push_back({"layer pairs",
+                        "pairs 1-" + std::to_string(r.pairs.size()),
+                        kLayerColour,
+                        1.0,
+                        layerColumnPx(p.width, rotd100.size()),
+                        {periods},
+                        spans(rotd100)});
+  for (size_t i = 0; i < look.coloured.size(); ++i) {
+    const size_t k = look.coloured[i];
+    p.series.push_back({"series pair", "data-pair=\"" + std::to_string(k + 1) + "\"",
+                        pairName(k) + (look.layered ? " (worst)" : ""), look.colours[i], 1.2, false, periods,
+                        rotd100[k]});
+  }
+  ys.push_back(meanRotd100);
+  p.series.push_back({"series mean", "", "mean RotD100", kMeanColour, 3.0, false, periods, meanRotd100});
+  if (!r.spectra.target.empty()) {
+    ys.push_back(r.spectra.target);
+    p.series.push_back(targetSeries(periods, r.spectra.target));
+  }
+  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
+  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
+  return svg::render(p);
+}
+
+std::string pairPlot(const ReportData& r, size_t k) {
+  const PairReport& pair = r.pairs[k];
+  const std::vector<double>& periods = r.spectra.periods;
+  svg::Plot p = plotFrame("pair-" + std::to_string(k + 1),
+                          "Pair " + std::to_string(k + 1) + ": components, RotD50 and RotD100", 380.0);
+  p.spans.push_back(bandSpan(r));
+  const auto component = [&](size_t m, const char* role, size_t colour) {
+    p.series.push_back({std::string("series component ") + role, motionAttribute(m),
+                        std::string(role) + " (" + motionName(m) + ")", kMotionPalette[colour], 1.0, false,
+                        periods, r.spectra.motions[m]});
+  };
+  component(pair.group.h1, "H1", 0);
+  component(pair.group.h2, "H2", 1);
+  if (pair.group.v) component(*pair.group.v, "V", 2);
+  p.series.push_back({"series rotd50", "", "RotD50", kMotionPalette[3], 2.0, false, periods, pair.rotd50});
+  p.series.push_back({"series rotd100", "", "RotD100", kMotionPalette[8], 2.4, false, periods, pair.rotd100});
+  std::vector<std::span<const double>> ys;
+  for (const svg::Series& s : p.series) ys.push_back(s.y);
+  if (!r.spectra.target.empty()) {
+    ys.push_back(r.spectra.target);
+    p.series.push_back(targetSeries(periods, r.spectra.target));
+  }
+  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
+  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
+  return svg::render(p);
+}
+
+}  // namespace
+
+std::string pairsSection(const ReportData& r) {
+  if (r.pairs.empty()) return {};
+  std::vector<std::vector<double>> rotd100;
+  for (const PairReport& pair : r.pairs) rotd100.push_back(pair.rotd100);
+  const std::vector<double> mean = reportdata::meanSpectrum(rotd100, r.spectra.periods.size());
+  const MotionLook look = pairLook(r, mean);
+  std::string s = "<h2 id=\"pairs\">Pairs of components</h2>\n";
+  s += rotdPlot(r, look, mean);
+  if (look.layered)
+    s += "<p class=\"note\">The " + std::to_string(look.coloured.size()) +
+         " pairs whose RotD100 lies furthest from the " +
+         (r.spectra.target.empty() ? "pairs' mean" : "target") + " in detail.</p>\n";
+  for (size_t k : look.coloured) s += pairPlot(r, k);
+  return s;
+}
+
+}  // namespace gmtool::page
