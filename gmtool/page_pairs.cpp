@@ -94,7 +94,7 @@ std::string pairPlot(const ReportData& r, size_t k) {
   component(pair.group.h2, "H2", 1);
   if (pair.group.v) component(*pair.group.v, "V", 2);
   p.series.push_back({"series rotd50", "", "RotD50", kMotionPalette[3], 2.0, false, periods, pair.rotd50});
-  p.series.push_back({"series rotd100", "", "RotD100", kMotionPalette[8], 2.4, false, periods, pair.rotd100});
+  p.series.push_back({"series rotd100", "", "RotD100", kMotionPalette[4], 2.4, false, periods, pair.rotd100});
   std::vector<std::span<const double>> ys;
   for (const svg::Series& s : p.series) ys.push_back(s.y);
   if (!r.spectra.target.empty()) {
