@@ -67,8 +67,8 @@ void readTable(const fs::path& path, size_t records, PulseFolder& out) {
   const std::string file = path.string(), bytes = recordfiles::readFileBytes(path);
   const std::vector<recordfiles::TextLine> lines = dataLines(bytes);
   if (lines.size() != records)
-    throw recordfiles::InputError(file + ": " + std::to_string(lines.size()) + " records, not the run's " +
-                                  std::to_string(records));
+    throw recordfiles::InputError(file + ": rows for " + std::to_string(lines.size()) + " of the run's " +
+                                  std::to_string(records) + " records");
   for (const recordfiles::TextLine& line : lines) {
     // The record's name comes first and may hold commas; its figures are the last five fields.
     const std::vector<std::string_view> fields = commaFields(line.text);

@@ -395,6 +395,7 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
       {"--matched", "", "spectrally matched"},
       {"--psd", "", "psd.csv"},
       {"--psd-target", "", "rg1.60"},
+      {"--seed", "", "refined from"},
   };
   helptext::expectDescribed(run.stdoutText, options);
 }
