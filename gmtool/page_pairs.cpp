@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "gmtool/number_text.h"
 #include "gmtool/page_plot_parts.h"
@@ -46,6 +47,32 @@ MotionLook pairLook(const ReportData& r, const std::vector<double>& meanRotd100)
   return look;
 }
 
+// With asce7-22 asked, the floor its rule holds the pairs' mean RotD100 to
+// (16.2.3.2, or 16.2.3.3 for matched records) over its period range.
+std::optional<svg::Series> asce7Floor(const ReportData& r) {
+  const std::vector<std::string>& codes = r.options.codes.codes;
+  if (r.spectra.target.empty() || std::find(codes.begin(), codes.end(), "asce7-22") == codes.end())
+    return std::nullopt;
+  const reportdata::Asce7Rules& rules = r.options.codes.asce7;
+  const bool given = rules.periodLow > 0.0 || rules.periodHigh > 0.0;
+  const double lo = given ? rules.periodLow : r.band.lo, hi = given ? rules.periodHigh : r.band.hi;
+  const double floor = rules.matched ? rules.matchedFloor : rules.scaledFloor;
+  svg::Series s{"limit mean-min",
+                "",
+                "ASCE 7-22 mean floor " + significant(floor) + " x target",
+                kMeanLimitColour,
+                1.4,
+                true,
+                {},
+                {}};
+  for (size_t i = 0; i < r.spectra.periods.size(); ++i) {
+    if (r.spectra.periods[i] < lo || r.spectra.periods[i] > hi) continue;
+    s.x.push_back(r.spectra.periods[i]);
+    s.y.push_back(r.spectra.target[i] * floor);
+  }
+  return s;
+}
+
 std::string rotdPlot(const ReportData& r, const MotionLook& look, const std::vector<double>& meanRotd100) {
   const std::vector<double>& periods = r.spectra.periods;
   svg::Plot p = plotFrame(
@@ -67,6 +94,10 @@ std::string rotdPlot(const ReportData& r, const MotionLook& look, const std::vec
     p.series.push_back({"series pair", "data-pair=\"" + std::to_string(k + 1) + "\"",
                         pairName(k) + (look.layered ? " (worst)" : ""), look.colours[i], 1.2, false, periods,
                         rotd100[k]});
+  }
+  if (const std::optional<svg::Series> floor = asce7Floor(r)) {
+    p.series.push_back(*floor);
+    ys.push_back(p.series.back().y);
   }
   ys.push_back(meanRotd100);
   p.series.push_back({"series mean", "", "mean RotD100", kMeanColour, 3.0, false, periods, meanRotd100});
