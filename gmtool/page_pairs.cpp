@@ -1,8 +1,6 @@
 // The pairs' section of the report page: RotD100 of every pair, and each
 // shown pair's components beside its RotD50 and RotD100 (Boore 2010).
 #include <algorithm>
-#include <cmath>
-#include <numeric>
 #include <optional>
 
 #include "gmtool/number_text.h"
@@ -16,36 +14,6 @@ using reportdata::PairReport;
 using reportdata::ReportData;
 
 std::string pairName(size_t k) { return "pair " + std::to_string(k + 1); }
-
-// The pairs ordered from the worst match of their RotD100 (to the target, or
-// to the pairs' mean RotD100 without one), as motions are for the palette.
-std::vector<size_t> worstPairs(const ReportData& r, const std::vector<double>& meanRotd100) {
-  const std::vector<double>& reference = r.spectra.target.empty() ? meanRotd100 : r.spectra.target;
-  std::vector<double> worst(r.pairs.size(), 0.0);
-  for (size_t k = 0; k < r.pairs.size(); ++k)
-    for (size_t i = 0; i < r.spectra.periods.size(); ++i)
-      if (reportdata::inBand(r.band, r.spectra.periods[i]) && reference[i] > 0.0 &&
-          r.pairs[k].rotd100[i] > 0.0)
-        worst[k] = std::max(worst[k], std::fabs(std::log(r.pairs[k].rotd100[i] / reference[i])));
-  std::vector<size_t> order(worst.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return worst[a] > worst[b]; });
-  return order;
-}
-
-// The pairs drawn in colour: every one up to the palette's size, else the worst few over a grey layer.
-MotionLook pairLook(const ReportData& r, const std::vector<double>& meanRotd100) {
-  MotionLook look;
-  if (r.pairs.size() <= kColouredMotions) {
-    for (size_t k = 0; k < r.pairs.size(); ++k) look.coloured.push_back(k);
-  } else {
-    look.layered = true;
-    const std::vector<size_t> order = worstPairs(r, meanRotd100);
-    look.coloured.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kHighlighted));
-  }
-  for (size_t i = 0; i < look.coloured.size(); ++i) look.colours.push_back(kMotionPalette[i]);
-  return look;
-}
 
 // With asce7-22 asked, the floor its rule holds the pairs' mean RotD100 to
 // (16.2.3.2, or 16.2.3.3 for matched records) over its period range.
@@ -144,7 +112,10 @@ std::string pairsSection(const ReportData& r) {
   std::vector<std::vector<double>> rotd100;
   for (const PairReport& pair : r.pairs) rotd100.push_back(pair.rotd100);
   const std::vector<double> mean = reportdata::meanSpectrum(rotd100, r.spectra.periods.size());
-  const MotionLook look = pairLook(r, mean);
+  // The pairs ordered from the worst match of their RotD100, to the target
+  // or without one to the pairs' mean, as motions are for the palette.
+  const MotionLook look =
+      curveLook(r.pairs.size(), worstCurves(r, rotd100, r.spectra.target.empty() ? mean : r.spectra.target));
   std::string s = "<h2 id=\"pairs\">Pairs of components</h2>\n";
   s += rotdPlot(r, look, mean);
   if (look.layered)

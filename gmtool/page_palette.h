@@ -43,6 +43,15 @@ struct MotionLook {
 // one; ties keep the lower motion first.
 std::vector<size_t> worstMotions(const reportdata::ReportData& report);
 
+// The same order for any curves at the report's periods against `reference`.
+std::vector<size_t> worstCurves(const reportdata::ReportData& report,
+                                const std::vector<std::vector<double>>& curves,
+                                const std::vector<double>& reference);
+
 MotionLook motionLook(const reportdata::ReportData& report);
+
+// The look of `count` curves, `worstFirst` their order from the worst match
+// (needed beyond kColouredMotions only).
+MotionLook curveLook(size_t count, const std::vector<size_t>& worstFirst);
 
 }  // namespace gmtool::page
