@@ -197,6 +197,8 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   command->add_option("--psd-target", request->psdTarget,
                       "The target density of srp3.7.1 and asce4-16: rg1.60 (SRP 3.7.1 Appendix A, scaled "
                       "to the deck's pga); without it the density rule is skipped");
+  command->add_option("--seed", request->options.seed,
+                      "The run folder a refined run was refined from: the page sets its records beside");
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
   dispatch.bind(

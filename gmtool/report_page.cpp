@@ -10,6 +10,8 @@
 #include "gmtool/number_text.h"
 #include "gmtool/page_columns.h"
 #include "gmtool/page_palette.h"
+#include "gmtool/page_plot_parts.h"
+#include "gmtool/page_sections.h"
 #include "gmtool/ratio_axis.h"
 #include "gmtool/report_summary.h"
 #include "gmtool/svg_plot.h"
@@ -27,11 +29,6 @@ constexpr int kDigits = 4;
 // summed up beyond them, and is whole in the CSV files and the JSON. Keeps
 // the page readable and its size bounded.
 constexpr size_t kPageMotions = 50;
-
-// Points a light-grey layer of motions may hold in all, whatever the suite's
-// size: 1 000 motions stay one path of about 100 points each, quick to open.
-constexpr double kLayerPoints = 40000.0;
-constexpr double kPlotWidth = 1200.0;
 
 size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
 
@@ -60,9 +57,6 @@ svg .plot-title { font-weight: bold; font-size: 13px; }
   svg, table, .motion { break-inside: avoid; }
 }
 )";
-
-std::string motionAttribute(size_t m) { return "data-motion=\"" + std::to_string(m + 1) + "\""; }
-std::string motionName(size_t m) { return "motion " + std::to_string(m + 1); }
 
 std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
   std::string s = "<tr>";
@@ -221,10 +215,6 @@ std::string flagsTable(const ReportData& r) {
   return s;
 }
 
-svg::Span bandSpan(const ReportData& r) {
-  return {r.band.lo, r.band.hi, "band", "checked band " + reportdata::bandText(r.band), kBandColour};
-}
-
 // A curve of the target's shape over the checked band only, where its rule applies.
 svg::Series bandCurve(const ReportData& r, const char* cssClass, std::string label, const char* colour,
                       double factor) {
@@ -235,38 +225,6 @@ svg::Series bandCurve(const ReportData& r, const char* cssClass, std::string lab
     s.y.push_back(r.spectra.target[i] * factor);
   }
   return s;
-}
-
-// The suite drawn in a plot: a light-grey layer of every motion when there
-// are many, and the coloured motions as their own series over it.
-void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
-                const std::vector<std::span<const double>>& ys, double width = 1.0) {
-  if (look.layered) {
-    svg::Layer layer{
-        "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
-    layer.columnPx = std::max(1.0, 2.0 * p.width * static_cast<double>(ys.size()) / kLayerPoints);
-    p.layers.push_back(std::move(layer));
-  }
-  for (size_t i = 0; i < look.coloured.size(); ++i) {
-    const size_t m = look.coloured[i];
-    p.series.push_back({"series motion", motionAttribute(m), motionName(m) + (look.layered ? " (worst)" : ""),
-                        look.colours[i], width, false, std::vector<double>(x.begin(), x.end()),
-                        std::vector<double>(ys[m].begin(), ys[m].end())});
-  }
-}
-
-svg::Plot plotFrame(const char* id, std::string title, double height) {
-  svg::Plot p;
-  p.id = id;
-  p.cssClass = "plot";
-  p.title = std::move(title);
-  p.width = kPlotWidth;
-  p.height = height;
-  return p;
-}
-
-std::vector<std::span<const double>> spans(const std::vector<std::vector<double>>& rows) {
-  return {rows.begin(), rows.end()};
 }
 
 std::string spectraPlot(const ReportData& r, const MotionLook& look) {
@@ -293,8 +251,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   p.x = svg::dataAxis(svg::Scale::log, "period (s)", {s.periods});
   p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
   p.series.push_back({"series mean", "", "suite mean", kMeanColour, 3.0, false, s.periods, s.mean});
-  if (!s.target.empty())
-    p.series.push_back({"series target", "", "target", kTargetColour, 1.8, false, s.periods, s.target});
+  if (!s.target.empty()) p.series.push_back(targetSeries(s.periods, s.target));
   return svg::render(p);
 }
 
@@ -327,12 +284,6 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
   return svg::render(p);
 }
 
-std::vector<double> timesOf(const ReportData& r, size_t samples) {
-  std::vector<double> time(samples);
-  for (size_t i = 0; i < samples; ++i) time[i] = static_cast<double>(i) * r.deck.dt;
-  return time;
-}
-
 std::string husidPlot(const ReportData& r, const MotionLook& look) {
   svg::Plot p = plotFrame("husid", "Husid plot: Arias intensity built up, normalised", 340.0);
   std::vector<std::vector<double>> curves;
@@ -363,8 +314,7 @@ std::string fourierPlot(const ReportData& r, const MotionLook& look) {
   p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", spans(amplitudes));
   // Five decades below the largest amplitude are all an engineer reads.
   p.y.lo = std::max(p.y.lo, p.y.hi * 1e-5);
-  p.spans.push_back({1.0 / r.band.hi, 1.0 / r.band.lo, "band", "checked band " + reportdata::bandText(r.band),
-                     kBandColour});
+  p.spans.push_back(frequencyBandSpan(r));
   addMotions(p, look, frequency, spans(amplitudes));
   return svg::render(p);
 }
@@ -419,20 +369,6 @@ svg::Axis commonAxis(const ReportData& r, const Quantity& q) {
     for (double v : m.*q.values) largest = std::max(largest, std::fabs(v));
   const std::vector<double> ends = {-largest, largest};
   return svg::fitAxis(svg::Scale::linear, q.label, {ends}, true);
-}
-
-svg::Plot historyFrame(std::string id, std::string title, const svg::Axis& y,
-                       const std::vector<double>& time) {
-  svg::Plot p;
-  p.id = std::move(id);
-  p.cssClass = "history";
-  p.title = std::move(title);
-  p.width = 440.0;
-  p.height = 190.0;
-  p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
-  p.y = y;
-  p.rules = {{true, 0.0, "zero", "", "#999999", false}};
-  return p;
 }
 
 std::string historyPlot(const ReportData& r, size_t m, const std::string& colour, const Quantity& q,
@@ -513,7 +449,8 @@ std::string reportPage(const ReportData& r) {
     s += ratioPlot(r, look);
   s += "<h2 id=\"energy\">Arias intensity and Fourier amplitude</h2>\n" + husidPlot(r, look) +
        fourierPlot(r, look);
-  s += historiesSection(r, look);
+  s += psdSection(r, look) + pairsSection(r) + dampingsSection(r, look) + pulseSection(r, look);
+  s += historiesSection(r, look) + seedSection(r, look);
   s +=
       (r.options.codes.codes.empty() ? checksTable(r) : codeChecksTable(r)) + flagsTable(r) + motionsTable(r);
   return s + "</body>\n</html>\n";

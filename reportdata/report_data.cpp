@@ -207,8 +207,19 @@ ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& op
   const std::filesystem::path data = dir / "DATA";
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   const deckinspection::DeckSummary summary = deckinspection::summarizeDeck(deck, data.string());
-  return buildReport(deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions),
-                     options);
+  ReportData r = buildReport(
+      deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions), options);
+  const std::vector<std::span<const double>> acc = accelerations(r.motions);
+  r.pulse = readPulseFolder(dir, {acc, summary.dt, r.spectra.periods, summary.damping});
+  if (options.seed) {
+    try {
+      r.seed = readSeedRun(*options.seed, {r.motions.size(), static_cast<size_t>(summary.samples), summary.dt,
+                                           r.spectra.periods, summary.damping});
+    } catch (const std::invalid_argument& e) {
+      throw OptionError("--seed", e.what());
+    }
+  }
+  return r;
 }
 
 ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
@@ -225,6 +236,7 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
                  [&deck](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
                    return withTrueExtremes(stats, acc, deck, band);
                  });
+  r.otherDampings = otherDampingSpectra(deck, accelerations(r.motions), r.spectra.periods);
   return r;
 }
 

@@ -15,6 +15,9 @@
 #include "reportdata/acceptance.h"
 #include "reportdata/code_request.h"
 #include "reportdata/component_report.h"
+#include "reportdata/damping_spectra.h"
+#include "reportdata/pulse_folder.h"
+#include "reportdata/seed_run.h"
 #include "reportdata/suite_psd.h"
 #include "reportdata/suite_spectra.h"
 
@@ -33,6 +36,7 @@ struct ReportOptions {
   bool psd = false;  // the densities even when no asked code needs them
   // The target density, cm2/s3 at f Hz for a record of the deck's pga (g); empty: none.
   std::function<double(double f, double pgaG)> targetPsd;
+  std::optional<std::filesystem::path> seed;  // the run folder a refined run was refined from
 };
 
 // Options that do not fit the run (a T1 outside its periods, an odd number of
@@ -75,9 +79,12 @@ struct ReportData {
   std::vector<PairReport> pairs;        // with components only
   // s, of the deck's envelope; none for recorded motions, which have no envelope
   std::optional<double> stationaryPart;
-  std::optional<SuitePsd> psd;        // when asked or an asked code needs it
-  std::vector<CodeCheck> codeChecks;  // the asked codes', or the generic checks as CodeChecks
-  bool passed = true;                 // no check of codeChecks failed
+  std::optional<SuitePsd> psd;               // when asked or an asked code needs it
+  std::vector<CodeCheck> codeChecks;         // the asked codes', or the generic checks as CodeChecks
+  bool passed = true;                        // no check of codeChecks failed
+  std::vector<DampedSpectra> otherDampings;  // at the deck's dampings after damp(1)
+  std::optional<PulseFolder> pulse;          // when the run folder holds gmtool pulse-like's tables
+  std::optional<SeedRun> seed;               // with ReportOptions::seed
 };
 
 // The pair motion m (from 0) belongs to, and the other component of it; none
@@ -87,7 +94,8 @@ struct PairMember {
 };
 std::optional<PairMember> pairMember(const ReportData& report, size_t motion);
 
-// Reads dir/DATA and dir/ACCRES. Throws recordfiles::InputError naming the file (and the
+// Reads dir/DATA and dir/ACCRES (and pulse-like's tables beside them, the
+// seed's run folder when asked). Throws recordfiles::InputError naming the file (and the
 // line) that cannot be used, OptionError for options the run does not fit, and
 // std::invalid_argument for a band outside the grid.
 ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& options);

@@ -17,6 +17,15 @@ std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, s
   return mean;
 }
 
+std::vector<double> psaSpectrum(std::span<const double> acc, double dt, std::span<const double> periods,
+                                double damping) {
+  std::vector<double> psa;
+  psa.reserve(periods.size());
+  for (const analysis::SpectrumPoint& point : analysis::responseSpectrum(acc, dt, periods, damping))
+    psa.push_back(point.psa / deckinspection::kDeckGravity);
+  return psa;
+}
+
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
                           const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
   std::vector<double> target;
@@ -29,13 +38,8 @@ SuiteSpectra suiteSpectra(const std::vector<recordfiles::Motion>& motions, doubl
   SuiteSpectra s;
   s.periods = std::move(periods);
   s.target = std::move(target);
-  for (const recordfiles::Motion& motion : motions) {
-    std::vector<double> psa;
-    psa.reserve(s.periods.size());
-    for (const analysis::SpectrumPoint& point : analysis::responseSpectrum(motion, dt, s.periods, damping))
-      psa.push_back(point.psa / deckinspection::kDeckGravity);
-    s.motions.push_back(std::move(psa));
-  }
+  for (const recordfiles::Motion& motion : motions)
+    s.motions.push_back(psaSpectrum(motion, dt, s.periods, damping));
   s.mean = meanSpectrum(s.motions, s.periods.size());
   return s;
 }

@@ -2,6 +2,7 @@
 // pseudo-acceleration in g.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "deckinspection/deck_summary.h"
@@ -26,6 +27,10 @@ std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool 
 // The arithmetic mean of `rows` (each of `width` values), accumulated motion
 // by motion as the report's mean is.
 std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, size_t width);
+
+// PSA in g of one record (cm/s2, step dt) at `periods` and `damping`.
+std::vector<double> psaSpectrum(std::span<const double> acc, double dt, std::span<const double> periods,
+                                double damping);
 
 // Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity).
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
