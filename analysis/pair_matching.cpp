@@ -145,18 +145,27 @@ BandExtremes narrowedExtremes(const ComponentRecord& h1, const ComponentRecord& 
     const RatioAt ratioAt = [&](std::span<const double> periods) {
       return ratiosAt(h1, h2, periods, damping, band, measure);
     };
+    // Every candidate with its two scan neighbours, in one scan of their
+    // union: a candidate stays an extremum of it (its neighbours are its
+    // own), so one search narrows them all in one batch a round; brackets
+    // across the gaps between candidates only add true values of the ratio.
+    std::vector<bool> near(scan.size(), false);
     for (size_t i = 0; i < scan.size(); ++i) {
       const bool minimum = (i == 0 || r[i] <= r[i - 1]) && (i + 1 == scan.size() || r[i] <= r[i + 1]);
       const bool maximum = (i == 0 || r[i] >= r[i - 1]) && (i + 1 == scan.size() || r[i] >= r[i + 1]);
       if (!(minimum && r[i] <= low + kNarrowMargin) && !(maximum && r[i] >= high - kNarrowMargin)) continue;
-      const size_t lo = i == 0 ? 0 : i - 1, hi = std::min(i + 1, scan.size() - 1);
-      const RatioExtrema e =
-          findRatioExtrema(ratioAt, std::span<const double>(scan).subspan(lo, hi - lo + 1));
-      for (const RatioPoint& p : {e.lowest, e.highest}) {
+      for (size_t k = i == 0 ? 0 : i - 1; k <= std::min(i + 1, scan.size() - 1); ++k) near[k] = true;
+    }
+    std::vector<double> candidates;
+    for (size_t i = 0; i < scan.size(); ++i)
+      if (near[i]) candidates.push_back(scan[i]);
+    if (candidates.empty()) continue;
+    const RatioExtrema e = findRatioExtrema(ratioAt, candidates);
+    for (const std::vector<RatioPoint>* found : {&e.minima, &e.maxima})
+      for (const RatioPoint& p : *found) {
         out.extrema.push_back({p.period, damping, p.ratio});
         keep(out.extrema.back());
       }
-    }
   }
   out.worst = std::max(std::fabs(out.lowest.ratio - 1.0), std::fabs(out.highest.ratio - 1.0));
   return out;
