@@ -13,10 +13,13 @@
 #include "deckinspection/deck_target.h"
 #include "gmtool/command.h"
 #include "gmtool/commands.h"
+#include "gmtool/number_text.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
+#include "gmtool/refine_pairs.h"
 #include "gmtool/refine_records.h"
 #include "recordfiles/file_bytes.h"
+#include "reportdata/code_checks.h"
 
 namespace gmtool {
 namespace {
@@ -94,6 +97,16 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
   return results;
 }
 
+// Every pair matched in its measure, side by side; the results per motion.
+std::vector<analysis::MatchResult> matchEveryPair(const RefineJob& job, const RefineOptions& o,
+                                                  const PairPlan& plan) {
+  std::vector<analysis::MatchResult> results(job.seeds.size());
+  forEachMotion(plan.groups.size(), o.jobs, [&](size_t k) {
+    std::tie(results[plan.groups[k].h1], results[plan.groups[k].h2]) = matchOnePair(job, o, plan, k);
+  });
+  return results;
+}
+
 // Stages the run folder's copy of the deck and the refined ACCRES; the
 // report describes the records as written, rounded to the layout.
 std::vector<recordfiles::Motion> writeRunFolder(RefineJob& job, const RefineOptions& o,
@@ -116,20 +129,40 @@ std::vector<std::string> writtenNames(const RefineJob& job) {
   return names;
 }
 
+// Each pair measured; a component of a pair matched in its measure is
+// converged when the pair is.
+void reportPairs(RefineReport& report, const RefineJob& job, const PairPlan& plan,
+                 const std::vector<recordfiles::Motion>& written, const RefineOptions& o) {
+  report.measure = plan.measure;
+  report.reportedMeasure = plan.reported == analysis::PairMeasure::rotd100 ? "rotd100" : "rotd50";
+  report.correlationLimit = plan.correlationLimit;
+  report.pairs.resize(plan.groups.size());
+  forEachMotion(plan.groups.size(), o.jobs, [&](size_t k) {
+    report.pairs[k] = measurePair(job, plan, written, o.tolerancePercent / 100.0, k);
+  });
+  if (!plan.matched) return;
+  for (const PairRefinement& p : report.pairs)
+    report.motions[p.h1].converged = report.motions[p.h2].converged = p.converged;
+}
+
 }  // namespace
 
 RefineReport refineRun(const RefineOptions& o) {
   RefineJob job = o.records.empty() ? prepareRefineJob(o) : prepareRecordsJob(o);
+  const std::optional<PairPlan> pairs = planPairs(o, job);
+  if (pairs) scalePairsTogether(job, *pairs);
   const double tolerance = o.tolerancePercent / 100.0;
   const std::vector<double> targets = targetsOf(job);
-  std::vector<analysis::MatchResult> results = matchEveryMotion(job, o);
+  std::vector<analysis::MatchResult> results =
+      pairs && pairs->matched ? matchEveryPair(job, o, *pairs) : matchEveryMotion(job, o);
 
   std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
   const std::vector<recordfiles::Motion> written =
       job.recorded.empty() ? writeRunFolder(job, o, refined) : writeRefinedRecords(job, std::move(refined));
 
-  RefineReport report{job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job)};
+  RefineReport report{
+      job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job), {}, {}, {}, 0.0};
   report.motions.resize(written.size());
   forEachMotion(written.size(), o.jobs, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
@@ -148,6 +181,7 @@ RefineReport refineRun(const RefineOptions& o) {
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
                   r.fitAfter.ratioMax - 1.0 <= tolerance;
   });
+  if (pairs) reportPairs(report, job, *pairs, written, o);
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();
   return report;
@@ -156,10 +190,15 @@ RefineReport refineRun(const RefineOptions& o) {
 int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
   const RefineReport report = refineRun(o);
   int status = kSuccess;
-  for (size_t m = 0; m < report.motions.size(); ++m) {
+  const bool matchedAsPairs = !report.pairs.empty() && report.measure != "each";
+  for (size_t m = 0; m < report.motions.size() && !matchedAsPairs; ++m) {
     if (report.motions[m].converged) continue;
     status = kProblemFound;
     err << "gmtool refine: " << nonConvergence(m + 1, report.motions[m], o) << '\n';
+  }
+  for (const std::string& problem : pairProblems(report, o)) {
+    status = kProblemFound;
+    err << "gmtool refine: " << problem << '\n';
   }
   out << (o.json ? refineJson(report, o.tolerancePercent) : refineSummary(report, o.tolerancePercent));
   return status;
@@ -198,6 +237,16 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
        "Adjustments per motion in each pass at most; a motion that does not converge gets further passes")
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
+  c->add_option("--components", options->components,
+                "2: consecutive motions (or --records files) are the two horizontal components of one "
+                "ground motion");
+  c->add_option("--measure", options->measure,
+                "With --components 2: match each pair's rotd100 or rotd50 spectrum, or each component alone "
+                "(each) [default: rotd100]");
+  c->add_option("--correlation-limit", options->correlationLimit,
+                "With --components 2: largest |correlation| of a pair's components before it is flagged "
+                "[default: " +
+                    significant(reportdata::srpRules().maxCorrelation, kRefineDigits) + ", NRC SRP 3.7.1]");
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
   dispatch.bind(c, [options, dir]() {
     // Checked here, not by CLI11, so that DIR's help stays on its own line.

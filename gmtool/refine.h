@@ -31,6 +31,13 @@ struct RefineOptions {
   int maxIterations = 30;       // adjustments per motion in each pass
   int jobs = 1;
   bool json = false;  // report on stdout as JSON
+  // 2: consecutive motions (or files) are the two horizontal components of
+  // one ground motion, matched as `measure` says: "rotd100" or "rotd50" (the
+  // pair's orientation-independent spectrum), or "each" (every component
+  // alone, as without pairs).
+  std::optional<int> components;
+  std::optional<std::string> measure;
+  std::optional<double> correlationLimit;  // |coefficient| of a pair; default NRC SRP 3.7.1's
 };
 
 // The run folder's files, which refine reads in DIR and writes in OUT (the
@@ -69,12 +76,34 @@ struct MotionRefinement {
   double seedScale = 1.0;
 };
 
+// One pair's measure against the target (the true extremes over the band)
+// and its components' correlation (whole record, then 5-95 % Arias), before
+// and after.
+struct PairPhase {
+  double ratioMin = 0.0, ratioMax = 0.0;
+  RatioExtremes at;
+  double correlation = 0.0, correlationStrong = 0.0;
+};
+
+struct PairRefinement {
+  size_t h1 = 0, h2 = 0;  // motions, from 0
+  PairPhase before, after;
+  bool converged = false;            // the measure within the tolerance over the band
+  bool correlationExceeded = false;  // |after.correlation| above the limit
+};
+
 struct RefineReport {
   std::vector<double> periods, dampings;
   std::vector<MotionRefinement> motions;
   std::filesystem::path out;
   int samples = 0;                   // of the longest record
   std::vector<std::string> written;  // the records' file names in out
+  // With --components 2 only: every pair, the measure matched ("rotd100",
+  // "rotd50", "each"), the one reported (RotD100 for "each") and the limit
+  // of the correlation.
+  std::vector<PairRefinement> pairs;
+  std::string measure, reportedMeasure;
+  double correlationLimit = 0.0;
 };
 
 // Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
 #include "gmtool/number_text.h"
 
@@ -57,6 +58,77 @@ std::array<double, std::size(kExtremePeriodColumns)> extremePeriods(const RatioE
   return {e.minPeriod, e.maxPeriod};
 }
 
+// Columns of a pair, on the rows of both its components, with
+// --components 2 only: the pair's measure against the target (its true
+// extremes over the band) and its correlation, before and after.
+constexpr const char* kPairPhaseColumns[] = {
+    "pair_ratio_min",          "pair_ratio_max", "pair_ratio_min_period_s",
+    "pair_ratio_max_period_s", "correlation",    "correlation_strong"};
+
+std::array<double, std::size(kPairPhaseColumns)> pairPhaseValues(const PairPhase& p) {
+  return {p.ratioMin, p.ratioMax, p.at.minPeriod, p.at.maxPeriod, p.correlation, p.correlationStrong};
+}
+
+// The pair of each motion, from 0; only motions of a pair are reported with pairs.
+std::vector<size_t> pairOfMotions(const RefineReport& report) {
+  std::vector<size_t> pairOf(report.motions.size(), 0);
+  for (size_t k = 0; k < report.pairs.size(); ++k)
+    pairOf[report.pairs[k].h1] = pairOf[report.pairs[k].h2] = k;
+  return pairOf;
+}
+
+std::string pairCsvHeader() {
+  std::string h = ",pair,measure,pair_converged";
+  for (const char* phase : {"before_", "after_"})
+    for (const char* c : kPairPhaseColumns) h += std::string(",") + phase + c;
+  return h + ",correlation_exceeded";
+}
+
+std::string pairCsvCells(const RefineReport& report, size_t k) {
+  const PairRefinement& p = report.pairs[k];
+  std::string row = "," + std::to_string(k + 1) + "," + report.measure + "," + (p.converged ? "yes" : "no");
+  appendFigures(row, pairPhaseValues(p.before));
+  appendFigures(row, pairPhaseValues(p.after));
+  return row + "," + (p.correlationExceeded ? "yes" : "no");
+}
+
+nlohmann::json pairPhaseJson(const PairPhase& p) {
+  const auto values = pairPhaseValues(p);
+  nlohmann::json j;
+  for (size_t i = 0; i < values.size(); ++i) j[kPairPhaseColumns[i]] = values[i];
+  return j;
+}
+
+nlohmann::json pairsJson(const RefineReport& report) {
+  nlohmann::json pairs = nlohmann::json::array();
+  for (size_t k = 0; k < report.pairs.size(); ++k) {
+    const PairRefinement& p = report.pairs[k];
+    pairs.push_back({{"pair", k + 1},
+                     {"h1", p.h1 + 1},
+                     {"h2", p.h2 + 1},
+                     {"converged", p.converged},
+                     {"correlation_exceeded", p.correlationExceeded},
+                     {"before", pairPhaseJson(p.before)},
+                     {"after", pairPhaseJson(p.after)}});
+  }
+  return pairs;
+}
+
+std::string pairSummary(const RefineReport& report) {
+  std::string s = "pair  motions   " + report.reportedMeasure + " before    " + report.reportedMeasure +
+                  " after     correlation\n";
+  for (size_t k = 0; k < report.pairs.size(); ++k) {
+    const PairRefinement& p = report.pairs[k];
+    s += padLeft(std::to_string(k + 1), 4) + "  " + padLeft(std::to_string(p.h1 + 1), 3) + ", " +
+         padLeft(std::to_string(p.h2 + 1), 3) + "  " + padLeft(fixedPoint(p.before.ratioMin, 3), 6) + " - " +
+         padLeft(fixedPoint(p.before.ratioMax, 3), 6) + "  " + padLeft(fixedPoint(p.after.ratioMin, 3), 6) +
+         " - " + padLeft(fixedPoint(p.after.ratioMax, 3), 6) + "  " +
+         padLeft(fixedPoint(p.after.correlation, 3), 6) + (p.converged ? "" : "  not converged") +
+         (p.correlationExceeded ? "  correlation above limit" : "") + "\n";
+  }
+  return s;
+}
+
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   const auto values = phaseValues(f, m);
   nlohmann::json j;
@@ -83,7 +155,9 @@ std::string refineCsv(const RefineReport& report) {
     for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
   for (const char* c : kChangeColumns) csv += std::string(",") + c;
   for (const char* c : kExtremePeriodColumns) csv += std::string(",after_") + c;
+  if (!report.pairs.empty()) csv += pairCsvHeader();
   csv += "\n";
+  const std::vector<size_t> pairOf = pairOfMotions(report);
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
     std::string row =
@@ -92,6 +166,7 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, phaseValues(r.fitAfter, r.after));
     appendFigures(row, changeValues(r));
     appendFigures(row, extremePeriods(r.extremesAfter));
+    if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
     csv += row + "\n";
   }
   return csv;
@@ -119,6 +194,12 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
     j["motions"].push_back(std::move(motion));
   }
+  if (!report.pairs.empty()) {
+    j["measure"] = report.measure;
+    j["pair_measure"] = report.reportedMeasure;
+    j["correlation_limit"] = report.correlationLimit;
+    j["pairs"] = pairsJson(report);
+  }
   return j.dump(2) + "\n";
 }
 
@@ -132,6 +213,7 @@ std::string refineSummary(const RefineReport& report, double tolerancePercent) {
   s += ", tolerance " + figure(tolerancePercent) + " %\n";
   s += "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
+  if (!report.pairs.empty()) s += pairSummary(report);
   s += "written: ";
   for (const std::string& name : report.written) s += (report.out / name).string() + ", ";
   s += (report.out / kRefineTable).string() + "\n";
