@@ -12,6 +12,7 @@
 #include "deckinspection/deck_load.h"
 #include "gmtool/output_folder.h"
 #include "gmtool/refine.h"
+#include "gmtool/refine_pulse.h"
 #include "recordfiles/accres.h"
 #include "recordfiles/recorded_motion.h"
 
@@ -36,6 +37,8 @@ struct RefineJob {
   // spectrum can dip where two peaks of an oscillator trade places.
   analysis::MatchBand band;
   OutputFolder out;
+  // A pulse-like set's pulse; when kept, `points` lie outside its window.
+  std::optional<RefinePulse> pulse;
 };
 
 // The target peak displacement (cm) at a period (s) and damping ratio.

@@ -154,6 +154,10 @@ RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<an
   return seed;
 }
 
+RefineSeed unscaledSeed(const recordfiles::RecordedMotion& r) {
+  return {r.samples, r.dt, peakOf(r.samples), 1.0};
+}
+
 }  // namespace
 
 RefineJob prepareRecordsJob(const RefineOptions& o) {
@@ -174,18 +178,26 @@ RefineJob prepareRecordsJob(const RefineOptions& o) {
   RefineGrid grid = refineGrid(target, band.lo, band.hi, o.perDecade, dampings);
   // Records are written with 8 significant digits, finer than any quantum.
   analysis::MatchBand searched = refineBand(target, band.lo, band.hi, o.perDecade, dampings, 0.0);
+  std::optional<RefinePulse> pulse = findRecordsPulse(o.records, o.keepPulse, o.pulseWindow);
+  if (pulse) holdPulse(*pulse, grid.points, searched);
+  // A held pulse keeps the amplitude pulse-like gave it: its records are
+  // matched as they are, like a run folder's.
+  const bool scale = !pulse || !pulse->kept;
   std::vector<RefineSeed> seeds;
-  for (const recordfiles::RecordedMotion& r : records) seeds.push_back(scaledSeed(r, grid.points));
+  for (const recordfiles::RecordedMotion& r : records)
+    seeds.push_back(scale ? scaledSeed(r, grid.points) : unscaledSeed(r));
   std::set<std::string> names;
   for (const recordfiles::RecordedMotion& r : records) names.insert(r.name);
   names.insert(std::string(kRefineTable));
+  if (pulse)
+    for (const auto& [name, bytes] : heldPulseFiles(*pulse)) names.insert(name);
   std::vector<fs::path> inputs = o.records;
   inputs.push_back(*o.target);
   OutputFolder out(*o.out, std::move(inputs), {"a refinement", [names](std::string_view name) {
                                                  return names.contains(std::string(name));
                                                }});
   return {std::move(seeds),       std::move(records),  std::move(grid.periods), std::move(dampings),
-          std::move(grid.points), std::move(searched), std::move(out)};
+          std::move(grid.points), std::move(searched), std::move(out),          std::move(pulse)};
 }
 
 std::vector<recordfiles::Motion> writeRefinedRecords(RefineJob& job,
