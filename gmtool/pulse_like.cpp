@@ -207,7 +207,8 @@ size_t writePulseLike(const PulseLikeOptions& o) {
       written.samples = results[r];
       if (written.name == kPulseSamplesFile || written.name == kPulseParametersFile ||
           written.name == kTableFile)
-        throw CommandError(written.name + ": a record may not take the name of a table pulse-like writes");
+        throw CommandError(written.name +
+                           ": a record may not take the name of a file pulse-like writes beside it");
       folder.write(written.name, recordfiles::formatRecordedMotion(written));
     }
   }
