@@ -226,8 +226,8 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
-  c->add_flag(
-      "!--no-keep-pulse", options->keepPulse,
+  c->add_flag_callback(
+      "--no-keep-pulse", [options] { options->keepPulse = false; },
       "For a pulse-like set (pulse.toml beside the records): match the whole band, the pulse's periods "
       "too, instead of holding the pulse");
   c->add_option("--pulse-window", options->pulseWindow,

@@ -146,6 +146,44 @@ TEST_F(RefinePulse, TheHeldPulsesFilesGoWithTheRecords) {
   EXPECT_NE(again.stdoutText.find("held: matched outside 1 to 4 s"), std::string::npos);
 }
 
+// Recorded motions with pulse.toml beside them are held the same way, not
+// scaled first (the pulse keeps its amplitude), and must all lie there.
+TEST_F(RefinePulse, RecordsBesidePulseTomlAreHeldUnscaled) {
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "DATA");
+  const auto motions = recordfiles::readAccres(dir->path() / "ACCRES", deck.samplesPerMotion, deck.motions);
+  std::string csv = "time_s,acceleration_cm_s2\n";
+  for (size_t i = 0; i < motions.front().size(); ++i)
+    csv += std::to_string(0.01 * static_cast<double>(i)) + "," + std::to_string(motions.front()[i]) + "\n";
+  dir->write("m1.csv", csv);
+  ASSERT_EQ(
+      testsupport::runGmtool({"pulse-like", "--records", "m1.csv", "--amplitude", "60", "--frequency", "0.5",
+                              "--gamma", "2.5", "--phase", "90", "--arrival", "4", "--out", "records"},
+                             dir->path())
+          .status,
+      0);
+  const CommandRun r = testsupport::runGmtool(
+      {"refine", "--records", "records/m1.csv", "--target", "problem.toml", "--out", "records-refined"},
+      dir->path());
+  ASSERT_LE(r.status, 1) << r.stderrText;
+  EXPECT_NE(r.stdoutText.find("pulse of 2 s held: matched outside 1 to 4 s"), std::string::npos)
+      << r.stdoutText;
+  const std::vector<Row> rows = csvRows(dir->read("records-refined/refine.csv").value_or(""));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(number(rows[0], "seed_scale"), 1.0);
+  EXPECT_EQ(rows[0].at("pulse_weakened"), "no");
+  EXPECT_EQ(dir->read("records-refined/pulse.toml"), dir->read("records/pulse.toml"));
+
+  fs::create_directories(dir->path() / "elsewhere");
+  fs::copy_file(dir->path() / "m1.csv", dir->path() / "elsewhere/m2.csv");
+  const CommandRun apart =
+      testsupport::runGmtool({"refine", "--records", "records/m1.csv", "elsewhere/m2.csv", "--target",
+                              "problem.toml", "--out", "bad"},
+                             dir->path());
+  EXPECT_EQ(apart.status, 2);
+  EXPECT_NE(apart.stderrText.find("elsewhere/m2.csv: not beside"), std::string::npos) << apart.stderrText;
+  EXPECT_FALSE(fs::exists(dir->path() / "bad"));
+}
+
 // pulse.toml holds the pulse's parameters to the last bit: a frequency from
 // a magnitude, and values of many digits.
 TEST(PulseFile, ReadsBackThePulseExactly) {
