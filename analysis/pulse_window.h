@@ -39,9 +39,11 @@ BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<con
 
 // matchSpectrumChecked over several bands: matchSpectrum on the points and,
 // once that converges, rounds in which the extrema outside the tolerance in
-// any of the bands join the points and matching continues from the current
-// record at half steps (at most 10 adjustments a pass), for at most
-// kCheckRounds rounds. The state kept has the smallest worst misfit over the
+// each band join the points (held within that band) and matching continues
+// from the current record at half steps (at most 10 adjustments a pass), for
+// at most kCheckRounds rounds. Its rounds run matchSpectrum's four passes
+// where matchSpectrumChecked's run the two that weigh the energy, the only
+// ones its interface offers. The state kept has the smallest worst misfit over the
 // points and the bands; converged means that is within the tolerance.
 // Throws as matchSpectrum, and std::invalid_argument for no bands.
 MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,

@@ -101,12 +101,6 @@ std::vector<RefineSeed> deckSeeds(std::vector<recordfiles::Motion> motions,
   return seeds;
 }
 
-double peakAcceleration(const recordfiles::Motion& acc) {
-  double peak = 0.0;
-  for (double a : acc) peak = std::max(peak, std::fabs(a));
-  return peak;
-}
-
 void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
   for (size_t m = 0; m < seeds.size(); ++m) {
     bool allZero = true;
@@ -117,6 +111,12 @@ void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
 }
 
 }  // namespace
+
+double peakAcceleration(const recordfiles::Motion& acc) {
+  double peak = 0.0;
+  for (double a : acc) peak = std::max(peak, std::fabs(a));
+  return peak;
+}
 
 TargetSd deckTargetSd(const deckinspection::LoadedDeck& deck) {
   return [deck](double period, double damping) { return targetSd(deck, period, damping); };

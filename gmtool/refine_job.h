@@ -67,6 +67,9 @@ struct RefineGrid {
 RefineGrid refineGrid(const TargetSd& target, double lo, double hi, int perDecade,
                       const std::vector<double>& dampings);
 
+// The largest |acc|, the peak acceleration a seed holds.
+double peakAcceleration(const recordfiles::Motion& acc);
+
 // The checks of refine's numeric options, for either form of input.
 void checkRefineOptions(const RefineOptions& options);
 

@@ -11,6 +11,7 @@
 #include "analysis/spectrum.h"
 #include "gmtool/command.h"
 #include "gmtool/number_text.h"
+#include "gmtool/pulse_file.h"
 #include "gmtool/range_option.h"
 #include "problem/deck_plan.h"
 #include "problem/problem_checks.h"
@@ -134,12 +135,6 @@ TargetSd tableTargetSd(std::vector<std::pair<double, problem::TargetCurve>> curv
   };
 }
 
-double peakOf(const recordfiles::Motion& acc) {
-  double peak = 0.0;
-  for (double a : acc) peak = std::max(peak, std::abs(a));
-  return peak;
-}
-
 // The record scaled to the target over the grid's points, by one factor.
 RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<analysis::MatchPoint>& points) {
   std::vector<double> computed, target;
@@ -150,12 +145,12 @@ RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<an
   const double scale = analysis::logLeastSquaresScale(computed, target);
   RefineSeed seed{r.samples, r.dt, 0.0, scale};
   for (double& a : seed.acc) a *= scale;
-  seed.pga = peakOf(seed.acc);
+  seed.pga = peakAcceleration(seed.acc);
   return seed;
 }
 
 RefineSeed unscaledSeed(const recordfiles::RecordedMotion& r) {
-  return {r.samples, r.dt, peakOf(r.samples), 1.0};
+  return {r.samples, r.dt, peakAcceleration(r.samples), 1.0};
 }
 
 }  // namespace
@@ -189,8 +184,9 @@ RefineJob prepareRecordsJob(const RefineOptions& o) {
   std::set<std::string> names;
   for (const recordfiles::RecordedMotion& r : records) names.insert(r.name);
   names.insert(std::string(kRefineTable));
-  if (pulse)
-    for (const auto& [name, bytes] : heldPulseFiles(*pulse)) names.insert(name);
+  // A held pulse's files, which a refinement of the same set may have left.
+  names.insert(std::string(kPulseParametersFile));
+  names.insert(std::string(kPulseSamplesFile));
   std::vector<fs::path> inputs = o.records;
   inputs.push_back(*o.target);
   OutputFolder out(*o.out, std::move(inputs), {"a refinement", [names](std::string_view name) {
