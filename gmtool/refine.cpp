@@ -32,6 +32,14 @@ std::vector<double> peaksOf(const recordfiles::Motion& acc, double dt, const Ref
   return sd;
 }
 
+// The band searched: outside the pulse's window when the pulse is held.
+bool holdsPulse(const RefineJob& job) { return job.pulse && job.pulse->kept; }
+
+analysis::BandExtremes searchedExtremes(const recordfiles::Motion& acc, double dt, const RefineJob& job) {
+  return holdsPulse(job) ? analysis::bandsExtremes(acc, dt, job.pulse->bands)
+                         : analysis::bandExtremes(acc, dt, job.band);
+}
+
 // The fit over the points, its smallest and largest ratio replaced by the
 // true extremes over the band where those lie further out, and their periods.
 std::pair<analysis::SpectralFit, RatioExtremes> bandFit(const recordfiles::Motion& acc, double dt,
@@ -46,7 +54,7 @@ std::pair<analysis::SpectralFit, RatioExtremes> bandFit(const recordfiles::Motio
     if (ratio == fit.ratioMin && at.minPeriod == 0.0) at.minPeriod = job.points[i].period;
     if (ratio == fit.ratioMax && at.maxPeriod == 0.0) at.maxPeriod = job.points[i].period;
   }
-  const analysis::BandExtremes band = analysis::bandExtremes(acc, dt, job.band);
+  const analysis::BandExtremes band = searchedExtremes(acc, dt, job);
   if (band.lowest.ratio < fit.ratioMin) fit.ratioMin = band.lowest.ratio, at.minPeriod = band.lowest.period;
   if (band.highest.ratio > fit.ratioMax)
     fit.ratioMax = band.highest.ratio, at.maxPeriod = band.highest.period;
@@ -89,7 +97,10 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
     const RefineSeed& seed = job.seeds[m];
     const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
-      results[m] = analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
+      results[m] =
+          holdsPulse(job)
+              ? analysis::matchSpectrumInBands(seed.acc, seed.dt, job.points, job.pulse->bands, settings)
+              : analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
@@ -120,6 +131,12 @@ int longestRecord(const RefineJob& job) {
   size_t n = 0;
   for (const RefineSeed& s : job.seeds) n = std::max(n, s.acc.size());
   return static_cast<int>(n);
+}
+
+std::optional<RefinePulseSummary> pulseSummary(const RefineJob& job) {
+  if (!job.pulse) return std::nullopt;
+  return RefinePulseSummary{1.0 / job.pulse->params.fp, job.pulse->kept, job.pulse->window.lo,
+                            job.pulse->window.hi};
 }
 
 std::vector<std::string> writtenNames(const RefineJob& job) {
@@ -161,8 +178,12 @@ RefineReport refineRun(const RefineOptions& o) {
   const std::vector<recordfiles::Motion> written =
       job.recorded.empty() ? writeRunFolder(job, o, refined) : writeRefinedRecords(job, std::move(refined));
 
+  if (job.pulse)
+    for (const auto& [name, bytes] : heldPulseFiles(*job.pulse)) job.out.write(name, bytes);
+
   RefineReport report{
-      job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job), {}, {}, {}, 0.0};
+      job.periods, job.dampings, {},  job.out.path(),   longestRecord(job), writtenNames(job), {},
+      {},          {},           0.0, pulseSummary(job)};
   report.motions.resize(written.size());
   forEachMotion(written.size(), o.jobs, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
@@ -177,7 +198,13 @@ RefineReport refineRun(const RefineOptions& o) {
         analysis::fourierAmplitudeRatio(written[m], seed, dt, job.periods.front(), job.periods.back());
     r.iterations = results[m].iterations;
     r.seedScale = job.seeds[m].scale;
-    // Converged: no extremum anywhere in the band outside the tolerance.
+    if (job.pulse) {
+      r.pulseBefore = measurePulse(seed, dt);
+      r.pulseAfter = measurePulse(written[m], dt);
+      r.pulseWeakened = pulseWeakened(*r.pulseBefore, *r.pulseAfter);
+    }
+    // Converged: no extremum anywhere in the band (outside a held pulse's
+    // window) outside the tolerance.
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
                   r.fitAfter.ratioMax - 1.0 <= tolerance;
   });
@@ -248,6 +275,13 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
                 "[default: " +
                     significant(reportdata::srpRules().maxCorrelation, kRefineDigits) + ", NRC SRP 3.7.1]");
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
+  c->add_flag_callback(
+      "--no-keep-pulse", [options] { options->keepPulse = false; },
+      "For a pulse-like set (pulse.toml beside the records): match the whole band, the pulse's periods "
+      "too, instead of holding the pulse");
+  c->add_option("--pulse-window", options->pulseWindow,
+                "For a held pulse: periods within (Tp / W, Tp * W) are left to the pulse, the rest matched")
+      ->capture_default_str();
   dispatch.bind(c, [options, dir]() {
     // Checked here, not by CLI11, so that DIR's help stays on its own line.
     if (dir->count() > 0 && !options->records.empty())

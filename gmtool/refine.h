@@ -15,6 +15,12 @@
 
 namespace gmtool {
 
+// The pulse window's default factor: periods within (Tp / 2, 2 Tp) are left
+// to the pulse. The wavelets at the edge of a narrower window reach into the
+// pulse's own band: at 1.5 the pulse lost up to 41 % of its PGV where at 2 it
+// kept it within 14 % (docs/pulse-like.md gives the measurements).
+inline constexpr double kDefaultPulseWindow = 2.0;
+
 struct RefineOptions {
   std::filesystem::path dir = ".";  // holds "DATA" and "ACCRES"
   // Recorded motions to refine instead of a run folder's, against a target
@@ -38,6 +44,10 @@ struct RefineOptions {
   std::optional<int> components;
   std::optional<std::string> measure;
   std::optional<double> correlationLimit;  // |coefficient| of a pair; default NRC SRP 3.7.1's
+  // A pulse-like set (pulse.toml beside the records): match outside the
+  // window (Tp / pulseWindow, Tp * pulseWindow) only, or the whole band.
+  bool keepPulse = true;
+  double pulseWindow = kDefaultPulseWindow;
 };
 
 // The run folder's files, which refine reads in DIR and writes in OUT (the
@@ -54,6 +64,12 @@ inline constexpr int kRefineDigits = 6;
 // periods: the true extremes over the band, between the points too.
 struct RatioExtremes {
   double minPeriod = 0.0, maxPeriod = 0.0;  // s
+};
+
+// A velocity pulse as Baker's classification finds it in a record: the
+// extracted pulse's PGV (cm/s), its period (s), the indicator.
+struct PulseMeasures {
+  double pgv = 0.0, period = 0.0, indicator = 0.0;
 };
 
 // One motion before and after: the fit over every (period, damping) point,
@@ -74,6 +90,19 @@ struct MotionRefinement {
   // records are matched as they are, groundsim having shaped them to the
   // target already.
   double seedScale = 1.0;
+  // A pulse-like set's pulse, as Baker's classification finds it in the
+  // velocity (cm/s, s), before and after, and whether the indicator fell
+  // from above its threshold to below it.
+  std::optional<PulseMeasures> pulseBefore, pulseAfter;
+  bool pulseWeakened = false;
+};
+
+// How a pulse-like set's pulse was treated: held (matched outside the
+// window only) or matched over.
+struct RefinePulseSummary {
+  double period = 0.0;  // s, the pulse's, 1 / frequency_hz
+  bool kept = true;
+  double windowLo = 0.0, windowHi = 0.0;  // s
 };
 
 // One pair's measure against the target (the true extremes over the band)
@@ -104,6 +133,7 @@ struct RefineReport {
   std::vector<PairRefinement> pairs;
   std::string measure, reportedMeasure;
   double correlationLimit = 0.0;
+  std::optional<RefinePulseSummary> pulse;
 };
 
 // Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or

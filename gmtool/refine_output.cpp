@@ -129,6 +129,36 @@ std::string pairSummary(const RefineReport& report) {
   return s;
 }
 
+// A pulse-like set's columns, once for "before" and once for "after", then
+// whether the pulse was weakened; only for a set with a pulse.
+constexpr const char* kPulseColumns[] = {"pulse_pgv", "pulse_period_s", "pulse_indicator"};
+constexpr const char* kWeakenedColumn = "pulse_weakened";
+
+std::array<double, std::size(kPulseColumns)> pulseValues(const PulseMeasures& p) {
+  return {p.pgv, p.period, p.indicator};
+}
+
+void appendPulseColumns(std::string& row, const MotionRefinement& r) {
+  appendFigures(row, pulseValues(*r.pulseBefore));
+  appendFigures(row, pulseValues(*r.pulseAfter));
+  row += r.pulseWeakened ? ",yes" : ",no";
+}
+
+void addPulseJson(nlohmann::json& phase, const PulseMeasures& p) {
+  const auto values = pulseValues(p);
+  for (size_t i = 0; i < values.size(); ++i) phase[kPulseColumns[i]] = values[i];
+}
+
+// How the pulse was treated, said once above the table.
+std::string pulseLine(const RefinePulseSummary& p) {
+  if (!p.kept)
+    return "pulse of " + figure(p.period) + " s not held (--no-keep-pulse): the whole band matched\n";
+  return "pulse of " + figure(p.period) + " s held: matched outside " + figure(p.windowLo) + " to " +
+         figure(p.windowHi) +
+         " s; converged means within the tolerance at every period of the band outside "
+         "that window\n";
+}
+
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   const auto values = phaseValues(f, m);
   nlohmann::json j;
@@ -144,7 +174,8 @@ std::string ratioRange(const analysis::SpectralFit& f) {
 std::string summaryLine(size_t motion, const MotionRefinement& r) {
   return padLeft(std::to_string(motion), 6) + "  " + ratioRange(r.fitBefore) + "   " +
          ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
-         std::to_string(r.iterations) + (r.converged ? "" : "  not converged") + "\n";
+         std::to_string(r.iterations) + (r.converged ? "" : "  not converged") +
+         (r.pulseWeakened ? "  pulse weakened" : "") + "\n";
 }
 
 }  // namespace
@@ -156,6 +187,11 @@ std::string refineCsv(const RefineReport& report) {
   for (const char* c : kChangeColumns) csv += std::string(",") + c;
   for (const char* c : kExtremePeriodColumns) csv += std::string(",after_") + c;
   if (!report.pairs.empty()) csv += pairCsvHeader();
+  if (report.pulse) {
+    for (const char* phase : {"before_", "after_"})
+      for (const char* c : kPulseColumns) csv += std::string(",") + phase + c;
+    csv += std::string(",") + kWeakenedColumn;
+  }
   csv += "\n";
   const std::vector<size_t> pairOf = pairOfMotions(report);
   for (size_t m = 0; m < report.motions.size(); ++m) {
@@ -167,6 +203,7 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, changeValues(r));
     appendFigures(row, extremePeriods(r.extremesAfter));
     if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
+    if (report.pulse) appendPulseColumns(row, r);
     csv += row + "\n";
   }
   return csv;
@@ -179,6 +216,10 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
   j["periods"] = {
       {"first", report.periods.front()}, {"last", report.periods.back()}, {"count", report.periods.size()}};
   j["damping"] = report.dampings;
+  if (report.pulse)
+    j["pulse"] = {{"period_s", report.pulse->period},
+                  {"kept", report.pulse->kept},
+                  {"window_s", {report.pulse->windowLo, report.pulse->windowHi}}};
   j["motions"] = nlohmann::json::array();
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
@@ -192,6 +233,11 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
                              {"after", after}};
     const auto change = changeValues(r);
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
+    if (report.pulse) {
+      addPulseJson(motion["before"], *r.pulseBefore);
+      addPulseJson(motion["after"], *r.pulseAfter);
+      motion[kWeakenedColumn] = r.pulseWeakened;
+    }
     j["motions"].push_back(std::move(motion));
   }
   if (!report.pairs.empty()) {
@@ -211,6 +257,7 @@ std::string refineSummary(const RefineReport& report, double tolerancePercent) {
                   " s";
   if (report.dampings.size() > 1) s += " at " + std::to_string(report.dampings.size()) + " dampings";
   s += ", tolerance " + figure(tolerancePercent) + " %\n";
+  if (report.pulse) s += pulseLine(*report.pulse);
   s += "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
   if (!report.pairs.empty()) s += pairSummary(report);

@@ -10,7 +10,13 @@
 #include "analysis/seed_scaling.h"
 #include "analysis/spectrum.h"
 #include "gmtool/command.h"
+#include "gmtool/number_text.h"
+#include "gmtool/pulse_file.h"
+#include "gmtool/range_option.h"
 #include "gmtool/record_inputs.h"
+#include "problem/deck_plan.h"
+#include "problem/problem_checks.h"
+#include "problem/problem_file.h"
 #include "problem/target_table.h"
 
 namespace gmtool {
@@ -42,12 +48,6 @@ TargetSd tableTargetSd(std::vector<std::pair<double, problem::TargetCurve>> curv
   };
 }
 
-double peakOf(const recordfiles::Motion& acc) {
-  double peak = 0.0;
-  for (double a : acc) peak = std::max(peak, std::abs(a));
-  return peak;
-}
-
 // The record scaled to the target over the grid's points, by one factor.
 RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<analysis::MatchPoint>& points) {
   std::vector<double> computed, target;
@@ -58,8 +58,12 @@ RefineSeed scaledSeed(const recordfiles::RecordedMotion& r, const std::vector<an
   const double scale = analysis::logLeastSquaresScale(computed, target);
   RefineSeed seed{r.samples, r.dt, 0.0, scale};
   for (double& a : seed.acc) a *= scale;
-  seed.pga = peakOf(seed.acc);
+  seed.pga = peakAcceleration(seed.acc);
   return seed;
+}
+
+RefineSeed unscaledSeed(const recordfiles::RecordedMotion& r) {
+  return {r.samples, r.dt, peakAcceleration(r.samples), 1.0};
 }
 
 }  // namespace
@@ -82,18 +86,27 @@ RefineJob prepareRecordsJob(const RefineOptions& o) {
   RefineGrid grid = refineGrid(target, band.lo, band.hi, o.perDecade, dampings);
   // Records are written with 8 significant digits, finer than any quantum.
   analysis::MatchBand searched = refineBand(target, band.lo, band.hi, o.perDecade, dampings, 0.0);
+  std::optional<RefinePulse> pulse = findRecordsPulse(o.records, o.keepPulse, o.pulseWindow);
+  if (pulse) holdPulse(*pulse, grid.points, searched);
+  // A held pulse keeps the amplitude pulse-like gave it: its records are
+  // matched as they are, like a run folder's.
+  const bool scale = !pulse || !pulse->kept;
   std::vector<RefineSeed> seeds;
-  for (const recordfiles::RecordedMotion& r : records) seeds.push_back(scaledSeed(r, grid.points));
+  for (const recordfiles::RecordedMotion& r : records)
+    seeds.push_back(scale ? scaledSeed(r, grid.points) : unscaledSeed(r));
   std::set<std::string> names;
   for (const recordfiles::RecordedMotion& r : records) names.insert(r.name);
   names.insert(std::string(kRefineTable));
+  // A held pulse's files, which a refinement of the same set may have left.
+  names.insert(std::string(kPulseParametersFile));
+  names.insert(std::string(kPulseSamplesFile));
   std::vector<fs::path> inputs = o.records;
   inputs.push_back(*o.target);
   OutputFolder out(*o.out, std::move(inputs), {"a refinement", [names](std::string_view name) {
                                                  return names.contains(std::string(name));
                                                }});
   return {std::move(seeds),       std::move(records),  std::move(grid.periods), std::move(dampings),
-          std::move(grid.points), std::move(searched), std::move(out)};
+          std::move(grid.points), std::move(searched), std::move(out),          std::move(pulse)};
 }
 
 std::vector<recordfiles::Motion> writeRefinedRecords(RefineJob& job,
