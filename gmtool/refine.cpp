@@ -1,10 +1,13 @@
 #include "gmtool/refine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -13,8 +16,10 @@
 #include "deckinspection/deck_target.h"
 #include "gmtool/command.h"
 #include "gmtool/commands.h"
+#include "gmtool/interrupt_watch.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
+#include "gmtool/refine_progress.h"
 #include "gmtool/refine_records.h"
 #include "recordfiles/file_bytes.h"
 
@@ -56,16 +61,20 @@ std::vector<double> targetsOf(const RefineJob& job) {
   return t;
 }
 
-// Runs body(m) for m = 0 .. count - 1 on `jobs` threads; each m exactly once.
+// Runs body(m) for m = 0 .. count - 1 on `jobs` threads, each m at most once
+// and none started once `stop` is set; returns the motions (from 1) not run.
 template <class Body>
-void forEachMotion(size_t count, int jobs, Body body) {
+std::vector<size_t> forEachMotion(size_t count, int jobs, const std::atomic<int>* stop, Body body) {
   std::atomic<size_t> next{0};
+  std::vector<char> ran(count, 0);  // each written by the one thread that runs its motion
   std::exception_ptr failure;
   std::mutex failureLock;
   auto work = [&] {
     for (size_t m; (m = next++) < count;) {
+      if (stop && stop->load() != 0) return;
       try {
         body(m);
+        ran[m] = 1;
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (!failure) failure = std::current_exception();
@@ -78,11 +87,23 @@ void forEachMotion(size_t count, int jobs, Body body) {
   work();
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
+  std::vector<size_t> unfinished;
+  for (size_t m = 0; m < count; ++m)
+    if (!ran[m]) unfinished.push_back(m + 1);
+  return unfinished;
 }
 
-std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o) {
+// Throws RefineInterrupted when the stop left motions unfinished.
+void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monitor, const RefineJob& job) {
+  if (!unfinished.empty())
+    throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished));
+}
+
+std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o,
+                                                    const RefineMonitor& monitor) {
   std::vector<analysis::MatchResult> results(job.seeds.size());
-  forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
+  std::mutex progressLock;
+  const std::vector<size_t> unfinished = forEachMotion(job.seeds.size(), o.jobs, monitor.stop, [&](size_t m) {
     const RefineSeed& seed = job.seeds[m];
     const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
@@ -90,7 +111,11 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
+    if (!monitor.matched) return;
+    const std::lock_guard<std::mutex> hold(progressLock);
+    monitor.matched(m + 1, results[m].converged);
   });
+  requireFinished(unfinished, monitor, job);
   return results;
 }
 
@@ -118,11 +143,19 @@ std::vector<std::string> writtenNames(const RefineJob& job) {
 
 }  // namespace
 
-RefineReport refineRun(const RefineOptions& o) {
+RefineInterrupted::RefineInterrupted(int signalNumber, std::filesystem::path outFolder,
+                                     std::vector<size_t> unfinishedMotions)
+    : std::runtime_error("interrupted"),
+      signal(signalNumber),
+      out(std::move(outFolder)),
+      unfinished(std::move(unfinishedMotions)) {}
+
+RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   RefineJob job = o.records.empty() ? prepareRefineJob(o) : prepareRecordsJob(o);
+  if (monitor.starting) monitor.starting(job.seeds.size());
   const double tolerance = o.tolerancePercent / 100.0;
   const std::vector<double> targets = targetsOf(job);
-  std::vector<analysis::MatchResult> results = matchEveryMotion(job, o);
+  std::vector<analysis::MatchResult> results = matchEveryMotion(job, o, monitor);
 
   std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
@@ -131,7 +164,7 @@ RefineReport refineRun(const RefineOptions& o) {
 
   RefineReport report{job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job)};
   report.motions.resize(written.size());
-  forEachMotion(written.size(), o.jobs, [&](size_t m) {
+  const std::vector<size_t> unmeasured = forEachMotion(written.size(), o.jobs, monitor.stop, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
     const recordfiles::Motion& seed = job.seeds[m].acc;
     const double dt = job.seeds[m].dt;
@@ -148,13 +181,32 @@ RefineReport refineRun(const RefineOptions& o) {
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
                   r.fitAfter.ratioMax - 1.0 <= tolerance;
   });
+  // Once every motion is measured the result is written whatever comes:
+  // what is left is quick, and a file is written whole or not at all.
+  requireFinished(unmeasured, monitor, job);
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();
   return report;
 }
 
 int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
-  const RefineReport report = refineRun(o);
+  const InterruptWatch interrupts;
+  std::optional<RefineProgress> progress;
+  RefineMonitor monitor;
+  monitor.stop = &InterruptWatch::asked();
+  if (!o.quiet) {
+    monitor.starting = [&](size_t motions) { progress.emplace(err, motions, o.terminal); };
+    monitor.matched = [&](size_t motion, bool converged) { progress->matched(motion, converged); };
+  }
+  RefineReport report;
+  try {
+    report = refineRun(o, monitor);
+  } catch (const RefineInterrupted& stop) {
+    if (progress) progress->finish();
+    err << "gmtool refine: " << interruptionMessage(stop);
+    return kInterrupted;
+  }
+  if (progress) progress->finish();
   int status = kSuccess;
   for (size_t m = 0; m < report.motions.size(); ++m) {
     if (report.motions[m].converged) continue;
@@ -199,7 +251,17 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
+  c->add_flag("--quiet,-q", options->quiet,
+              "No progress on standard error (on a terminal one line rewritten as each motion is matched, "
+              "else one line per motion)");
+  c->footer(
+      "Exit status: 0 every motion converged, 1 one did not (written in its best state), 2 usage "
+      "error or bad input, " +
+      std::to_string(kInterrupted) +
+      " stopped by SIGINT or SIGTERM (nothing written, OUT left as it was; the motions not "
+      "finished are named).");
   dispatch.bind(c, [options, dir]() {
+    options->terminal = isatty(STDERR_FILENO) == 1;
     // Checked here, not by CLI11, so that DIR's help stays on its own line.
     if (dir->count() > 0 && !options->records.empty())
       throw CommandError("DIR and --records are two inputs; give one");
