@@ -94,9 +94,10 @@ std::vector<size_t> forEachMotion(size_t count, int jobs, const std::atomic<int>
 }
 
 // Throws RefineInterrupted when the stop left motions unfinished.
-void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monitor, const RefineJob& job) {
+void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monitor, const RefineJob& job,
+                     bool matched) {
   if (!unfinished.empty())
-    throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished));
+    throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished), matched);
 }
 
 std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o,
@@ -115,7 +116,7 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
     const std::lock_guard<std::mutex> hold(progressLock);
     monitor.matched(m + 1, results[m].converged);
   });
-  requireFinished(unfinished, monitor, job);
+  requireFinished(unfinished, monitor, job, false);
   return results;
 }
 
@@ -144,11 +145,12 @@ std::vector<std::string> writtenNames(const RefineJob& job) {
 }  // namespace
 
 RefineInterrupted::RefineInterrupted(int signalNumber, std::filesystem::path outFolder,
-                                     std::vector<size_t> unfinishedMotions)
+                                     std::vector<size_t> unfinishedMotions, bool allMatched)
     : std::runtime_error("interrupted"),
       signal(signalNumber),
       out(std::move(outFolder)),
-      unfinished(std::move(unfinishedMotions)) {}
+      unfinished(std::move(unfinishedMotions)),
+      matched(allMatched) {}
 
 RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   RefineJob job = o.records.empty() ? prepareRefineJob(o) : prepareRecordsJob(o);
@@ -183,7 +185,7 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   });
   // Once every motion is measured the result is written whatever comes:
   // what is left is quick, and a file is written whole or not at all.
-  requireFinished(unmeasured, monitor, job);
+  requireFinished(unmeasured, monitor, job, true);
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();
   return report;

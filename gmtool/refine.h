@@ -98,10 +98,11 @@ struct RefineMonitor {
 // A refinement stopped through RefineMonitor::stop: nothing was written and
 // OUT is as it was.
 struct RefineInterrupted : std::runtime_error {
-  RefineInterrupted(int signal, std::filesystem::path out, std::vector<size_t> unfinished);
+  RefineInterrupted(int signal, std::filesystem::path out, std::vector<size_t> unfinished, bool matched);
   int signal;
   std::filesystem::path out;
-  std::vector<size_t> unfinished;  // motions (from 1) not matched and measured
+  std::vector<size_t> unfinished;  // motions (from 1) not matched, or not measured as written
+  bool matched;                    // every motion was matched; the unfinished were not measured
 };
 
 // Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or

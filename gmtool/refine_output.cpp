@@ -168,7 +168,7 @@ std::string interruptionMessage(const RefineInterrupted& stop) {
   const size_t n = stop.unfinished.size();
   return "interrupted by " + signalName(stop.signal) + "; nothing written, " + stop.out.string() +
          " left as it was\ngmtool refine: not finished: " + (n == 1 ? "motion " : "motions ") +
-         motionList(stop.unfinished) + "\n";
+         motionList(stop.unfinished) + (stop.matched ? " (matched, not yet measured as written)" : "") + "\n";
 }
 
 }  // namespace gmtool
