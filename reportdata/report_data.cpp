@@ -1,5 +1,6 @@
 #include "reportdata/report_data.h"
 
+#include "analysis/spectrum.h"
 #include "deckinspection/deck_envelope.h"
 #include "deckinspection/deck_target.h"
 #include "reportdata/code_rules.h"
@@ -80,7 +81,28 @@ SuitePsd reportPsd(const ReportData& r, const ReportOptions& o) {
                   psdFrequencies(band.freqLow, band.freqHigh, r.deck.dt), target);
 }
 
-std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o) {
+// Each motion's spectrum and the target on the grid the record-by-record
+// codes name, whatever the report's own, kept to the periods the target covers.
+GridSpectra nuclearSpectra(const deckinspection::LoadedDeck& deck, const ReportData& r,
+                           const NuclearRules& rules) {
+  const groundsim::MotionProblem& p = *deck.problem;
+  GridSpectra g;
+  for (double t : nuclearGrid(rules, r.deck.dt))
+    if (t >= p.xresp(1) && t <= p.xresp(p.nresp)) g.periods.push_back(t);
+  g.target = deckinspection::targetPsa(deck, g.periods);
+  for (const MotionReport& m : r.motions) {
+    std::vector<double> psa;
+    psa.reserve(g.periods.size());
+    for (const analysis::SpectrumPoint& point :
+         analysis::responseSpectrum(m.acceleration, r.deck.dt, g.periods, r.deck.damping))
+      psa.push_back(point.psa / deckinspection::kDeckGravity);
+    g.psa.push_back(std::move(psa));
+  }
+  return g;
+}
+
+std::vector<CodeCheck> codeChecks(const deckinspection::LoadedDeck& deck, const ReportData& r,
+                                  const ReportOptions& o) {
   if (o.codes.codes.empty()) return genericCodeChecks(r.checks);
   CodeRequest request = o.codes;
   if (o.t1) request.ec8.t1 = *o.t1;
@@ -90,7 +112,10 @@ std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o) {
     request.asce7.periodHigh = r.band.hi;
   }
   try {
-    return requestedChecks(suiteFacts(r), request);
+    SuiteFacts facts = suiteFacts(r);
+    if (const NuclearRules* rules = nuclearRulesAsked(request); rules && deckinspection::hasTarget(deck))
+      facts.nuclearSpectra = nuclearSpectra(deck, r, *rules);
+    return requestedChecks(facts, request);
   } catch (const std::invalid_argument& e) {
     throw OptionError("--code", e.what());
   }
@@ -147,7 +172,7 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   r.stationaryPart =
       deckinspection::stationaryPart(deck, samples > 0 ? static_cast<double>(samples - 1) * summary.dt : 0.0);
   if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
-  r.codeChecks = codeChecks(r, options);
+  r.codeChecks = codeChecks(deck, r, options);
   r.passed = allPassed(r.codeChecks);
   return r;
 }
