@@ -207,6 +207,10 @@ int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
     if (progress) progress->finish();
     err << "gmtool refine: " << interruptionMessage(stop);
     return kInterrupted;
+  } catch (...) {
+    // The message that follows starts a line of its own.
+    if (progress) progress->finish();
+    throw;
   }
   if (progress) progress->finish();
   int status = kSuccess;
