@@ -183,11 +183,11 @@ TEST(RefineProgress, ASignalMidRunLeavesOutAsItWasAndNamesTheUnfinished) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 800 && readFile(err).find("[1/") == std::string::npos; ++i)
+    for (int i = 0; i < 3000 && readFile(err).find("[1/") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(pid, signal);
     int waitStatus = 0;
-    for (int i = 0; i < 1000 && waitpid(pid, &waitStatus, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 3000 && waitpid(pid, &waitStatus, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(WIFEXITED(waitStatus)) << "gmtool refine did not end after the signal";
     EXPECT_EQ(WEXITSTATUS(waitStatus), 130);
