@@ -2,9 +2,13 @@
 // deck's target at every period, ending at rest.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +40,9 @@ struct RefineOptions {
   std::vector<double> damping;  // default the deck's matched damping
   int maxIterations = 30;       // adjustments per motion in each pass
   int jobs = 1;
-  bool json = false;  // report on stdout as JSON
+  bool json = false;      // report on stdout as JSON
+  bool quiet = false;     // no progress on stderr
+  bool terminal = false;  // stderr is a terminal: progress as one line rewritten in place
   // 2: consecutive motions (or files) are the two horizontal components of
   // one ground motion, matched as `measure` says: "rotd100" or "rotd50" (the
   // pair's orientation-independent spectrum), or "each" (every component
@@ -136,14 +142,38 @@ struct RefineReport {
   std::optional<RefinePulseSummary> pulse;
 };
 
+// What a caller sees of a refinement while it runs, and how it stops one.
+struct RefineMonitor {
+  // Once the motions are read, with their count.
+  std::function<void(size_t motions)> starting;
+  // Once per motion (from 1) as its matching ends, one call at a time, from
+  // the thread that matched it; converged as the matcher judged it, before
+  // the record is measured as written.
+  std::function<void(size_t motion, bool converged)> matched;
+  // Non-zero (a signal's number): no further motion is started.
+  const std::atomic<int>* stop = nullptr;
+};
+
+// A refinement stopped through RefineMonitor::stop: nothing was written and
+// OUT is as it was.
+struct RefineInterrupted : std::runtime_error {
+  RefineInterrupted(int signal, std::filesystem::path out, std::vector<size_t> unfinished, bool matched);
+  int signal;
+  std::filesystem::path out;
+  std::vector<size_t> unfinished;  // motions (from 1) not matched, or not measured as written
+  bool matched;                    // every motion was matched; the unfinished were not measured
+};
+
 // Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or
 // each recorded motion under its own name and refine.csv) or not at all. Throws CommandError or
-// recordfiles::InputError (status 2) for bad options or input; returns the report, whose motions say which
+// recordfiles::InputError (status 2) for bad options or input, and
+// RefineInterrupted when stopped before OUT is in place; returns the report, whose motions say which
 // did not converge.
-RefineReport refineRun(const RefineOptions& options);
+RefineReport refineRun(const RefineOptions& options, const RefineMonitor& monitor = {});
 
-// Runs the command: the summary (or JSON) on out, non-converged motions on
-// err; the exit status.
+// Runs the command: the summary (or JSON) on out; progress (unless quiet),
+// non-converged motions and, after SIGINT or SIGTERM, the motions not
+// finished on err; the exit status (kInterrupted when stopped).
 int runRefine(const RefineOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace gmtool

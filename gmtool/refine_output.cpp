@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gmtool/interrupt_watch.h"
 #include "gmtool/number_text.h"
 
 namespace gmtool {
@@ -273,6 +274,30 @@ std::string nonConvergence(size_t motion, const MotionRefinement& r, const Refin
          " adjustments in each pass): " + figure(100.0 * r.fitAfter.withinShare) +
          " % of the points within " + figure(o.tolerancePercent) + " %, ratio " +
          figure(r.fitAfter.ratioMin) + " to " + figure(r.fitAfter.ratioMax) + "; written in its best state";
+}
+
+std::string motionList(const std::vector<size_t>& motions) {
+  std::string text;
+  for (size_t i = 0; i < motions.size();) {
+    size_t j = i;
+    while (j + 1 < motions.size() && motions[j + 1] == motions[j] + 1) ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(motions[i]);
+    if (j >= i + 2) {
+      text += "-" + std::to_string(motions[j]);
+    } else if (j == i + 1) {
+      text += ", " + std::to_string(motions[j]);
+    }
+    i = j + 1;
+  }
+  return text;
+}
+
+std::string interruptionMessage(const RefineInterrupted& stop) {
+  const size_t n = stop.unfinished.size();
+  return "interrupted by " + signalName(stop.signal) + "; nothing written, " + stop.out.string() +
+         " left as it was\ngmtool refine: not finished: " + (n == 1 ? "motion " : "motions ") +
+         motionList(stop.unfinished) + (stop.matched ? " (matched, not yet measured as written)" : "") + "\n";
 }
 
 }  // namespace gmtool

@@ -15,6 +15,7 @@
 #include "gmtool/report_records.h"
 #include "gmtool/report_summary.h"
 #include "problem/design_psd.h"
+#include "problem/psd_table.h"
 
 namespace gmtool {
 namespace {
@@ -48,11 +49,19 @@ std::vector<std::string> distinctCodes(const std::vector<std::string>& asked) {
   return codes;
 }
 
-// The target density a code's density rule is held to, by name.
-std::function<double(double, double)> namedTargetPsd(const std::string& name) {
+// The target density a code's density rule is held to: by name, or a table
+// (FILE.csv), which must cover the band the rule checks and holds whatever
+// the record's peak acceleration.
+std::function<double(double, double)> chosenTargetPsd(const std::string& name,
+                                                      const reportdata::NuclearRules& rules) {
   if (name.empty()) return {};
   if (name == "rg1.60") return problem::rg160TargetPsd;
-  throw CommandError("--psd-target: \"" + name + "\" is not a known density (rg1.60)");
+  if (!name.ends_with(".csv"))
+    throw CommandError("--psd-target: \"" + name +
+                       "\" is neither a known density (rg1.60) nor a table (FILE.csv)");
+  problem::PsdTable table = problem::readPsdTable(name);
+  problem::requirePsdCoverage(table, rules.psdLow, rules.psdHigh);
+  return [table = std::move(table)](double f, double) { return problem::psdAt(table, f); };
 }
 
 void setAsce7Periods(reportdata::ReportOptions& options, const std::string& text) {
@@ -104,7 +113,7 @@ int runReport(const ReportRequest& request, std::ostream& summary, std::ostream&
                       {"a report", isReportFile});
   reportdata::ReportData report;
   reportdata::ReportOptions options = request.options;
-  options.targetPsd = namedTargetPsd(request.psdTarget);
+  options.targetPsd = chosenTargetPsd(request.psdTarget, options.codes.srp);
   try {
     if (recorded) {
       RecordsReport records = readRecordsReport(request, warnings);
@@ -196,7 +205,8 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                     "Write psd.csv even when no asked code checks the density");
   command->add_option("--psd-target", request->psdTarget,
                       "The target density of srp3.7.1 and asce4-16: rg1.60 (SRP 3.7.1 Appendix A, scaled "
-                      "to the deck's pga); without it the density rule is skipped");
+                      "to the deck's pga) or a table FILE.csv (columns frequency_hz, psd_cm2_s3, "
+                      "interpolated log-log); without it the density rule is skipped");
   command->add_option("--seed", request->options.seed,
                       "The run folder a refined run was refined from: the page sets its records beside");
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");

@@ -28,7 +28,7 @@ struct ReportRequest {
   reportdata::ReportOptions options;
   bool json = false;      // the summary as one JSON object
   bool require = false;   // status 1 when a check fails
-  std::string psdTarget;  // the target density by name ("rg1.60"); empty: none
+  std::string psdTarget;  // the target density: "rg1.60" or a table FILE.csv; empty: none
 };
 
 // Writes the report into the output folder, whole or not at all, and the

@@ -123,7 +123,8 @@ nlohmann::ordered_json psdJson(const reportdata::SuitePsd& psd) {
   for (size_t i = 0; i < psd.frequencies.size(); ++i) {
     nlohmann::ordered_json row;
     row["frequency_hz"] = psd.frequencies[i];
-    row["target_psd_cm2_s3"] = optionalNumber(!psd.target.empty(), psd.target.empty() ? 0.0 : psd.target[i]);
+    const bool target = !psd.target.empty() && !std::isnan(psd.target[i]);
+    row["target_psd_cm2_s3"] = optionalNumber(target, target ? psd.target[i] : 0.0);
     for (size_t m = 0; m < psd.motions.size(); ++m)
       row["motion_" + std::to_string(m + 1) + "_psd_cm2_s3"] = psd.motions[m][i];
     rows.push_back(std::move(row));

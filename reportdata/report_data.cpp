@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "analysis/spectrum.h"
 #include "deckinspection/deck_envelope.h"
 #include "deckinspection/deck_target.h"
 #include "reportdata/code_rules.h"
@@ -82,7 +83,51 @@ SuitePsd reportPsd(const ReportData& r, const ReportOptions& o) {
                   psdFrequencies(band.freqLow, band.freqHigh, r.deck.dt), target);
 }
 
-std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o) {
+// The target as the record-by-record codes' own grid needs it: the periods
+// it covers and its PSA (g) at any of them.
+struct CodeGridTarget {
+  double lo = 0.0, hi = 0.0;
+  std::function<std::vector<double>(const std::vector<double>&)> psa;
+};
+
+std::optional<CodeGridTarget> deckCodeTarget(const deckinspection::LoadedDeck& deck) {
+  if (!deckinspection::hasTarget(deck)) return std::nullopt;
+  const groundsim::MotionProblem& p = *deck.problem;
+  return CodeGridTarget{p.xresp(1), p.xresp(p.nresp), [&deck](const std::vector<double>& periods) {
+                          return deckinspection::targetPsa(deck, periods);
+                        }};
+}
+
+// A table's target is known over the report's periods, which it covers.
+CodeGridTarget recordsCodeTarget(const std::vector<double>& reportPeriods,
+                                 const std::function<double(double)>& target) {
+  return {reportPeriods.front(), reportPeriods.back(), [target](const std::vector<double>& periods) {
+            std::vector<double> psa;
+            for (double t : periods) psa.push_back(target(t));
+            return psa;
+          }};
+}
+
+// Each motion's spectrum and the target on the grid the record-by-record
+// codes name, whatever the report's own, kept to the periods the target covers.
+GridSpectra nuclearSpectra(const CodeGridTarget& target, const ReportData& r, const NuclearRules& rules) {
+  GridSpectra g;
+  for (double t : nuclearGrid(rules, r.deck.dt))
+    if (t >= target.lo && t <= target.hi) g.periods.push_back(t);
+  g.target = target.psa(g.periods);
+  for (const MotionReport& m : r.motions) {
+    std::vector<double> psa;
+    psa.reserve(g.periods.size());
+    for (const analysis::SpectrumPoint& point :
+         analysis::responseSpectrum(m.acceleration, r.deck.dt, g.periods, r.deck.damping))
+      psa.push_back(point.psa / deckinspection::kDeckGravity);
+    g.psa.push_back(std::move(psa));
+  }
+  return g;
+}
+
+std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o,
+                                  const std::optional<CodeGridTarget>& target) {
   if (o.codes.codes.empty()) return genericCodeChecks(r.checks);
   CodeRequest request = o.codes;
   if (o.t1) request.ec8.t1 = *o.t1;
@@ -92,7 +137,10 @@ std::vector<CodeCheck> codeChecks(const ReportData& r, const ReportOptions& o) {
     request.asce7.periodHigh = r.band.hi;
   }
   try {
-    return requestedChecks(suiteFacts(r), request);
+    SuiteFacts facts = suiteFacts(r);
+    if (const NuclearRules* rules = nuclearRulesAsked(request); rules && target)
+      facts.nuclearSpectra = nuclearSpectra(*target, r, *rules);
+    return requestedChecks(facts, request);
   } catch (const std::invalid_argument& e) {
     throw OptionError("--code", e.what());
   }
@@ -131,7 +179,8 @@ deckinspection::DeckSummary recordsSummary(const RecordSuite& suite, const Repor
 using TrueExtremes = std::function<RatioStats(const RatioStats&, const recordfiles::Motion&, const Band&)>;
 
 // Everything after the spectra, the same for a deck's motions and recorded ones.
-void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, const TrueExtremes& extremes) {
+void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, const TrueExtremes& extremes,
+                    const std::optional<CodeGridTarget>& codeTarget) {
   const ReportOptions& options = r.options;
   r.band = resolveBand(options.rules.band, r.spectra.periods);
   if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
@@ -155,7 +204,7 @@ void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, con
     for (PairReport& p : r.pairs)
       p.rotd100Ratio = ratioStats(r.spectra.periods, spectralRatios(p.rotd100, r.spectra.target), r.band);
   if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
-  r.codeChecks = codeChecks(r, options);
+  r.codeChecks = codeChecks(r, options, codeTarget);
   r.passed = allPassed(r.codeChecks);
 }
 
@@ -232,10 +281,12 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   const size_t samples = motions.empty() ? 0 : motions.front().size();
   r.stationaryPart =
       deckinspection::stationaryPart(deck, samples > 0 ? static_cast<double>(samples - 1) * summary.dt : 0.0);
-  completeReport(r, std::move(motions),
-                 [&deck](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
-                   return withTrueExtremes(stats, acc, deck, band);
-                 });
+  completeReport(
+      r, std::move(motions),
+      [&deck](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
+        return withTrueExtremes(stats, acc, deck, band);
+      },
+      deckCodeTarget(deck));
   r.otherDampings = otherDampingSpectra(deck, accelerations(r.motions), r.spectra.periods);
   return r;
 }
@@ -255,10 +306,12 @@ ReportData buildReport(RecordSuite suite, const ReportOptions& options) {
   const auto targetPsa = [&suite](double period) {
     return suite.target(period) * deckinspection::kDeckGravity;
   };
-  completeReport(r, std::move(suite.motions),
-                 [&](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
-                   return withTrueExtremes(stats, acc, suite.dt, suite.damping, targetPsa, band);
-                 });
+  completeReport(
+      r, std::move(suite.motions),
+      [&](const RatioStats& stats, const recordfiles::Motion& acc, const Band& band) {
+        return withTrueExtremes(stats, acc, suite.dt, suite.damping, targetPsa, band);
+      },
+      recordsCodeTarget(r.spectra.periods, suite.target));
   return r;
 }
 
