@@ -14,6 +14,7 @@
 #include "gmtool/report_page.h"
 #include "gmtool/report_summary.h"
 #include "problem/design_psd.h"
+#include "runtime/parallel_for.h"
 
 namespace gmtool {
 namespace {
@@ -132,6 +133,12 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   command->add_option("--psd-target", request->psdTarget,
                       "The target density of srp3.7.1 and asce4-16: rg1.60 (SRP 3.7.1 Appendix A, scaled "
                       "to the deck's pga); without it the density rule is skipped");
+  request->options.jobs = runtime::defaultJobs();
+  command
+      ->add_option("--jobs,-j", request->options.jobs,
+                   "Motions computed at a time [default: the number of cores, here " +
+                       std::to_string(request->options.jobs) + "]; the report is the same whatever it is")
+      ->check(CLI::PositiveNumber);
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
   dispatch.bind(command, [request, band, tolerance, out, codes, periodRange, t1, t1Option, agS]() -> int {

@@ -6,6 +6,7 @@
 
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
+#include "runtime/parallel_for.h"
 
 namespace gmtool::svg {
 namespace {
@@ -172,11 +173,15 @@ std::string area(const Frame& f, const Area& a) {
 }
 
 std::string layer(const Frame& f, const Layer& l) {
+  std::vector<std::string> curves(l.y.size());
+  runtime::parallelFor(l.y.size(), l.jobs, [&](size_t i) {
+    curves[i] = pointList(pixels(f, l.x.size() == 1 ? l.x[0] : l.x[i], l.y[i], l.columnPx));
+  });
   std::string d;
-  for (size_t i = 0; i < l.y.size(); ++i) {
-    const std::vector<Point> points = pixels(f, l.x.size() == 1 ? l.x[0] : l.x[i], l.y[i], l.columnPx);
-    if (points.empty()) continue;
-    d += (d.empty() ? "M" : " M") + pointList(points);
+  for (const std::string& c : curves) {
+    if (c.empty()) continue;
+    d += d.empty() ? "M" : " M";
+    d += c;
   }
   return "<path class=\"" + escapeHtml(l.cssClass) + "\" d=\"" + d + "\" fill=\"none\"" +
          strokeAttributes(l.colour, l.width, false) + "/>\n";

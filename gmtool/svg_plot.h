@@ -41,6 +41,7 @@ struct Layer {
   double width = 1.0;
   double columnPx = 1.0;
   std::vector<std::span<const double>> x, y;  // x[i] pairs with y[i]; one x may serve all (size 1)
+  int jobs = 1;  // threads the curves are thinned on; the path is the same whatever their number
 };
 
 // A shaded strip over lo <= x <= hi, the plot's full height.

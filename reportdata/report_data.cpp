@@ -6,6 +6,7 @@
 #include "reportdata/record_flags.h"
 #include "reportdata/suite_facts.h"
 #include "reportdata/true_extremes.h"
+#include "runtime/parallel_for.h"
 
 namespace reportdata {
 namespace {
@@ -14,6 +15,8 @@ MotionReport motionReport(recordfiles::Motion acc, double dt) {
   MotionReport r;
   r.velocity = analysis::integrateTrapezoid(acc, dt);
   r.displacement = analysis::integrateTrapezoid(r.velocity, dt);
+  r.husid = analysis::normalisedHusid(acc, dt);
+  r.fourier = analysis::fourierAmplitude(acc, dt);
   r.measures = analysis::measureRecord(acc, dt, deckinspection::kDeckGravity);
   r.pgaG = r.measures.pga / deckinspection::kDeckGravity;
   r.lonePeak = hasLonePeak(acc);
@@ -59,14 +62,14 @@ std::vector<PairReport> pairReports(const ReportData& r, const ReportOptions& o,
     throw OptionError("--components", e.what());
   }
   const std::vector<std::span<const double>> acc = accelerations(r.motions);
-  std::vector<PairReport> pairs;
-  for (size_t k = 0; k < groups.size(); ++k) {
+  std::vector<PairReport> pairs(groups.size());
+  runtime::parallelFor(groups.size(), o.jobs, [&](size_t k) {
     try {
-      pairs.push_back(pairReport(groups[k], acc, r.deck.dt, r.spectra.periods, damping, o.t1));
+      pairs[k] = pairReport(groups[k], acc, r.deck.dt, r.spectra.periods, damping, o.t1);
     } catch (const std::invalid_argument& e) {
       throw OptionError("--components", pairSubject(k) + " (" + groupText(groups[k]) + "): " + e.what());
     }
-  }
+  });
   return pairs;
 }
 
@@ -111,7 +114,8 @@ ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& op
   const std::filesystem::path data = dir / "DATA";
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   const deckinspection::DeckSummary summary = deckinspection::summarizeDeck(deck, data.string());
-  return buildReport(deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions),
+  return buildReport(deck, summary,
+                     recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions, options.jobs),
                      options);
 }
 
@@ -121,19 +125,20 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   ReportData r;
   r.deck = summary;
   r.options = options;
-  r.spectra = suiteSpectra(deck, summary, motions, reportPeriods(summary, options.dense));
+  r.spectra = suiteSpectra(deck, summary, motions, reportPeriods(summary, options.dense), options.jobs);
   r.band = resolveBand(options.rules.band, r.spectra.periods);
   if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
   const bool target = !r.spectra.target.empty();
-  for (size_t m = 0; m < motions.size(); ++m) {
-    MotionReport motion = motionReport(std::move(motions[m]), summary.dt);
+  r.motions.resize(motions.size());
+  runtime::parallelFor(motions.size(), options.jobs, [&](size_t m) {
+    MotionReport& motion = r.motions[m];
+    motion = motionReport(std::move(motions[m]), summary.dt);
     if (target) {
       motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
       motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
       if (options.dense) motion.ratio = withTrueExtremes(*motion.ratio, motion.acceleration, deck, r.band);
     }
-    r.motions.push_back(std::move(motion));
-  }
+  });
   if (target) {
     r.meanRatios = spectralRatios(r.spectra.mean, r.spectra.target);
     r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band);

@@ -2,6 +2,7 @@
 
 #include "analysis/spectrum.h"
 #include "deckinspection/deck_target.h"
+#include "runtime/parallel_for.h"
 
 namespace reportdata {
 
@@ -18,18 +19,19 @@ std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, s
 }
 
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
-                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
+                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods,
+                          int jobs) {
   SuiteSpectra s;
   s.periods = std::move(periods);
   if (deckinspection::hasTarget(deck)) s.target = deckinspection::targetPsa(deck, s.periods);
-  for (const recordfiles::Motion& motion : motions) {
-    std::vector<double> psa;
+  s.motions.resize(motions.size());
+  runtime::parallelFor(motions.size(), jobs, [&](size_t m) {
+    std::vector<double>& psa = s.motions[m];
     psa.reserve(s.periods.size());
     for (const analysis::SpectrumPoint& point :
-         analysis::responseSpectrum(motion, summary.dt, s.periods, summary.damping))
+         analysis::responseSpectrum(motions[m], summary.dt, s.periods, summary.damping))
       psa.push_back(point.psa / deckinspection::kDeckGravity);
-    s.motions.push_back(std::move(psa));
-  }
+  });
   s.mean = meanSpectrum(s.motions, s.periods.size());
   return s;
 }

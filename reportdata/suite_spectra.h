@@ -27,8 +27,10 @@ std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool 
 // by motion as the report's mean is.
 std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, size_t width);
 
-// Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity).
+// Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity),
+// the motions' on up to `jobs` threads, the same whatever their number.
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
-                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods);
+                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods,
+                          int jobs = 1);
 
 }  // namespace reportdata
