@@ -27,9 +27,6 @@ constexpr int kDigits = 4;
 // the page readable and its size bounded.
 constexpr size_t kPageMotions = 50;
 
-// Points a light-grey layer of motions may hold in all, whatever the suite's
-// size: 1 000 motions stay one path of about 100 points each, quick to open.
-constexpr double kLayerPoints = 40000.0;
 constexpr double kPlotWidth = 1200.0;
 
 size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
@@ -215,7 +212,9 @@ void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
   if (look.layered) {
     svg::Layer layer{
         "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
-    layer.columnPx = std::max(1.0, 2.0 * p.width * static_cast<double>(ys.size()) / kLayerPoints);
+    // The pixels the motions cover, not the motions' curves: a few strokes a
+    // column whatever the suite's size, quick to open for 1 000 motions.
+    layer.coverage = true;
     layer.jobs = jobs;
     p.layers.push_back(std::move(layer));
   }

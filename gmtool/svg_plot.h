@@ -42,6 +42,10 @@ struct Layer {
   double columnPx = 1.0;
   std::vector<std::span<const double>> x, y;  // x[i] pairs with y[i]; one x may serve all (size 1)
   int jobs = 1;  // threads the curves are thinned on; the path is the same whatever their number
+  // Drawn instead as the 1 px cells the curves cover, column by column (each
+  // x ascending; width and columnPx unused): as quick to open for a thousand
+  // curves as for ten.
+  bool coverage = false;
 };
 
 // A shaded strip over lo <= x <= hi, the plot's full height.
