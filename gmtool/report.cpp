@@ -31,13 +31,29 @@ bool isReportFile(std::string_view name) {
          name == kPsdFile;
 }
 
-void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
-  folder.write(kSpectraFile, spectraCsv(report));
-  folder.write(kMotionsFile, motionsCsv(report));
-  if (!report.pairs.empty()) folder.write(kPairsFile, pairsCsv(report));
-  if (report.psd) folder.write(kPsdFile, psdCsv(*report.psd));
-  folder.write(kPageFile, reportPage(report));
-  folder.commit();
+// A file's name and its text; the summary has no name.
+struct Formatted {
+  const char* file;
+  std::string text;
+};
+
+// The report's files in the order they are written, then the summary: each
+// one string of its own, formatted side by side.
+std::vector<Formatted> formatReport(const reportdata::ReportData& report, const ReportRequest& request,
+                                    const std::filesystem::path& out) {
+  std::vector<std::pair<const char*, std::function<std::string()>>> parts = {
+      {kSpectraFile, [&] { return spectraCsv(report); }}, {kMotionsFile, [&] { return motionsCsv(report); }}};
+  if (!report.pairs.empty()) parts.emplace_back(kPairsFile, [&] { return pairsCsv(report); });
+  if (report.psd) parts.emplace_back(kPsdFile, [&] { return psdCsv(*report.psd); });
+  parts.emplace_back(kPageFile, [&] { return reportPage(report); });
+  parts.emplace_back(nullptr, [&] {
+    return request.json ? summaryJson(report, out).dump(2) + '\n' : summaryText(report, out);
+  });
+  std::vector<Formatted> texts(parts.size());
+  runtime::parallelFor(parts.size(), report.options.jobs, [&](size_t i) {
+    texts[i] = {parts[i].first, parts[i].second()};
+  });
+  return texts;
 }
 
 // The codes in the order first asked, each once.
@@ -77,11 +93,11 @@ int runReport(const ReportRequest& request, std::ostream& summary) {
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--band: ") + error.what());
   }
-  writeReport(report, folder);
-  if (request.json)
-    summary << summaryJson(report, folder.path()).dump(2) << '\n';
-  else
-    summary << summaryText(report, folder.path());
+  const std::vector<Formatted> texts = formatReport(report, request, folder.path());
+  for (const Formatted& f : texts)
+    if (f.file) folder.write(f.file, f.text);
+  folder.commit();
+  summary << texts.back().text;
   return request.require && !report.passed ? kProblemFound : kSuccess;
 }
 
