@@ -2,16 +2,18 @@
 // 2001 samples and 100 grid periods, its spectra on the grid or the dense
 // grid (201 periods), measures, checks, both tables and the page; and a
 // suite of 1000 motions of 2501 samples on 201 grid periods (100 a decade)
-// on 1 to all threads, whole and phase by phase.
+// on 1 to all threads: the command in-process, and its work phase by phase.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "gmtool/report.h"
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
 #include "gmtool/report_summary.h"
@@ -85,19 +87,21 @@ reportdata::ReportOptions withJobs(int jobs) {
   return o;
 }
 
-// All that `gmtool report DIR --json` does but write the files: read the
-// run folder, compute, format both tables, the page and the summary.
+// `gmtool report DIR --json` in-process, files written into DIR/report:
+// read the run folder, compute, format and write.
 void BM_ReportLargeSuite(benchmark::State& state) {
   const LargeSuite& suite = largeSuite();
-  const reportdata::ReportOptions options = withJobs(static_cast<int>(state.range(0)));
+  gmtool::ReportRequest request;
+  request.dir = suite.dir;
+  request.json = true;
+  request.options = withJobs(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    const reportdata::ReportData report = reportdata::buildReport(suite.dir, options);
-    bytes = gmtool::spectraCsv(report).size() + gmtool::motionsCsv(report).size() +
-            gmtool::reportPage(report).size() + gmtool::summaryJson(report, suite.dir).dump(2).size();
-    benchmark::DoNotOptimize(bytes);
+    std::ostringstream summary;
+    benchmark::DoNotOptimize(gmtool::runReport(request, summary));
+    bytes = summary.str().size();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 
 // The same phase by phase: 0 reading "ACCRES", 1 the report's data (spectra,
