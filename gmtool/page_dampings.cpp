@@ -42,7 +42,7 @@ std::string dampingPlot(const ReportData& r, const MotionLook& look, size_t k) {
                           "Pseudo-acceleration spectra, " + percent(d.damping) + " damping", 400.0);
   p.spans.push_back(bandSpan(r));
   std::vector<std::span<const double>> ys = spans(d.motions);
-  addMotions(p, look, periods, spans(d.motions));
+  addMotions(p, look, periods, spans(d.motions), r.options.jobs);
   p.series.push_back({"series mean", "", "suite mean", kMeanColour, 3.0, false, periods, d.mean});
   p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
   p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);

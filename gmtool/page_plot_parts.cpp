@@ -38,11 +38,14 @@ double layerColumnPx(double width, size_t curves) {
 }
 
 void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
-                const std::vector<std::span<const double>>& ys, double width) {
+                const std::vector<std::span<const double>>& ys, int jobs, double width) {
   if (look.layered) {
     svg::Layer layer{
         "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
-    layer.columnPx = layerColumnPx(p.width, ys.size());
+    // The pixels the motions cover, not the motions' curves: a few strokes a
+    // column whatever the suite's size, quick to open for 1 000 motions.
+    layer.coverage = true;
+    layer.jobs = jobs;
     p.layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < look.coloured.size(); ++i) {

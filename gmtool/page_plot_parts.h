@@ -28,7 +28,7 @@ svg::Span frequencyBandSpan(const reportdata::ReportData& r);
 // Every curve of `ys` against x: a light-grey layer of them all when the
 // suite is layered, and the coloured motions as their own series over it.
 void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
-                const std::vector<std::span<const double>>& ys, double width = 1.0);
+                const std::vector<std::span<const double>>& ys, int jobs, double width = 1.0);
 
 // The column width that thins a layer of `curves` curves to the points the page allows a layer.
 double layerColumnPx(double width, size_t curves);

@@ -18,7 +18,7 @@ std::string psdSection(const reportdata::ReportData& r, const MotionLook& look) 
                      "checked " + significant(rules.psdLow) + "-" + significant(rules.psdHigh) + " Hz",
                      kBandColour});
   std::vector<std::span<const double>> ys = spans(d.motions);
-  addMotions(p, look, d.frequencies, spans(d.motions));
+  addMotions(p, look, d.frequencies, spans(d.motions), r.options.jobs);
   if (!d.target.empty()) {
     svg::Series floor{"limit psd-floor",
                       "",

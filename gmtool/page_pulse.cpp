@@ -45,7 +45,7 @@ std::string velocityPlots(const ReportData& r, const MotionLook& look) {
       velocityFrame(r, "pulse-records", "Velocity of the pulse-like records", 2.0 * kPlotWidth / 3.0);
   std::vector<std::span<const double>> velocities;
   for (const reportdata::MotionReport& m : r.motions) velocities.emplace_back(m.velocity);
-  addMotions(records, look, time, velocities);
+  addMotions(records, look, time, velocities, r.options.jobs);
   svg::Plot pulse = velocityFrame(r, "pulse-alone", "The pulse alone", kPlotWidth / 3.0);
   pulse.series.push_back({"series pulse", "", "pulse", kPulseColour, 1.8, false, time, r.pulse->velocity});
   return "<div class=\"beside\" style=\"display: grid; grid-template-columns: 2fr 1fr; gap: 0 1em\">\n" +
@@ -63,7 +63,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   std::vector<std::span<const double>> ys = spans(r.spectra.motions);
   for (const std::vector<double>& b : f.backgrounds) ys.push_back(b);
   ys.push_back(f.psa);
-  addMotions(p, look, periods, spans(r.spectra.motions));
+  addMotions(p, look, periods, spans(r.spectra.motions), r.options.jobs);
   for (size_t i = 0; i < look.coloured.size(); ++i) {
     const size_t m = look.coloured[i];
     p.series.push_back({"series background", motionAttribute(m), motionName(m) + " background",

@@ -37,7 +37,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
       "Seed (dashed) and refined spectra, " + significant(r.deck.damping * 100.0) + " % damping", 420.0);
   p.spans.push_back(bandSpan(r));
   std::vector<std::span<const double>> ys = spans(r.spectra.motions);
-  addMotions(p, look, periods, spans(r.spectra.motions), 1.4);
+  addMotions(p, look, periods, spans(r.spectra.motions), r.options.jobs, 1.4);
   for (size_t i = 0; i < look.coloured.size(); ++i) {
     const size_t m = look.coloured[i];
     ys.push_back(r.seed->motions[m].psa);

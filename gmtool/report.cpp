@@ -16,6 +16,7 @@
 #include "gmtool/report_summary.h"
 #include "problem/design_psd.h"
 #include "problem/psd_table.h"
+#include "runtime/parallel_for.h"
 
 namespace gmtool {
 namespace {
@@ -32,13 +33,29 @@ bool isReportFile(std::string_view name) {
          name == kPsdFile;
 }
 
-void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
-  folder.write(kSpectraFile, spectraCsv(report));
-  folder.write(kMotionsFile, motionsCsv(report));
-  if (!report.pairs.empty()) folder.write(kPairsFile, pairsCsv(report));
-  if (report.psd) folder.write(kPsdFile, psdCsv(*report.psd));
-  folder.write(kPageFile, reportPage(report));
-  folder.commit();
+// A file's name and its text; the summary has no name.
+struct Formatted {
+  const char* file;
+  std::string text;
+};
+
+// The report's files in the order they are written, then the summary: each
+// one string of its own, formatted side by side.
+std::vector<Formatted> formatReport(const reportdata::ReportData& report, const ReportRequest& request,
+                                    const std::filesystem::path& out) {
+  std::vector<std::pair<const char*, std::function<std::string()>>> parts = {
+      {kSpectraFile, [&] { return spectraCsv(report); }}, {kMotionsFile, [&] { return motionsCsv(report); }}};
+  if (!report.pairs.empty()) parts.emplace_back(kPairsFile, [&] { return pairsCsv(report); });
+  if (report.psd) parts.emplace_back(kPsdFile, [&] { return psdCsv(*report.psd); });
+  parts.emplace_back(kPageFile, [&] { return reportPage(report); });
+  parts.emplace_back(nullptr, [&] {
+    return request.json ? summaryJson(report, out).dump(2) + '\n' : summaryText(report, out);
+  });
+  std::vector<Formatted> texts(parts.size());
+  runtime::parallelFor(parts.size(), report.options.jobs, [&](size_t i) {
+    texts[i] = {parts[i].first, parts[i].second()};
+  });
+  return texts;
 }
 
 // The codes in the order first asked, each once.
@@ -131,11 +148,11 @@ int runReport(const ReportRequest& request, std::ostream& summary, std::ostream&
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--band: ") + error.what());
   }
-  writeReport(report, folder);
-  if (request.json)
-    summary << summaryJson(report, folder.path()).dump(2) << '\n';
-  else
-    summary << summaryText(report, folder.path());
+  const std::vector<Formatted> texts = formatReport(report, request, folder.path());
+  for (const Formatted& f : texts)
+    if (f.file) folder.write(f.file, f.text);
+  folder.commit();
+  summary << texts.back().text;
   return request.require && !report.passed ? kProblemFound : kSuccess;
 }
 
@@ -209,6 +226,12 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                       "interpolated log-log); without it the density rule is skipped");
   command->add_option("--seed", request->options.seed,
                       "The run folder a refined run was refined from: the page sets its records beside");
+  request->options.jobs = runtime::defaultJobs();
+  command
+      ->add_option("--jobs,-j", request->options.jobs,
+                   "Motions computed at a time [default: the number of cores, here " +
+                       std::to_string(request->options.jobs) + "]; the report is the same whatever it is")
+      ->check(CLI::PositiveNumber);
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
   dispatch.bind(

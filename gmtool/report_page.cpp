@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "analysis/fourier.h"
 #include "analysis/measures.h"
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
@@ -234,7 +233,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   std::vector<std::span<const double>> ys = spans(s.motions);
   ys.push_back(s.mean);
   p.spans.push_back(bandSpan(r));
-  addMotions(p, look, s.periods, spans(s.motions));
+  addMotions(p, look, s.periods, spans(s.motions), r.options.jobs);
   if (!s.target.empty()) {
     const reportdata::AcceptanceRules& rules = r.options.rules;
     p.series.push_back(bandCurve(r, "limit tolerance",
@@ -270,7 +269,7 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
              {true, rules.meanMin, "limit mean-min", "mean limit", kMeanLimitColour, true}};
   std::vector<std::span<const double>> ratios;
   for (const reportdata::MotionReport& m : r.motions) ratios.push_back(m.ratios);
-  addMotions(p, look, r.spectra.periods, ratios);
+  addMotions(p, look, r.spectra.periods, ratios, r.options.jobs);
   p.series.push_back(
       {"series mean", "", "suite mean", kMeanColour, 3.0, false, r.spectra.periods, r.meanRatios});
   p.series.push_back({"series target",
@@ -286,36 +285,34 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
 
 std::string husidPlot(const ReportData& r, const MotionLook& look) {
   svg::Plot p = plotFrame("husid", "Husid plot: Arias intensity built up, normalised", 340.0);
-  std::vector<std::vector<double>> curves;
-  for (const reportdata::MotionReport& m : r.motions)
-    curves.push_back(analysis::normalisedHusid(m.acceleration, r.deck.dt));
+  std::vector<std::span<const double>> curves;
+  for (const reportdata::MotionReport& m : r.motions) curves.emplace_back(m.husid);
   const std::vector<double> time = timesOf(r, curves.empty() ? 0 : curves.front().size());
   p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
   p.y = {svg::Scale::linear, "fraction of Arias intensity", 0.0, 1.0};
   p.rules = {{true, 0.05, "mark husid-5", "5, 75 and 95 %", kLimitColour, true},
              {true, 0.75, "mark husid-75", "", kLimitColour, true},
              {true, 0.95, "mark husid-95", "", kLimitColour, true}};
-  addMotions(p, look, time, spans(curves), 1.4);
+  addMotions(p, look, time, curves, r.options.jobs, 1.4);
   return svg::render(p);
 }
 
 std::string fourierPlot(const ReportData& r, const MotionLook& look) {
   svg::Plot p = plotFrame("fourier", "Fourier amplitude spectra", 380.0);
-  std::vector<std::vector<double>> amplitudes;
+  std::vector<std::span<const double>> amplitudes;
   double df = 0.0;
   for (const reportdata::MotionReport& m : r.motions) {
-    analysis::AmplitudeSpectrum a = analysis::fourierAmplitude(m.acceleration, r.deck.dt);
-    df = a.df;
-    amplitudes.push_back(std::move(a.amplitude));
+    df = m.fourier.df;
+    amplitudes.emplace_back(m.fourier.amplitude);
   }
   std::vector<double> frequency(amplitudes.empty() ? 0 : amplitudes.front().size());
   for (size_t k = 0; k < frequency.size(); ++k) frequency[k] = static_cast<double>(k) * df;
   p.x = svg::dataAxis(svg::Scale::log, "frequency (Hz)", {frequency});
-  p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", spans(amplitudes));
+  p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", amplitudes);
   // Five decades below the largest amplitude are all an engineer reads.
   p.y.lo = std::max(p.y.lo, p.y.hi * 1e-5);
   p.spans.push_back(frequencyBandSpan(r));
-  addMotions(p, look, frequency, spans(amplitudes));
+  addMotions(p, look, frequency, amplitudes, r.options.jobs);
   return svg::render(p);
 }
 

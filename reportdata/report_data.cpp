@@ -9,6 +9,7 @@
 #include "reportdata/record_flags.h"
 #include "reportdata/suite_facts.h"
 #include "reportdata/true_extremes.h"
+#include "runtime/parallel_for.h"
 
 namespace reportdata {
 namespace {
@@ -17,6 +18,8 @@ MotionReport motionReport(recordfiles::Motion acc, double dt) {
   MotionReport r;
   r.velocity = analysis::integrateTrapezoid(acc, dt);
   r.displacement = analysis::integrateTrapezoid(r.velocity, dt);
+  r.husid = analysis::normalisedHusid(acc, dt);
+  r.fourier = analysis::fourierAmplitude(acc, dt);
   r.measures = analysis::measureRecord(acc, dt, deckinspection::kDeckGravity);
   r.pgaG = r.measures.pga / deckinspection::kDeckGravity;
   r.lonePeak = hasLonePeak(acc);
@@ -62,14 +65,14 @@ std::vector<PairReport> pairReports(const ReportData& r, const ReportOptions& o,
     throw OptionError("--components", e.what());
   }
   const std::vector<std::span<const double>> acc = accelerations(r.motions);
-  std::vector<PairReport> pairs;
-  for (size_t k = 0; k < groups.size(); ++k) {
+  std::vector<PairReport> pairs(groups.size());
+  runtime::parallelFor(groups.size(), o.jobs, [&](size_t k) {
     try {
-      pairs.push_back(pairReport(groups[k], acc, r.deck.dt, r.spectra.periods, damping, o.t1));
+      pairs[k] = pairReport(groups[k], acc, r.deck.dt, r.spectra.periods, damping, o.t1);
     } catch (const std::invalid_argument& e) {
       throw OptionError("--components", pairSubject(k) + " (" + groupText(groups[k]) + "): " + e.what());
     }
-  }
+  });
   return pairs;
 }
 
@@ -185,15 +188,16 @@ void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, con
   r.band = resolveBand(options.rules.band, r.spectra.periods);
   if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
   const bool target = !r.spectra.target.empty();
-  for (size_t m = 0; m < motions.size(); ++m) {
-    MotionReport motion = motionReport(std::move(motions[m]), r.deck.dt);
+  r.motions.resize(motions.size());
+  runtime::parallelFor(motions.size(), options.jobs, [&](size_t m) {
+    MotionReport& motion = r.motions[m];
+    motion = motionReport(std::move(motions[m]), r.deck.dt);
     if (target) {
       motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
       motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
       if (options.dense) motion.ratio = extremes(*motion.ratio, motion.acceleration, r.band);
     }
-    r.motions.push_back(std::move(motion));
-  }
+  });
   if (target) {
     r.meanRatios = spectralRatios(r.spectra.mean, r.spectra.target);
     r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band);
@@ -257,7 +261,8 @@ ReportData buildReport(const std::filesystem::path& dir, const ReportOptions& op
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(data);
   const deckinspection::DeckSummary summary = deckinspection::summarizeDeck(deck, data.string());
   ReportData r = buildReport(
-      deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions), options);
+      deck, summary, recordfiles::readAccres(dir / "ACCRES", summary.samples, summary.motions, options.jobs),
+      options);
   const std::vector<std::span<const double>> acc = accelerations(r.motions);
   r.pulse = readPulseFolder(dir, {acc, summary.dt, r.spectra.periods, summary.damping});
   if (options.seed) {
@@ -277,7 +282,7 @@ ReportData buildReport(const deckinspection::LoadedDeck& deck, const deckinspect
   ReportData r;
   r.deck = summary;
   r.options = options;
-  r.spectra = suiteSpectra(deck, summary, motions, reportPeriods(summary, options.dense));
+  r.spectra = suiteSpectra(deck, summary, motions, reportPeriods(summary, options.dense), options.jobs);
   const size_t samples = motions.empty() ? 0 : motions.front().size();
   r.stationaryPart =
       deckinspection::stationaryPart(deck, samples > 0 ? static_cast<double>(samples - 1) * summary.dt : 0.0);
@@ -301,8 +306,8 @@ ReportData buildReport(RecordSuite suite, const ReportOptions& options) {
   r.options = options;
   std::vector<double> target;
   for (double t : suite.periods) target.push_back(suite.target(t));
-  r.spectra =
-      suiteSpectra(suite.motions, suite.dt, suite.damping, std::move(suite.periods), std::move(target));
+  r.spectra = suiteSpectra(suite.motions, suite.dt, suite.damping, std::move(suite.periods),
+                           std::move(target), options.jobs);
   const auto targetPsa = [&suite](double period) {
     return suite.target(period) * deckinspection::kDeckGravity;
   };

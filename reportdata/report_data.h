@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fourier.h"
 #include "analysis/measures.h"
 #include "deckinspection/deck_summary.h"
 #include "reportdata/acceptance.h"
@@ -37,6 +38,8 @@ struct ReportOptions {
   // The target density, cm2/s3 at f Hz for a record of the deck's pga (g); empty: none.
   std::function<double(double f, double pgaG)> targetPsd;
   std::optional<std::filesystem::path> seed;  // the run folder a refined run was refined from
+  // Threads the motions are computed on; the report is the same whatever their number.
+  int jobs = 1;
 };
 
 // Options that do not fit the run (a T1 outside its periods, an odd number of
@@ -48,10 +51,12 @@ struct OptionError : std::invalid_argument {
 };
 
 struct MotionReport {
-  recordfiles::Motion acceleration;   // cm/s2
-  std::vector<double> velocity;       // cm/s, trapezoid rule from rest
-  std::vector<double> displacement;   // cm
-  analysis::RecordMeasures measures;  // cm/s2, cm/s, cm; arias in m/s
+  recordfiles::Motion acceleration;     // cm/s2
+  std::vector<double> velocity;         // cm/s, trapezoid rule from rest
+  std::vector<double> displacement;     // cm
+  std::vector<double> husid;            // Arias intensity built up, normalised, one value per sample
+  analysis::AmplitudeSpectrum fourier;  // of the acceleration, cm/s
+  analysis::RecordMeasures measures;    // cm/s2, cm/s, cm; arias in m/s
   double pgaG = 0.0;
   std::optional<RatioStats> ratio;  // over the band (see ReportOptions::dense); none without a target
   std::vector<double> ratios;       // achieved / target at every period; empty without a target

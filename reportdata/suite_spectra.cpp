@@ -2,6 +2,7 @@
 
 #include "analysis/spectrum.h"
 #include "deckinspection/deck_target.h"
+#include "runtime/parallel_for.h"
 
 namespace reportdata {
 
@@ -27,19 +28,21 @@ std::vector<double> psaSpectrum(std::span<const double> acc, double dt, std::spa
 }
 
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
-                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods) {
+                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods,
+                          int jobs) {
   std::vector<double> target;
   if (deckinspection::hasTarget(deck)) target = deckinspection::targetPsa(deck, periods);
-  return suiteSpectra(motions, summary.dt, summary.damping, std::move(periods), std::move(target));
+  return suiteSpectra(motions, summary.dt, summary.damping, std::move(periods), std::move(target), jobs);
 }
 
 SuiteSpectra suiteSpectra(const std::vector<recordfiles::Motion>& motions, double dt, double damping,
-                          std::vector<double> periods, std::vector<double> target) {
+                          std::vector<double> periods, std::vector<double> target, int jobs) {
   SuiteSpectra s;
   s.periods = std::move(periods);
   s.target = std::move(target);
-  for (const recordfiles::Motion& motion : motions)
-    s.motions.push_back(psaSpectrum(motion, dt, s.periods, damping));
+  s.motions.resize(motions.size());
+  runtime::parallelFor(motions.size(), jobs,
+                       [&](size_t m) { s.motions[m] = psaSpectrum(motions[m], dt, s.periods, damping); });
   s.mean = meanSpectrum(s.motions, s.periods.size());
   return s;
 }
