@@ -19,7 +19,8 @@
 // peak is too high gets a second row for that peak (competing_peak.h), so
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
-// row of their own with a short wavelet centred on them.
+// row of their own with a short wavelet centred on them (or the largest
+// sample, when it lies that far below).
 // The system is square and, at many periods per decade, ill-conditioned:
 // wavelets of neighbouring periods do nearly the same work, and a solve free
 // to trade them adds energy that closes no misfit, lengthening the record's

@@ -20,7 +20,8 @@ struct MatchSettings {
   int maxIterations = 30;   // adjustments at most
   double relaxation = 1.0;  // share of the solved amplitudes added per adjustment, in (0, 1]
   // > 0: peaks of |acc| more than 3 % above it are brought back to it as
-  // the spectrum is matched, so the record keeps its peak acceleration.
+  // the spectrum is matched, and a largest |acc| more than 3 % below it is
+  // raised to it, so the record keeps its peak acceleration.
   double peakGroundAcceleration = 0.0;
 };
 

@@ -14,6 +14,21 @@ namespace {
 // high frequencies, so every wavelet holds a few cycles.
 constexpr double kTaperScale = 1.178;
 constexpr double kTaperPower = -0.93;
+// That taper is lengthened here. A wavelet of g cycles has a relative
+// bandwidth of about 1 / (pi g f), while oscillators a grid step apart
+// (2.3 % at 100 periods per decade) respond to different parts of the
+// record; with wavelets wider in frequency than that, neighbouring columns of
+// the system do nearly the same work and the solve cannot raise one
+// oscillator and lower its neighbour, the usual state near convergence. An
+// oscillator's resonance narrows with its damping (half-power width 2 beta)
+// and its peak builds over about 1 / (2 pi beta) cycles, so below
+// kReferenceDamping the taper grows further as (kReferenceDamping /
+// beta)^kDampingPower. The factors are chosen on the matching corpus
+// (bench/corpus, figures in bench/README.md): longer wavelets converge more
+// of it, at some cost in strong-motion duration.
+constexpr double kTaperLength = 2.0;
+constexpr double kReferenceDamping = 0.05;
+constexpr double kDampingPower = 1.5;
 // Support half-width in tapers: exp(-4^2) = 1.1e-7 of the peak.
 constexpr double kSupportTapers = 4.0;
 // Samples between exact evaluations of the recurrences of sampleWavelet.
@@ -37,7 +52,8 @@ Wavelet makeWavelet(double period, double damping, double peakTime) {
     throw std::invalid_argument("wavelet needs a positive period and a damping in (0, 1)");
   const double root = std::sqrt(1.0 - damping * damping);
   const double omega = 2.0 * std::numbers::pi / period * root;
-  const double taper = kTaperScale * std::pow(1.0 / period, kTaperPower);
+  const double lowDamping = std::max(1.0, std::pow(kReferenceDamping / damping, kDampingPower));
+  const double taper = kTaperLength * lowDamping * kTaperScale * std::pow(1.0 / period, kTaperPower);
   return {omega, taper, std::atan(root / damping) / omega, peakTime};
 }
 

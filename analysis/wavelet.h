@@ -20,7 +20,7 @@ namespace analysis {
 
 struct Wavelet {
   double omega;     // w' = w sqrt(1 - beta^2), rad/s: the damped frequency of the oscillator it matches
-  double taper;     // g, s: gamma = 1.178 f^-0.93 of Hancock et al. (2006), f in Hz
+  double taper;     // g, s: gamma = 1.178 f^-0.93 of Hancock et al. (2006), f in Hz, lengthened (wavelet.cpp)
   double shift;     // dtj = atan(sqrt(1 - beta^2) / beta) / w', s: puts the oscillator's peak at tj
   double peakTime;  // tj, s: the time of the oscillator's peak it is placed at
 };
