@@ -14,7 +14,7 @@ namespace {
 // high frequencies, so every wavelet holds a few cycles.
 constexpr double kTaperScale = 1.178;
 constexpr double kTaperPower = -0.93;
-// That taper is lengthened here. A wavelet of g cycles has a relative
+// Taper::lengthened makes it longer. A wavelet of g cycles has a relative
 // bandwidth of about 1 / (pi g f), while oscillators a grid step apart
 // (2.3 % at 100 periods per decade) respond to different parts of the
 // record; with wavelets wider in frequency than that, neighbouring columns of
@@ -47,13 +47,14 @@ Phase phaseAt(const Wavelet& w, double t) {
 
 }  // namespace
 
-Wavelet makeWavelet(double period, double damping, double peakTime) {
+Wavelet makeWavelet(double period, double damping, double peakTime, Taper kind) {
   if (!(period > 0.0) || !(damping > 0.0 && damping < 1.0))
     throw std::invalid_argument("wavelet needs a positive period and a damping in (0, 1)");
   const double root = std::sqrt(1.0 - damping * damping);
   const double omega = 2.0 * std::numbers::pi / period * root;
-  const double lowDamping = std::max(1.0, std::pow(kReferenceDamping / damping, kDampingPower));
-  const double taper = kTaperLength * lowDamping * kTaperScale * std::pow(1.0 / period, kTaperPower);
+  double taper = kTaperScale * std::pow(1.0 / period, kTaperPower);
+  if (kind == Taper::lengthened)
+    taper *= kTaperLength * std::max(1.0, std::pow(kReferenceDamping / damping, kDampingPower));
   return {omega, taper, std::atan(root / damping) / omega, peakTime};
 }
 
