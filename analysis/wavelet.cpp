@@ -14,12 +14,13 @@ namespace {
 // high frequencies, so every wavelet holds a few cycles.
 constexpr double kTaperScale = 1.178;
 constexpr double kTaperPower = -0.93;
-// Taper::lengthened makes it longer. A wavelet of g cycles has a relative
-// bandwidth of about 1 / (pi g f), while oscillators a grid step apart
-// (2.3 % at 100 periods per decade) respond to different parts of the
-// record; with wavelets wider in frequency than that, neighbouring columns of
-// the system do nearly the same work and the solve cannot raise one
-// oscillator and lower its neighbour, the usual state near convergence. An
+// Taper::lengthened makes it longer. A wavelet of taper g (s) spans about
+// 1 / (pi g f) of its frequency f (the Gaussian's spectrum falls to 1 / e
+// there: 27 % at 1 Hz with Hancock's taper), while oscillators a grid step
+// apart differ by 2.3 % at 100 periods per decade; the wider a wavelet's
+// band against that step, the more nearly neighbouring columns of the
+// system do the same work, and the less the solve can raise one oscillator
+// while it lowers its neighbour, the usual state near convergence. An
 // oscillator's resonance narrows with its damping (half-power width 2 beta)
 // and its peak builds over about 1 / (2 pi beta) cycles, so below
 // kReferenceDamping the taper grows further as (kReferenceDamping /
