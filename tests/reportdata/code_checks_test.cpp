@@ -404,8 +404,8 @@ TEST(NuclearChecks, JudgeTheSpectraOnTheirOwnGridWhenGiven) {
   part.target.resize(kept);
   for (auto& psa : part.psa) psa.resize(kept);
   f.nuclearSpectra = part;
-  const CodeCheck* points =
-      find(reportdata::srpChecks(f, reportdata::srpRules()), "spectrum points", "suite");
+  const std::vector<CodeCheck> partChecks = reportdata::srpChecks(f, reportdata::srpRules());
+  const CodeCheck* points = find(partChecks, "spectrum points", "suite");
   EXPECT_EQ(points->outcome, Outcome::fail);
   EXPECT_DOUBLE_EQ(points->value, 1.0 / std::log10(10.0 / part.periods.back()));
 
