@@ -164,8 +164,9 @@ TEST_F(ReportPulseWindow, ThePageShowsTheWindowAndTheRefinedPulse) {
   EXPECT_EQ(rows, 3u);
 }
 
-// A window's factor that is not above 1 or not a number: status 2, the
-// file and line named, nothing written.
+// A window's factor that is not above 1 or not a number (the file and line
+// named), or one whose window leaves no period of the band to judge:
+// status 2, nothing written.
 TEST_F(ReportPulseWindow, ABadWindowIsRefused) {
   const std::string toml = dir->read("pulse-like/pulse.toml").value_or("");
   struct Case {
@@ -178,6 +179,7 @@ TEST_F(ReportPulseWindow, ABadWindowIsRefused) {
       {"negative", "window = -2.5\n", "pulse.toml:7: window must be a number above 1, got -2.5"},
       {"text", "window = \"wide\"\n", "pulse.toml:7: window: must be a number"},
       {"infinite", "window = inf\n", "pulse.toml:7"},
+      {"covering", "window = 50\n", "the pulse's window 0.04-100 s covers every period of the band 0.05-6 s"},
   };
   for (const Case& c : cases) {
     const std::string folder = refinedWith(std::string("bad-") + c.name, toml + c.window);
