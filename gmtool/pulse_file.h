@@ -21,8 +21,8 @@ inline constexpr std::string_view kPulseSamplesFile = "pulse.csv";
 
 // The pulse window's default factor: periods within (Tp / 2, 2 Tp) are left
 // to the pulse. The wavelets at the edge of a narrower window reach into the
-// pulse's own band: at 1.5 the pulse lost up to 41 % of its PGV where at 2 it
-// kept it within 14 % (docs/pulse-like.md gives the measurements).
+// pulse's own band: at 1.5 the pulse lost up to 31 % of its PGV where at 2 it
+// kept it within 9 % (docs/pulse-like.md gives the measurements).
 inline constexpr double kDefaultPulseWindow = 2.0;
 
 struct PulseFile {
