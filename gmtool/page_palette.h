@@ -20,12 +20,13 @@ inline constexpr std::array<const char*, 10> kMotionPalette = {"#1f77b4", "#ff7f
                                                                "#000080", "#006d5b"};
 inline constexpr const char* kTargetColour = "#000000";
 inline constexpr const char* kMeanColour = "#d62728";
-inline constexpr const char* kLimitColour = "#555555";      // a motion's tolerance
-inline constexpr const char* kMeanLimitColour = "#b8860b";  // the mean's lower limit
-inline constexpr const char* kLayerColour = "#c8c8c8";      // the motions of a large suite
-inline constexpr const char* kEnvelopeColour = "#808080";   // shaded lightly: a suite's range in time
-inline constexpr const char* kBandColour = "#fdf0c2";       // the checked band
-inline constexpr const char* kPulseColour = "#7a0177";      // a near-fault pulse alone
+inline constexpr const char* kLimitColour = "#555555";        // a motion's tolerance
+inline constexpr const char* kMeanLimitColour = "#b8860b";    // the mean's lower limit
+inline constexpr const char* kLayerColour = "#c8c8c8";        // the motions of a large suite
+inline constexpr const char* kEnvelopeColour = "#808080";     // shaded lightly: a suite's range in time
+inline constexpr const char* kBandColour = "#fdf0c2";         // the checked band
+inline constexpr const char* kPulseWindowColour = "#ecdcef";  // a held pulse's window, within the band
+inline constexpr const char* kPulseColour = "#7a0177";        // a near-fault pulse alone
 
 // Up to this many motions each has its own colour; beyond, the worst
 // kHighlighted are drawn in colour over the others' layer.

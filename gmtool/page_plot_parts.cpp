@@ -33,6 +33,15 @@ svg::Span frequencyBandSpan(const reportdata::ReportData& r) {
           kBandColour};
 }
 
+std::optional<svg::Span> pulseWindowSpan(const reportdata::ReportData& r) {
+  const reportdata::AcceptanceRules& rules = r.options.rules;
+  if (!rules.pulseWindow) return std::nullopt;
+  return svg::Span{rules.pulseWindow->lo, rules.pulseWindow->hi, "pulse-window",
+                   "pulse's window " + reportdata::bandText({rules.pulseWindow->lo, rules.pulseWindow->hi}) +
+                       (rules.judgePulseWindow ? " (judged)" : " (not judged)"),
+                   kPulseWindowColour};
+}
+
 double layerColumnPx(double width, size_t curves) {
   return std::max(1.0, 2.0 * width * static_cast<double>(curves) / kLayerPoints);
 }

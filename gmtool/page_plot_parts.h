@@ -3,6 +3,7 @@
 // colour in a small suite, a light-grey layer with the worst few beyond).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ svg::Plot plotFrame(std::string id, std::string title, double height);
 // The checked band, in periods, or in frequency on a plot against Hz.
 svg::Span bandSpan(const reportdata::ReportData& r);
 svg::Span frequencyBandSpan(const reportdata::ReportData& r);
+// A held pulse's window, in periods, when the set has one.
+std::optional<svg::Span> pulseWindowSpan(const reportdata::ReportData& r);
 
 // Every curve of `ys` against x: a light-grey layer of them all when the
 // suite is layered, and the coloured motions as their own series over it.

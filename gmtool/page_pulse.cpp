@@ -109,7 +109,7 @@ std::string indicatorTable(const ReportData& r) {
   s += "</table>\n";
   if (rows.size() > kTableRows)
     s += "<p class=\"note\">The table lists records 1&ndash;" + std::to_string(kTableRows) + " of " +
-         std::to_string(rows.size()) + "; pulse-like.csv holds every one.</p>\n";
+         std::to_string(rows.size()) + "; " + r.pulse->table + " holds every one.</p>\n";
   return s;
 }
 
@@ -121,6 +121,9 @@ std::string pulseSection(const ReportData& r, const MotionLook& look) {
   s += "<p class=\"note\">The pulse of pulse.csv on every record; the background is the record less the "
        "pulse. A record is pulse-like above an indicator of " +
        significant(reportdata::kPulseLikeIndicator) + " (Baker 2007).</p>\n";
+  if (r.pulse->table != "pulse-like.csv")
+    s += "<p class=\"note\">The records are refined: the table gives the pulse after refinement, from " +
+         r.pulse->table + ", and the background PGV of each record less the pulse.</p>\n";
   return s + velocityPlots(r, look) + spectraPlot(r, look) + indicatorTable(r);
 }
 

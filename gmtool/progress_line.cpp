@@ -1,5 +1,6 @@
 #include "gmtool/progress_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace gmtool {
@@ -10,8 +11,15 @@ constexpr size_t kBarWidth = 30;
 }  // namespace
 
 std::string progressBar(size_t done, size_t total) {
-  const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
+  // Appended in place: g++ 12 warns (-Wrestrict) on "[" + std::string&& here.
+  const size_t filled = total == 0 ? kBarWidth : std::min(done, total) * kBarWidth / total;
+  std::string bar;
+  bar.reserve(kBarWidth + 2);
+  bar += '[';
+  bar.append(filled, '#');
+  bar.append(kBarWidth - filled, '.');
+  bar += ']';
+  return bar;
 }
 
 std::string secondsText(double seconds, int decimals) {

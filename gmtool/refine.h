@@ -16,14 +16,9 @@
 #include "analysis/fourier_ratio.h"
 #include "analysis/measures.h"
 #include "analysis/spectral_fit.h"
+#include "gmtool/pulse_file.h"
 
 namespace gmtool {
-
-// The pulse window's default factor: periods within (Tp / 2, 2 Tp) are left
-// to the pulse. The wavelets at the edge of a narrower window reach into the
-// pulse's own band: at 1.5 the pulse lost up to 41 % of its PGV where at 2 it
-// kept it within 14 % (docs/pulse-like.md gives the measurements).
-inline constexpr double kDefaultPulseWindow = 2.0;
 
 struct RefineOptions {
   std::filesystem::path dir = ".";  // holds "DATA" and "ACCRES"

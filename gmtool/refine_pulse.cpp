@@ -21,10 +21,9 @@ std::optional<RefinePulse> findRefinePulse(const fs::path& folder, bool keep, do
   if (!fs::exists(file)) return std::nullopt;
   RefinePulse pulse;
   pulse.folder = folder;
-  pulse.bytes = recordfiles::readFileBytes(file);
-  pulse.params = parsePulseFile(pulse.bytes, file);
-  if (!(pulse.params.fp > 0.0)) throw CommandError(file.string() + ": frequency_hz must be positive");
+  pulse.params = parsePulseFile(recordfiles::readFileBytes(file), file).params;
   pulse.kept = keep;
+  pulse.factor = factor;
   pulse.window = analysis::pulseWindow(1.0 / pulse.params.fp, factor);
   return pulse;
 }
@@ -44,7 +43,7 @@ std::optional<RefinePulse> findRecordsPulse(std::span<const fs::path> records, b
 std::vector<std::pair<std::string, std::string>> heldPulseFiles(const RefinePulse& pulse) {
   std::vector<std::pair<std::string, std::string>> files;
   if (!pulse.kept) return files;
-  files.emplace_back(kPulseParametersFile, pulse.bytes);
+  files.emplace_back(kPulseParametersFile, formatPulseFile(pulse.params, pulse.factor));
   const fs::path samples = pulse.folder / kPulseSamplesFile;
   if (fs::exists(samples)) files.emplace_back(kPulseSamplesFile, recordfiles::readFileBytes(samples));
   return files;

@@ -22,8 +22,8 @@ namespace gmtool {
 struct RefinePulse {
   faultwave::PulseParameters params;
   std::filesystem::path folder;  // where pulse.toml lies, with pulse.csv
-  std::string bytes;             // pulse.toml as read, copied beside the refined records
   bool kept = true;              // matched outside the window only
+  double factor = 0.0;           // W of the window (Tp / W, Tp * W)
   analysis::PulseWindow window;
   std::vector<analysis::MatchBand> bands;  // the band outside the window, when kept
 };
@@ -38,8 +38,8 @@ std::optional<RefinePulse> findRecordsPulse(std::span<const std::filesystem::pat
                                             double factor);
 
 // The files that carry a held pulse beside the refined records: pulse.toml
-// and pulse.csv, as read (a record keeps its pulse, so the pulse alone is
-// still the record's).
+// with the window's factor, and pulse.csv as read (a record keeps its pulse,
+// so the pulse alone is still the record's).
 std::vector<std::pair<std::string, std::string>> heldPulseFiles(const RefinePulse& pulse);
 
 // Holds the pulse: keeps the points outside its window and splits the band

@@ -9,6 +9,7 @@
 
 #include "gmtool/commands.h"
 #include "gmtool/output_folder.h"
+#include "gmtool/pulse_file.h"
 #include "gmtool/range_option.h"
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
@@ -16,6 +17,7 @@
 #include "gmtool/report_summary.h"
 #include "problem/design_psd.h"
 #include "problem/psd_table.h"
+#include "recordfiles/file_bytes.h"
 #include "runtime/parallel_for.h"
 
 namespace gmtool {
@@ -120,16 +122,30 @@ void setInputs(ReportRequest& request, const std::vector<std::filesystem::path>&
   request.componentDirs.assign(dirs.begin() + 1, dirs.end());
 }
 
+// The window refine held a pulse-like set's pulse in (pulse.toml beside the
+// motions, the default window when never refined); none for components,
+// which pulse-like does not make.
+std::optional<analysis::PulseWindow> heldPulseWindow(const ReportRequest& request) {
+  if (!request.componentDirs.empty()) return std::nullopt;
+  const std::filesystem::path folder = request.records.empty()
+                                           ? request.dir
+                                           : std::filesystem::absolute(request.records.front()).parent_path();
+  const std::filesystem::path file = folder / kPulseParametersFile;
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  return heldWindow(parsePulseFile(recordfiles::readFileBytes(file), file));
+}
+
 }  // namespace
 
 int runReport(const ReportRequest& request, std::ostream& summary, std::ostream& warnings) {
   const bool recorded = !request.records.empty();
   if (recorded && !request.target) throw CommandError("--records needs --target FILE.csv or PROBLEM.toml");
   if (recorded && !request.out) throw CommandError("--records needs --out OUT");
+  reportdata::ReportOptions options = request.options;
+  options.rules.pulseWindow = heldPulseWindow(request);
   OutputFolder folder(request.out.value_or(request.dir / "report"), reportInputs(request),
                       {"a report", isReportFile});
   reportdata::ReportData report;
-  reportdata::ReportOptions options = request.options;
   options.targetPsd = chosenTargetPsd(request.psdTarget, options.codes.srp);
   try {
     if (recorded) {
@@ -232,6 +248,9 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                    "Motions computed at a time [default: the number of cores, here " +
                        std::to_string(request->options.jobs) + "]; the report is the same whatever it is")
       ->check(CLI::PositiveNumber);
+  command->add_flag("--judge-pulse-window", request->options.rules.judgePulseWindow,
+                    "For a pulse-like set (pulse.toml beside the motions): judge the generic checks over the "
+                    "whole band, the pulse's window too, instead of outside the window refine held it in");
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
   dispatch.bind(

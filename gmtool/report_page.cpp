@@ -78,6 +78,21 @@ std::string samplingText(const deckinspection::DeckSummary& d) {
          " s (" + significant(d.dt * (d.samples - 1)) + " s)";
 }
 
+// The band, and the pulse's window the generic checks leave out.
+std::string checkedBandCell(const ReportData& r) {
+  std::string cell = significant(r.band.lo) + "&ndash;" + significant(r.band.hi) + " s";
+  if (const std::optional<analysis::PulseWindow> w = reportdata::unjudgedWindow(r.options.rules))
+    cell += " outside the pulse's window " + significant(w->lo) + "&ndash;" + significant(w->hi) + " s";
+  return cell;
+}
+
+// A note by the checks of a pulse-like set: which periods they judge.
+std::string pulseWindowNote(const ReportData& r) {
+  const std::string sentence = pulseWindowSentence(r);
+  if (sentence.empty()) return "";
+  return "<p class=\"note pulse-window\">" + escapeHtml(sentence) + "</p>\n";
+}
+
 // Recorded motions have no deck: what the records and the target give.
 std::string recordsTable(const ReportData& r) {
   const deckinspection::DeckSummary& d = r.deck;
@@ -88,7 +103,7 @@ std::string recordsTable(const ReportData& r) {
   s += tableLine("target", std::to_string(d.targetPoints) + " periods of the table");
   s += tableLine("spectra computed at",
                  std::to_string(r.spectra.periods.size()) + " periods (100 per decade over the band)");
-  s += tableLine("checked band", significant(r.band.lo) + "&ndash;" + significant(r.band.hi) + " s");
+  s += tableLine("checked band", checkedBandCell(r));
   return s + "</table>\n";
 }
 
@@ -108,7 +123,7 @@ std::string deckTable(const ReportData& r) {
                                        (r.options.dense ? " (dense: 100 per decade)" : " (the grid)"));
   s += line("target points", d.targetPoints > 0 ? std::to_string(d.targetPoints) : "none");
   s += line("envelope case, seed", std::to_string(d.envelopeCase) + ", " + significant(d.seed));
-  s += line("checked band", significant(r.band.lo) + "&ndash;" + significant(r.band.hi) + " s");
+  s += line("checked band", checkedBandCell(r));
   return s + "</table>\n";
 }
 
@@ -121,7 +136,7 @@ std::string verdict(const ReportData& r) {
 }
 
 std::string checksTable(const ReportData& r) {
-  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n";
+  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n" + pulseWindowNote(r);
   s += "<table class=\"checks\">\n" + row({"result", "rule", "finding"}, "th");
   size_t hiddenFailures = 0;
   for (const reportdata::Check& c : r.checks) {
@@ -153,7 +168,7 @@ std::string codeFigure(const reportdata::CodeCheck& c) {
 
 // With --code the verdict follows the codes' rules, so the table lists those.
 std::string codeChecksTable(const ReportData& r) {
-  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n";
+  std::string s = "<h2 id=\"checks\">Acceptance checks</h2>\n" + pulseWindowNote(r);
   s += "<table class=\"checks code-checks\">\n" +
        row({"code", "clause", "subject", "rule", "figure", "limit", "outcome"}, "th");
   for (const reportdata::CodeCheck& c : r.codeChecks) {
@@ -233,6 +248,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   std::vector<std::span<const double>> ys = spans(s.motions);
   ys.push_back(s.mean);
   p.spans.push_back(bandSpan(r));
+  if (std::optional<svg::Span> pulse = pulseWindowSpan(r)) p.spans.push_back(std::move(*pulse));
   addMotions(p, look, s.periods, spans(s.motions), r.options.jobs);
   if (!s.target.empty()) {
     const reportdata::AcceptanceRules& rules = r.options.rules;
@@ -264,6 +280,7 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
   p.x = svg::dataAxis(svg::Scale::log, "period (s)", {r.spectra.periods});
   p.y = ratioAxis(limits, all);
   p.spans.push_back(bandSpan(r));
+  if (std::optional<svg::Span> pulse = pulseWindowSpan(r)) p.spans.push_back(std::move(*pulse));
   p.rules = {{true, low, "limit tolerance", "motion tolerance", kLimitColour, true},
              {true, high, "limit tolerance", "", kLimitColour, true},
              {true, rules.meanMin, "limit mean-min", "mean limit", kMeanLimitColour, true}};

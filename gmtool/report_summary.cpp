@@ -249,13 +249,33 @@ const char* outcomeName(Outcome outcome) {
   return "skipped";
 }
 
+std::string judgedBandText(const ReportData& report) {
+  const std::optional<analysis::PulseWindow> w = reportdata::unjudgedWindow(report.options.rules);
+  std::string text = reportdata::bandText(report.band);
+  if (w) text += " outside the pulse's window " + reportdata::bandText({w->lo, w->hi});
+  return text;
+}
+
+std::string pulseWindowSentence(const ReportData& report) {
+  const reportdata::AcceptanceRules& rules = report.options.rules;
+  if (!rules.pulseWindow) return "";
+  const std::string window = reportdata::bandText({rules.pulseWindow->lo, rules.pulseWindow->hi});
+  const std::string generic =
+      rules.judgePulseWindow ? "the generic checks judge it with the rest of the band (--judge-pulse-window)"
+                             : "the generic checks judge the band outside it (--judge-pulse-window "
+                               "judges it too)";
+  const std::string codes = report.options.codes.codes.empty() ? "" : "; the codes judge the whole band";
+  return "Pulse-like set: refine left the pulse's window " + window + " to the pulse, so " + generic + codes +
+         ".";
+}
+
 std::string checkRule(const Check& check, const ReportData& report) {
   const reportdata::AcceptanceRules& rules = report.options.rules;
   if (check.motion == 0)
     return "suite mean >= " + significant(rules.meanMin, kShortDigits) + " x target over " +
-           reportdata::bandText(report.band);
+           judgedBandText(report);
   return "motion " + std::to_string(check.motion) + " within " + signedPercent(rules.lowPercent) + ".." +
-         signedPercent(rules.highPercent) + " of target over " + reportdata::bandText(report.band);
+         signedPercent(rules.highPercent) + " of target over " + judgedBandText(report);
 }
 
 std::string checkFinding(const Check& check) {
@@ -278,7 +298,9 @@ std::string summaryText(const ReportData& report, const std::filesystem::path& o
   text += std::to_string(d.motions) + " motions of " + std::to_string(d.samples) + " samples at " +
           significant(d.dt) + " s, damping " + significant(d.damping) + ", " +
           std::to_string(report.spectra.periods.size()) + " periods, band " +
-          reportdata::bandText(report.band) + "\n\n";
+          reportdata::bandText(report.band) + "\n";
+  if (const std::string pulse = pulseWindowSentence(report); !pulse.empty()) text += pulse + "\n";
+  text += "\n";
   text += row(
       {"motion", "pga_g", "pgv_cm_s", "pgd_cm", "v_end_cm_s", "ratio_min", "ratio_max", "rms_ln", "flags"});
   const size_t listed = std::min(report.motions.size(), kListedMotions);
@@ -337,6 +359,10 @@ nlohmann::ordered_json summaryJson(const ReportData& report, const std::filesyst
   j["band_s"] = {report.band.lo, report.band.hi};
   j["mean_min"] = rules.meanMin;
   j["tolerance_percent"] = {rules.lowPercent, rules.highPercent};
+  if (rules.pulseWindow) {
+    j["pulse_window_s"] = {rules.pulseWindow->lo, rules.pulseWindow->hi};
+    j["pulse_window_judged"] = rules.judgePulseWindow;
+  }
   j["components"] = report.options.components;
   if (report.options.t1) j["t1_s"] = *report.options.t1;
   j["codes"] = report.options.codes.codes;

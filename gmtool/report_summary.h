@@ -15,6 +15,13 @@ const char* outcomeName(reportdata::Outcome outcome);  // "pass", "fail", "skipp
 // "suite mean >= 0.9 x target over 0.04-4 s", "motion 2 within -10 %..+30 % of target over ..."
 std::string checkRule(const reportdata::Check& check, const reportdata::ReportData& report);
 
+// The band the generic checks judge: "0.05-6 s", or "0.05-6 s outside the
+// pulse's window 1-4 s" for a held pulse's set.
+std::string judgedBandText(const reportdata::ReportData& report);
+
+// How a held pulse's window is judged, one sentence; "" without a pulse.
+std::string pulseWindowSentence(const reportdata::ReportData& report);
+
 // What the check found: "lowest ratio 0.93 at 0.21 s", or why it was skipped.
 std::string checkFinding(const reportdata::Check& check);
 
@@ -25,7 +32,8 @@ std::string motionFlags(const reportdata::MotionReport& motion);
 std::string summaryText(const reportdata::ReportData& report, const std::filesystem::path& out);
 
 // Keys as in the CSV headers, plus the deck, the rules, the checks,
-// "mean_ratio_min" (null without a target) and "passed".
+// "mean_ratio_min" (null without a target) and "passed"; for a pulse-like
+// set "pulse_window_s" and "pulse_window_judged".
 nlohmann::ordered_json summaryJson(const reportdata::ReportData& report, const std::filesystem::path& out);
 
 }  // namespace gmtool

@@ -1,5 +1,6 @@
 #include "reportdata/acceptance.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,11 +22,11 @@ double excess(double ratio, double low, std::optional<double> high) {
 }
 
 Check ruleCheck(int motion, std::span<const double> periods, std::span<const double> ratios, const Band& band,
-                double low, std::optional<double> high) {
+                const std::optional<analysis::PulseWindow>& window, double low, std::optional<double> high) {
   Check c{motion, low, high, Outcome::pass, 0.0, 0.0};
   double worst = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < periods.size(); ++i) {
-    if (!inBand(band, periods[i])) continue;
+    if (!judged(band, window, periods[i])) continue;
     double e = excess(ratios[i], low, high);
     // A NaN ratio (a zero response over a zero target) fails too.
     if (std::isnan(e)) e = std::numeric_limits<double>::infinity();
@@ -68,18 +69,45 @@ bool inBand(const Band& band, double period) {
   return period >= band.lo * (1.0 - kBandSlack) && period <= band.hi * (1.0 + kBandSlack);
 }
 
+std::optional<analysis::PulseWindow> unjudgedWindow(const AcceptanceRules& rules) {
+  if (rules.judgePulseWindow) return std::nullopt;
+  return rules.pulseWindow;
+}
+
+bool judged(const Band& band, const std::optional<analysis::PulseWindow>& window, double period) {
+  return inBand(band, period) && !(window && analysis::insideWindow(*window, period));
+}
+
+std::vector<Band> bandsOutside(const Band& band, const std::optional<analysis::PulseWindow>& window) {
+  if (!window) return {band};
+  std::vector<Band> parts;
+  if (band.lo <= window->lo) parts.push_back({band.lo, std::min(band.hi, window->lo)});
+  if (band.hi >= window->hi) parts.push_back({std::max(band.lo, window->hi), band.hi});
+  return parts;
+}
+
+void requireJudgedPeriod(const Band& band, const std::optional<analysis::PulseWindow>& window,
+                         std::span<const double> periods) {
+  for (double t : periods)
+    if (judged(band, window, t)) return;
+  throw std::invalid_argument("the pulse's window " + bandText({window->lo, window->hi}) +
+                              " covers every period of the band " + bandText(band) +
+                              ": nothing is left to judge (--judge-pulse-window judges the whole band)");
+}
+
 std::vector<double> spectralRatios(std::span<const double> achieved, std::span<const double> target) {
   std::vector<double> r(achieved.size());
   for (size_t i = 0; i < r.size(); ++i) r[i] = achieved[i] / target[i];
   return r;
 }
 
-RatioStats ratioStats(std::span<const double> periods, std::span<const double> ratios, const Band& band) {
+RatioStats ratioStats(std::span<const double> periods, std::span<const double> ratios, const Band& band,
+                      const std::optional<analysis::PulseWindow>& window) {
   RatioStats s{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.0};
   double sumSquares = 0.0;
   int n = 0;
   for (size_t i = 0; i < periods.size(); ++i) {
-    if (!inBand(band, periods[i])) continue;
+    if (!judged(band, window, periods[i])) continue;
     s.min = std::min(s.min, ratios[i]);
     s.max = std::max(s.max, ratios[i]);
     const double l = std::log(ratios[i]);
@@ -93,6 +121,7 @@ RatioStats ratioStats(std::span<const double> periods, std::span<const double> r
 std::vector<Check> acceptanceChecks(const SuiteSpectra& spectra, const Band& band,
                                     const AcceptanceRules& rules) {
   const double low = 1.0 + rules.lowPercent / 100.0;
+  const std::optional<analysis::PulseWindow> window = unjudgedWindow(rules);
   const double high = 1.0 + rules.highPercent / 100.0;
   std::vector<Check> checks;
   if (spectra.target.empty()) {
@@ -101,11 +130,11 @@ std::vector<Check> acceptanceChecks(const SuiteSpectra& spectra, const Band& ban
       checks.push_back({static_cast<int>(m) + 1, low, high, Outcome::skipped, 0.0, 0.0});
     return checks;
   }
-  checks.push_back(ruleCheck(0, spectra.periods, spectralRatios(spectra.mean, spectra.target), band,
+  checks.push_back(ruleCheck(0, spectra.periods, spectralRatios(spectra.mean, spectra.target), band, window,
                              rules.meanMin, std::nullopt));
   for (size_t m = 0; m < spectra.motions.size(); ++m)
     checks.push_back(ruleCheck(static_cast<int>(m) + 1, spectra.periods,
-                               spectralRatios(spectra.motions[m], spectra.target), band, low, high));
+                               spectralRatios(spectra.motions[m], spectra.target), band, window, low, high));
   return checks;
 }
 

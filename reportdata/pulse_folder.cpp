@@ -1,5 +1,9 @@
 #include "reportdata/pulse_folder.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/measures.h"
 #include "recordfiles/decimal_text.h"
 #include "recordfiles/file_bytes.h"
 #include "recordfiles/input_error.h"
@@ -13,6 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPulseFile = "pulse.csv";
 constexpr const char* kTableFile = "pulse-like.csv";
+constexpr const char* kRefineFile = "refine.csv";  // gmtool refine's, with pulse columns for a held pulse
+constexpr const char* kRefinePulseColumns[] = {"after_pulse_pgv", "after_pulse_period_s",
+                                               "after_pulse_indicator", "after_pgv_cm_s"};
 constexpr size_t kPulseColumns = 4;  // time_s,acc,vel,disp
 constexpr size_t kTableNumbers = 5;  // after the record's name
 
@@ -84,18 +91,75 @@ void readTable(const fs::path& path, size_t records, PulseFolder& out) {
   }
 }
 
+// The columns of refine.csv's header, or none when it lacks a pulse's columns.
+std::optional<std::vector<size_t>> refinePulseColumns(std::string_view header) {
+  const std::vector<std::string_view> names = commaFields(header);
+  std::vector<size_t> at;
+  for (const char* column : kRefinePulseColumns) {
+    const auto found = std::find(names.begin(), names.end(), column);
+    if (found == names.end()) return std::nullopt;
+    at.push_back(static_cast<size_t>(found - names.begin()));
+  }
+  return at;
+}
+
+double peakVelocity(std::span<const double> acc, double dt) {
+  double peak = 0.0;
+  for (double v : analysis::integrateTrapezoid(acc, dt)) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
+// Rows for refined records: refine.csv's pulse after refinement, one row a motion.
+bool readRefineTable(const fs::path& path, const PulseContext& run, PulseFolder& out) {
+  if (!fs::exists(path)) return false;
+  const std::string file = path.string(), bytes = recordfiles::readFileBytes(path);
+  const std::vector<recordfiles::TextLine> all =
+      recordfiles::splitLines(recordfiles::withoutByteOrderMark(bytes));
+  if (all.empty()) return false;
+  const std::optional<std::vector<size_t>> at = refinePulseColumns(all.front().text);
+  if (!at) return false;
+  const std::vector<recordfiles::TextLine> lines(all.begin() + 1, all.end());
+  if (lines.size() != run.motions.size())
+    throw recordfiles::InputError(file + ": rows for " + std::to_string(lines.size()) + " of the run's " +
+                                  std::to_string(run.motions.size()) + " records");
+  for (size_t m = 0; m < lines.size(); ++m) {
+    const std::vector<std::string_view> fields = commaFields(lines[m].text);
+    std::vector<std::string_view> figures;
+    for (size_t c : *at) {
+      if (c >= fields.size())
+        throw recordfiles::InputError(recordfiles::lineWhere(file, lines[m].number) +
+                                      "fewer columns than the header");
+      figures.push_back(fields[c]);
+    }
+    const std::vector<double> v = numbers(file, lines[m], figures);
+    std::vector<double> background(run.motions[m].size());
+    for (size_t i = 0; i < background.size(); ++i) background[i] = run.motions[m][i] - out.acceleration[i];
+    out.rows.push_back(
+        {"motion " + std::to_string(m + 1), v[0], v[1], v[2], peakVelocity(background, run.dt), v[3]});
+  }
+  out.table = kRefineFile;
+  return true;
+}
+
 }  // namespace
 
 std::optional<PulseFolder> readPulseFolder(const fs::path& dir, const PulseContext& run) {
   const bool pulse = fs::exists(dir / kPulseFile), table = fs::exists(dir / kTableFile);
   if (!pulse && !table) return std::nullopt;
-  if (!pulse || !table)
-    throw recordfiles::InputError((dir / (pulse ? kTableFile : kPulseFile)).string() + ": missing beside " +
-                                  (pulse ? kPulseFile : kTableFile) + "; gmtool pulse-like writes both");
+  const auto missing = [&] {
+    return recordfiles::InputError((dir / (pulse ? kTableFile : kPulseFile)).string() + ": missing beside " +
+                                   (pulse ? kPulseFile : kTableFile) + "; gmtool pulse-like writes both");
+  };
+  if (!pulse) throw missing();
   PulseFolder out;
   const size_t samples = run.motions.empty() ? 0 : run.motions.front().size();
   readPulse(dir / kPulseFile, samples, out);
-  readTable(dir / kTableFile, run.motions.size(), out);
+  if (table) {
+    readTable(dir / kTableFile, run.motions.size(), out);
+    out.table = kTableFile;
+  } else if (!readRefineTable(dir / kRefineFile, run, out)) {
+    throw missing();
+  }
   out.psa = psaSpectrum(out.acceleration, run.dt, run.periods, run.damping);
   for (std::span<const double> motion : run.motions) {
     std::vector<double> background(motion.size());

@@ -26,6 +26,10 @@ struct PulseFolder {
   std::vector<double> psa;                       // the pulse's spectrum, g, at the report's periods
   std::vector<std::vector<double>> backgrounds;  // PSA, g, of each record less the pulse
   std::vector<PulseRow> rows;                    // in the records' order
+  // Where the rows come from: pulse-like.csv, or beside refined records
+  // refine.csv, its pulse figures after refinement (the background the
+  // record less the pulse).
+  std::string table;
 };
 
 // The run's motions (cm/s2, step dt), the report's periods and damping.
@@ -36,9 +40,10 @@ struct PulseContext {
   double damping;
 };
 
-// nullopt when dir holds neither file. Throws recordfiles::InputError
-// naming the file (and the line) when only one is there, a line is not
-// numbers, or the counts of samples or records differ from the run's.
+// nullopt when dir holds neither pulse.csv nor pulse-like.csv. Throws
+// recordfiles::InputError naming the file (and the line) when only one is
+// there (pulse.csv with a refine.csv of pulse columns stands for both), a
+// line is not numbers, or the counts of samples or records differ from the run's.
 std::optional<PulseFolder> readPulseFolder(const std::filesystem::path& dir, const PulseContext& run);
 
 }  // namespace reportdata

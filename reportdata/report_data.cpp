@@ -186,6 +186,8 @@ void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, con
                     const std::optional<CodeGridTarget>& codeTarget) {
   const ReportOptions& options = r.options;
   r.band = resolveBand(options.rules.band, r.spectra.periods);
+  const std::optional<analysis::PulseWindow> window = unjudgedWindow(options.rules);
+  if (window) requireJudgedPeriod(r.band, window, r.spectra.periods);
   if (options.t1) requireT1InPeriods(*options.t1, r.spectra.periods);
   const bool target = !r.spectra.target.empty();
   r.motions.resize(motions.size());
@@ -194,19 +196,22 @@ void completeReport(ReportData& r, std::vector<recordfiles::Motion> motions, con
     motion = motionReport(std::move(motions[m]), r.deck.dt);
     if (target) {
       motion.ratios = spectralRatios(r.spectra.motions[m], r.spectra.target);
-      motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band);
-      if (options.dense) motion.ratio = extremes(*motion.ratio, motion.acceleration, r.band);
+      motion.ratio = ratioStats(r.spectra.periods, motion.ratios, r.band, window);
+      if (options.dense)
+        for (const Band& part : bandsOutside(r.band, window))
+          motion.ratio = extremes(*motion.ratio, motion.acceleration, part);
     }
   });
   if (target) {
     r.meanRatios = spectralRatios(r.spectra.mean, r.spectra.target);
-    r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band);
+    r.meanRatio = ratioStats(r.spectra.periods, r.meanRatios, r.band, window);
   }
   r.checks = acceptanceChecks(r.spectra, r.band, options.rules);
   if (options.components > 1) r.pairs = pairReports(r, options, r.deck.damping);
   if (target)
     for (PairReport& p : r.pairs)
-      p.rotd100Ratio = ratioStats(r.spectra.periods, spectralRatios(p.rotd100, r.spectra.target), r.band);
+      p.rotd100Ratio =
+          ratioStats(r.spectra.periods, spectralRatios(p.rotd100, r.spectra.target), r.band, window);
   if (options.psd || needsPsd(options.codes.codes)) r.psd = reportPsd(r, options);
   r.codeChecks = codeChecks(r, options, codeTarget);
   r.passed = allPassed(r.codeChecks);

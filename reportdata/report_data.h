@@ -58,8 +58,9 @@ struct MotionReport {
   analysis::AmplitudeSpectrum fourier;  // of the acceleration, cm/s
   analysis::RecordMeasures measures;    // cm/s2, cm/s, cm; arias in m/s
   double pgaG = 0.0;
-  std::optional<RatioStats> ratio;  // over the band (see ReportOptions::dense); none without a target
-  std::vector<double> ratios;       // achieved / target at every period; empty without a target
+  // over the periods judged (see ReportOptions::dense, AcceptanceRules::pulseWindow); none without a target
+  std::optional<RatioStats> ratio;
+  std::vector<double> ratios;  // achieved / target at every period; empty without a target
   bool lonePeak = false;
   bool endVelocity = false;
   bool displacementDrift = false;
@@ -79,7 +80,7 @@ struct ReportData {
   SuiteSpectra spectra;
   std::vector<MotionReport> motions;
   std::vector<double> meanRatios;       // empty without a target
-  std::optional<RatioStats> meanRatio;  // over the band
+  std::optional<RatioStats> meanRatio;  // over the periods judged
   std::vector<Check> checks;            // the generic checks
   std::vector<PairReport> pairs;        // with components only
   // s, of the deck's envelope; none for recorded motions, which have no envelope

@@ -131,14 +131,16 @@ TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
 }
 
 // A held pulse's files go with the refined records, as pulse-like wrote
-// them, so the refined set is pulse-like again; matched over, they do not.
+// them and pulse.toml with the window refine held the pulse in, so the
+// refined set is pulse-like again; matched over, they do not.
 TEST_F(RefinePulse, TheHeldPulsesFilesGoWithTheRecords) {
-  for (const char* name : {"pulse.toml", "pulse.csv"}) {
-    EXPECT_EQ(dir->read(std::string("pulse-like/refined/") + name),
-              dir->read(std::string("pulse-like/") + name))
-        << name;
+  EXPECT_EQ(dir->read("pulse-like/refined/pulse.csv"), dir->read("pulse-like/pulse.csv"));
+  const std::string original = dir->read("pulse-like/pulse.toml").value_or("");
+  const std::string refined = dir->read("pulse-like/refined/pulse.toml").value_or("");
+  EXPECT_EQ(refined.substr(0, original.size()), original);
+  EXPECT_EQ(gmtool::parsePulseFile(refined, "pulse.toml").window, gmtool::kDefaultPulseWindow);
+  for (const char* name : {"pulse.toml", "pulse.csv"})
     EXPECT_FALSE(dir->read(std::string("pulse-like/whole/") + name)) << name;
-  }
   // A second refinement of the refined set holds the pulse again.
   const CommandRun again = testsupport::runGmtool(
       {"refine", "pulse-like/refined", "--out", "again", "--max-iterations", "2"}, dir->path());
@@ -171,7 +173,8 @@ TEST_F(RefinePulse, RecordsBesidePulseTomlAreHeldUnscaled) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(number(rows[0], "seed_scale"), 1.0);
   EXPECT_EQ(rows[0].at("pulse_weakened"), "no");
-  EXPECT_EQ(dir->read("records-refined/pulse.toml"), dir->read("records/pulse.toml"));
+  EXPECT_EQ(gmtool::parsePulseFile(dir->read("records-refined/pulse.toml").value_or(""), "pulse.toml").window,
+            gmtool::kDefaultPulseWindow);
 
   fs::create_directories(dir->path() / "elsewhere");
   fs::copy_file(dir->path() / "m1.csv", dir->path() / "elsewhere/m2.csv");
@@ -199,7 +202,7 @@ TEST(PulseFile, ReadsBackThePulseExactly) {
       dir.path());
   ASSERT_EQ(r.status, 0) << r.stderrText;
   const faultwave::PulseParameters p =
-      gmtool::parsePulseFile(dir.read("out/pulse.toml").value_or(""), dir.path() / "out/pulse.toml");
+      gmtool::parsePulseFile(dir.read("out/pulse.toml").value_or(""), dir.path() / "out/pulse.toml").params;
   EXPECT_EQ(p.amp, 47.123456789);
   EXPECT_EQ(p.fp, 1.0 / std::pow(10.0, -2.9 + 0.5 * 6.3));
   EXPECT_EQ(p.gamma, 2.1);
@@ -208,7 +211,8 @@ TEST(PulseFile, ReadsBackThePulseExactly) {
   for (const faultwave::PulseParameters& q :
        {faultwave::PulseParameters{1.0 / 3.0, 0.1 + 0.2, 2.0, 90.0, 0.0, 0.0},
         faultwave::PulseParameters{1e-300, 1e300, 1.0 + 1e-15, -0.0, 5e-324, 0.0}}) {
-    const faultwave::PulseParameters back = gmtool::parsePulseFile(gmtool::formatPulseFile(q), "pulse.toml");
+    const faultwave::PulseParameters back =
+        gmtool::parsePulseFile(gmtool::formatPulseFile(q), "pulse.toml").params;
     EXPECT_EQ(back.amp, q.amp);
     EXPECT_EQ(back.fp, q.fp);
     EXPECT_EQ(back.gamma, q.gamma);
@@ -240,6 +244,7 @@ TEST_F(RefinePulse, BadInputIsRefusedAndNothingIsWritten) {
       {{withPulse("missing", missing)}, "gamma"},
       {{withPulse("text", notNumber)}, "pulse.toml:3: frequency_hz: must be a number"},
       {{withPulse("broken", "amplitude_cm_s = \n")}, "pulse.toml:1"},
+      {{withPulse("window", toml + "window = 1\n")}, "pulse.toml:7: window must be a number above 1, got 1"},
       {{"pulse-like", "--pulse-window", "1"}, "--pulse-window must be a number above 1"},
       {{"pulse-like", "--band", "1.5:3.5"}, "covers the band"},
   };

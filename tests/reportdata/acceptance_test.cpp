@@ -87,6 +87,66 @@ TEST(Acceptance, RatioStatsOverTheBand) {
   EXPECT_NEAR(s.rmsLn, std::sqrt(0.02 / 3.0), 1e-15);
 }
 
+// A held pulse's window (open) leaves its periods unjudged: an excess
+// there passes, one at its ends or outside fails, and asked to judge the
+// window the rules see it again. Periods 0.1, 0.2, 0.5, 1, 2.
+TEST(Acceptance, APulsesWindowIsLeftUnjudgedUnlessAsked) {
+  struct Case {
+    const char* name;
+    std::vector<double> motion;  // = its ratio to the target
+    analysis::PulseWindow window;
+    bool judgeWindow;
+    Outcome outcome;
+    double worstRatio, worstPeriod, ratioMax;
+  };
+  const Case cases[] = {
+      {"the excess inside the window", {1, 1, 1.9, 1, 1}, {0.25, 1.0}, false, Outcome::pass, 1.0, 0.1, 1.0},
+      {"the window judged", {1, 1, 1.9, 1, 1}, {0.25, 1.0}, true, Outcome::fail, 1.9, 0.5, 1.9},
+      {"at the window's end", {1, 1, 1.9, 1.5, 1}, {0.25, 1.0}, false, Outcome::fail, 1.5, 1.0, 1.5},
+      {"a dip inside, an excess outside",
+       {1, 1.4, 0.5, 1, 1},
+       {0.3, 1.5},
+       false,
+       Outcome::fail,
+       1.4,
+       0.2,
+       1.4},
+  };
+  const Band all{0.1, 2.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportdata::SuiteSpectra s{kPeriods, std::vector<double>(5, 1.0), {c.motion}, c.motion};
+    reportdata::AcceptanceRules rules;
+    rules.pulseWindow = c.window;
+    rules.judgePulseWindow = c.judgeWindow;
+    const std::vector<reportdata::Check> checks = reportdata::acceptanceChecks(s, all, rules);
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[1].outcome, c.outcome);
+    EXPECT_EQ(checks[1].worstRatio, c.worstRatio);
+    EXPECT_EQ(checks[1].worstPeriod, c.worstPeriod);
+    EXPECT_EQ(checks[0].outcome, Outcome::pass);  // the mean rule has no upper limit; no dip judged below 0.9
+    EXPECT_EQ(reportdata::ratioStats(kPeriods, c.motion, all, reportdata::unjudgedWindow(rules)).max,
+              c.ratioMax);
+  }
+}
+
+TEST(Acceptance, TheBandOutsideAWindowAndAWindowCoveringIt) {
+  const Band band{0.1, 2.0};
+  const auto parts = [&](analysis::PulseWindow w) { return reportdata::bandsOutside(band, w); };
+  ASSERT_EQ(parts({0.25, 1.0}).size(), 2u);
+  EXPECT_EQ(parts({0.25, 1.0})[0].hi, 0.25);
+  EXPECT_EQ(parts({0.25, 1.0})[1].lo, 1.0);
+  ASSERT_EQ(parts({0.05, 1.0}).size(), 1u);
+  EXPECT_EQ(parts({0.05, 1.0})[0].lo, 1.0);
+  ASSERT_EQ(parts({1.0, 4.0}).size(), 1u);
+  EXPECT_EQ(parts({1.0, 4.0})[0].hi, 1.0);
+  EXPECT_TRUE(parts({0.05, 4.0}).empty());
+  EXPECT_EQ(reportdata::bandsOutside(band, std::nullopt).size(), 1u);
+  EXPECT_NO_THROW(reportdata::requireJudgedPeriod(band, analysis::PulseWindow{0.1, 2.0}, kPeriods));
+  EXPECT_THROW(reportdata::requireJudgedPeriod(Band{0.2, 1.0}, analysis::PulseWindow{0.1, 2.0}, kPeriods),
+               std::invalid_argument);
+}
+
 TEST(RecordFlags, LonePeakAndEndVelocity) {
   struct Case {
     std::vector<double> acc;
