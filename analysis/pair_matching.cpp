@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "analysis/baseline.h"
+#include "analysis/pair_step.h"
 #include "analysis/ratio_extrema.h"
 #include "analysis/spectrum.h"
 
@@ -205,10 +207,11 @@ BandExtremes pairBandExtremes(const ComponentRecord& h1, const ComponentRecord& 
   return narrowedExtremes(h1, h2, band, measure, std::nullopt);
 }
 
-PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,
-                          std::span<const MatchPoint> points, const MatchBand& band,
-                          const PairSettings& settings, PairMeasure measure) {
-  requireSameSampling({h1, dt}, {h2, dt});
+namespace {
+
+PairMatchResult matchByComponents(std::span<const double> h1, std::span<const double> h2, double dt,
+                                  std::span<const MatchPoint> points, const MatchBand& band,
+                                  const PairSettings& settings, PairMeasure measure) {
   const double tolerance = settings.h1.tolerance;
   std::vector<MatchPoint> solved(points.begin(), points.end());
   std::vector<double> a1(h1.begin(), h1.end()), a2(h2.begin(), h2.end());
@@ -230,6 +233,116 @@ PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2
   best.h1.converged = best.h2.converged = best.converged;
   best.h1.worst = best.h2.worst = best.worst;
   return best;
+}
+
+// A state of the direct step: the records at rest, the pair's spectra at
+// the points and its worst misfit there in RotD100.
+struct PairState {
+  std::vector<double> a1, a2;
+  std::vector<RotDPoint> spectra;
+  double worst = 0.0;
+};
+
+PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt,
+                  std::span<const MatchPoint> points) {
+  PairState s{std::move(a1), std::move(a2), {}, 0.0};
+  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, points);
+  for (size_t i = 0; i < points.size(); ++i)
+    s.worst = std::max(s.worst, std::fabs(s.spectra[i].rotd100 / points[i].target - 1.0));
+  return s;
+}
+
+// The state after `factor` times the step, each component brought to rest.
+PairState stepped(const PairState& s, const PairStep& step, double factor, double dt,
+                  std::span<const MatchPoint> points, const DriftRemoval& drift) {
+  std::vector<double> a1 = s.a1, a2 = s.a2;
+  for (size_t k = 0; k < a1.size(); ++k) a1[k] += factor * step.h1[k], a2[k] += factor * step.h2[k];
+  return stateOf(drift.apply(a1), drift.apply(a2), dt, points);
+}
+
+// As the single component's step: one that does not lower the worst misfit
+// is retried at half, then a quarter of its length, the better kept.
+constexpr int kHalvings = 2;
+// Weight of the step's energy relative to the pair's, at the start; halved
+// after every step that does not improve on the best state.
+constexpr double kEnergyWeight = 2.0;
+// Steps at most, in adjustments of one component's pass.
+constexpr int kDirectPasses = 2;
+
+PairState relaxedStep(const PairState& s, const PairStep& step, double relaxation, double dt,
+                      std::span<const MatchPoint> points, const DriftRemoval& drift) {
+  double factor = relaxation;
+  PairState next = stepped(s, step, factor, dt, points, drift);
+  for (int h = 0; h < kHalvings && next.worst >= s.worst; ++h) {
+    factor *= 0.5;
+    PairState shorter = stepped(s, step, factor, dt, points, drift);
+    if (shorter.worst < next.worst) next = std::move(shorter);
+  }
+  return next;
+}
+
+void requireMatchable(std::span<const double> h1, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& s) {
+  if (h1.size() < DriftRemoval::kMinSamples) throw std::invalid_argument("a record needs at least 5 samples");
+  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
+  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
+    throw std::invalid_argument("relaxation must lie in (0, 1]");
+  for (const MatchPoint& p : points)
+    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
+      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
+  (void)dt;
+}
+
+// The direct step of pair_step.h from the seeds at rest, until the pair's
+// RotD100 lies within the tolerance at the points and over the band; the
+// extrema outside join the points as they are found.
+PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const double> h2, double dt,
+                                     std::span<const MatchPoint> points, const MatchBand& band,
+                                     const PairSettings& settings) {
+  requireMatchable(h1, dt, points, settings.h1);
+  const double tolerance = settings.h1.tolerance;
+  const DriftRemoval drift(h1.size(), dt);
+  std::vector<MatchPoint> solved(points.begin(), points.end());
+  PairState s = stateOf(drift.apply(h1), drift.apply(h2), dt, solved);
+  for (const RotDPoint& p : s.spectra)
+    if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
+  PairMatchResult best;
+  bool first = true;
+  double energyWeight = kEnergyWeight;
+  const int steps = kDirectPasses * settings.h1.maxIterations;
+  for (int it = 0;; ++it) {
+    // The state judged: over the points, and over the band once they are met.
+    const Judged j = s.worst > tolerance
+                         ? Judged{s.worst, {}}
+                         : judge(s.a1, s.a2, dt, solved, band, tolerance, PairMeasure::rotd100);
+    if (first || j.worst < best.worst) {
+      best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
+      first = false;
+    } else {
+      energyWeight *= 0.5;
+    }
+    if (best.worst <= tolerance || it == steps) break;
+    if (!j.outside.empty()) {
+      join(solved, j.outside);
+      s = stateOf(std::move(s.a1), std::move(s.a2), dt, solved);
+    }
+    const std::vector<RotatedPeak> peaks = largestRotatedPeaks({s.a1, dt}, {s.a2, dt}, solved, s.spectra);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, solved, peaks, drift, energyWeight);
+    s = relaxedStep(s, step, settings.h1.relaxation, dt, solved, drift);
+  }
+  best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;
+  return best;
+}
+
+}  // namespace
+
+PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,
+                          std::span<const MatchPoint> points, const MatchBand& band,
+                          const PairSettings& settings, PairMeasure measure) {
+  requireSameSampling({h1, dt}, {h2, dt});
+  if (measure == PairMeasure::rotd100 && settings.method == PairMethod::direct)
+    return matchRotd100Directly(h1, h2, dt, points, band, settings);
+  return matchByComponents(h1, h2, dt, points, band, settings, measure);
 }
 
 }  // namespace analysis

@@ -51,8 +51,11 @@ BandExtremes pairBandExtremes(const ComponentRecord& h1, const ComponentRecord& 
 
 // Each component's own settings: its tolerance, iterations and relaxation
 // are the pair's; its peak ground acceleration its own (0: not held).
+enum class PairMethod { direct, components };
+
 struct PairSettings {
   MatchSettings h1, h2;
+  PairMethod method = PairMethod::direct;  // RotD100 only; RotD50 is matched by components
 };
 
 struct PairMatchResult {

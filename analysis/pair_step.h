@@ -1,0 +1,56 @@
+// Pair matching, the direct step in RotD100: one linear system for the
+// wavelets of both components, on the pair's own largest rotated peaks.
+//
+// At a matched oscillator i the pair's RotD100 is the peak of the rotated
+// response x1(t) cos(th) + x2(t) sin(th), at angle th_i and time t_i. The
+// oscillator is linear, so wavelet j added to H1 with amplitude a_j and to
+// H2 with b_j changes that response at t_i by
+//   cos(th_i) sum_j a_j r_ij + sin(th_i) sum_j b_j r_ij,
+// r_ij the response at t_i to wavelet j as one component receives it
+// (peak_sensitivity.h, less the drift removal that follows the step;
+// Lilhanand and Tseng 1988, Al Atik and Abrahamson 2010). Each wavelet is
+// added along its own peak's direction, a_j = cos(th_j) c_j and
+// b_j = sin(th_j) c_j: for one peak that is the least-norm split of the
+// change, shared by the components in the ratio cos^2 : sin^2 of their
+// responses at the peak, so the stronger one takes the larger part. The
+// system in c is then the single component's with r_ij cos(th_i - th_j),
+// solved damped (dense_solve.h), optionally weighing the energy the step
+// adds to both components together.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/baseline.h"
+#include "analysis/rotd.h"
+#include "analysis/spectral_matching.h"
+
+namespace analysis {
+
+// The largest rotated peak of one oscillator of a pair: its RotD100, at
+// `angle` (deg, from H1 towards H2), at `time` (s; may lie after the
+// record), where the rotated response has `sign`.
+struct RotatedPeak {
+  double sd;
+  int angle;
+  double time;
+  int sign;
+};
+
+// The largest rotated peak of every point, `spectra` being the pair's
+// rotdSpectrum at each point's period and damping, in the points' order.
+std::vector<RotatedPeak> largestRotatedPeaks(const ComponentRecord& h1, const ComponentRecord& h2,
+                                             std::span<const MatchPoint> points,
+                                             std::span<const RotDPoint> spectra);
+
+// The two components' steps (unit of the records, before the drift removal
+// that follows) that the linearised system asks for to bring every point's
+// largest rotated peak to its target. energyWeight > 0 also weighs the
+// energy added, relative to the pair's.
+struct PairStep {
+  std::vector<double> h1, h2;
+};
+PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const MatchPoint> points,
+                     std::span<const RotatedPeak> peaks, const DriftRemoval& drift, double energyWeight);
+
+}  // namespace analysis
