@@ -235,29 +235,53 @@ PairMatchResult matchByComponents(std::span<const double> h1, std::span<const do
   return best;
 }
 
+// The points of the direct step and each one's component shares, from the
+// seed at rest.
+struct SharedPoints {
+  std::vector<MatchPoint> points;
+  std::vector<ComponentShares> shares;
+};
+
+void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const ComponentRecord& h1,
+                const ComponentRecord& h2) {
+  const size_t before = sp.points.size();
+  join(sp.points, found);
+  const std::span<const MatchPoint> added(sp.points.begin() + static_cast<std::ptrdiff_t>(before),
+                                          sp.points.end());
+  for (const RotDPoint& p : spectraAt(h1, h2, added)) {
+    if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
+    sp.shares.push_back({p.h1 / p.rotd100, p.h2 / p.rotd100});
+  }
+}
+
 // A state of the direct step: the records at rest, the pair's spectra at
-// the points and its worst misfit there in RotD100.
+// the points and its worst misfit there, of RotD100 to the target and of
+// each component to its share of it.
 struct PairState {
   std::vector<double> a1, a2;
   std::vector<RotDPoint> spectra;
   double worst = 0.0;
 };
 
-PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt,
-                  std::span<const MatchPoint> points) {
+PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt, const SharedPoints& sp) {
   PairState s{std::move(a1), std::move(a2), {}, 0.0};
-  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, points);
-  for (size_t i = 0; i < points.size(); ++i)
-    s.worst = std::max(s.worst, std::fabs(s.spectra[i].rotd100 / points[i].target - 1.0));
+  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points);
+  for (size_t i = 0; i < sp.points.size(); ++i) {
+    const double target = sp.points[i].target;
+    const RotDPoint& p = s.spectra[i];
+    s.worst = std::max({s.worst, std::fabs(p.rotd100 / target - 1.0),
+                        std::fabs(p.h1 / (target * sp.shares[i].h1) - 1.0),
+                        std::fabs(p.h2 / (target * sp.shares[i].h2) - 1.0)});
+  }
   return s;
 }
 
 // The state after `factor` times the step, each component brought to rest.
-PairState stepped(const PairState& s, const PairStep& step, double factor, double dt,
-                  std::span<const MatchPoint> points, const DriftRemoval& drift) {
+PairState stepped(const PairState& s, const PairStep& step, double factor, double dt, const SharedPoints& sp,
+                  const DriftRemoval& drift) {
   std::vector<double> a1 = s.a1, a2 = s.a2;
   for (size_t k = 0; k < a1.size(); ++k) a1[k] += factor * step.h1[k], a2[k] += factor * step.h2[k];
-  return stateOf(drift.apply(a1), drift.apply(a2), dt, points);
+  return stateOf(drift.apply(a1), drift.apply(a2), dt, sp);
 }
 
 // As the single component's step: one that does not lower the worst misfit
@@ -270,12 +294,12 @@ constexpr double kEnergyWeight = 2.0;
 constexpr int kDirectPasses = 2;
 
 PairState relaxedStep(const PairState& s, const PairStep& step, double relaxation, double dt,
-                      std::span<const MatchPoint> points, const DriftRemoval& drift) {
+                      const SharedPoints& sp, const DriftRemoval& drift) {
   double factor = relaxation;
-  PairState next = stepped(s, step, factor, dt, points, drift);
+  PairState next = stepped(s, step, factor, dt, sp, drift);
   for (int h = 0; h < kHalvings && next.worst >= s.worst; ++h) {
     factor *= 0.5;
-    PairState shorter = stepped(s, step, factor, dt, points, drift);
+    PairState shorter = stepped(s, step, factor, dt, sp, drift);
     if (shorter.worst < next.worst) next = std::move(shorter);
   }
   return next;
@@ -302,19 +326,21 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   requireMatchable(h1, dt, points, settings.h1);
   const double tolerance = settings.h1.tolerance;
   const DriftRemoval drift(h1.size(), dt);
-  std::vector<MatchPoint> solved(points.begin(), points.end());
-  PairState s = stateOf(drift.apply(h1), drift.apply(h2), dt, solved);
-  for (const RotDPoint& p : s.spectra)
-    if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
+  const std::vector<double> seed1 = drift.apply(h1), seed2 = drift.apply(h2);
+  SharedPoints sp;
+  joinShared(sp, {points.begin(), points.end()}, {seed1, dt}, {seed2, dt});
+  PairState s = stateOf(seed1, seed2, dt, sp);
   PairMatchResult best;
   bool first = true;
   double energyWeight = kEnergyWeight;
   const int steps = kDirectPasses * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
-    const Judged j = s.worst > tolerance
-                         ? Judged{s.worst, {}}
-                         : judge(s.a1, s.a2, dt, solved, band, tolerance, PairMeasure::rotd100);
+    Judged j{s.worst, {}};
+    if (s.worst <= tolerance) {
+      j = judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
+      j.worst = std::max(j.worst, s.worst);
+    }
     if (first || j.worst < best.worst) {
       best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
       first = false;
@@ -323,12 +349,12 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
     }
     if (best.worst <= tolerance || it == steps) break;
     if (!j.outside.empty()) {
-      join(solved, j.outside);
-      s = stateOf(std::move(s.a1), std::move(s.a2), dt, solved);
+      joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
+      s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
     }
-    const std::vector<RotatedPeak> peaks = largestRotatedPeaks({s.a1, dt}, {s.a2, dt}, solved, s.spectra);
-    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, solved, peaks, drift, energyWeight);
-    s = relaxedStep(s, step, settings.h1.relaxation, dt, solved, drift);
+    const std::vector<PairRow> rows = pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, drift, energyWeight);
+    s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }
   best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;
   return best;

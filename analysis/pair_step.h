@@ -15,7 +15,9 @@
 // responses at the peak, so the stronger one takes the larger part. The
 // system in c is then the single component's with r_ij cos(th_i - th_j),
 // solved damped (dense_solve.h), optionally weighing the energy the step
-// adds to both components together.
+// adds to both components together. Rows on each component's own peak,
+// with wavelets on that component alone, keep the components' ratio
+// (pairRows).
 #pragma once
 
 #include <span>
@@ -37,20 +39,38 @@ struct RotatedPeak {
   int sign;
 };
 
-// The largest rotated peak of every point, `spectra` being the pair's
-// rotdSpectrum at each point's period and damping, in the points' order.
-std::vector<RotatedPeak> largestRotatedPeaks(const ComponentRecord& h1, const ComponentRecord& h2,
-                                             std::span<const MatchPoint> points,
-                                             std::span<const RotDPoint> spectra);
+// One row of the system: a rotated peak of an oscillator of the pair, to be
+// brought to `target`.
+struct PairRow {
+  double period, damping, target;
+  RotatedPeak peak;
+};
+
+// Each component's spectrum as a share of the pair's RotD100 at a point, in
+// the seed: what keeps the ratio between the components' spectra.
+struct ComponentShares {
+  double h1, h2;
+};
+
+// The rows of a step, up to three per point (`spectra` the pair's
+// rotdSpectrum at each point's period and damping, in the points' order):
+// the largest rotated peak, to the point's target; and each component's
+// own peak (0 and 90 deg) where it is not that one, to the target times the
+// component's share. Held alone, RotD100 would be met by the component
+// along its angle, and the ratio of the components' spectra would follow
+// wherever the angle lies.
+std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& h2,
+                              std::span<const MatchPoint> points, std::span<const RotDPoint> spectra,
+                              std::span<const ComponentShares> shares);
 
 // The two components' steps (unit of the records, before the drift removal
-// that follows) that the linearised system asks for to bring every point's
-// largest rotated peak to its target. energyWeight > 0 also weighs the
-// energy added, relative to the pair's.
+// that follows) that the linearised system asks for to bring every row's
+// peak to its target, one wavelet per row added along the row's angle.
+// energyWeight > 0 also weighs the energy added, relative to the pair's.
 struct PairStep {
   std::vector<double> h1, h2;
 };
-PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const MatchPoint> points,
-                     std::span<const RotatedPeak> peaks, const DriftRemoval& drift, double energyWeight);
+PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
+                     const DriftRemoval& drift, double energyWeight);
 
 }  // namespace analysis
