@@ -255,8 +255,7 @@ void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const Co
 }
 
 // A state of the direct step: the records at rest, the pair's spectra at
-// the points and its worst misfit there, of RotD100 to the target and of
-// each component to its share of it.
+// the points and the worst misfit of its RotD100 there.
 struct PairState {
   std::vector<double> a1, a2;
   std::vector<RotDPoint> spectra;
@@ -269,9 +268,7 @@ PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt, con
   for (size_t i = 0; i < sp.points.size(); ++i) {
     const double target = sp.points[i].target;
     const RotDPoint& p = s.spectra[i];
-    s.worst = std::max({s.worst, std::fabs(p.rotd100 / target - 1.0),
-                        std::fabs(p.h1 / (target * sp.shares[i].h1) - 1.0),
-                        std::fabs(p.h2 / (target * sp.shares[i].h2) - 1.0)});
+    s.worst = std::max(s.worst, std::fabs(p.rotd100 / target - 1.0));
   }
   return s;
 }
@@ -336,11 +333,9 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   const int steps = kDirectPasses * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
-    Judged j{s.worst, {}};
-    if (s.worst <= tolerance) {
-      j = judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
-      j.worst = std::max(j.worst, s.worst);
-    }
+    const Judged j = s.worst > tolerance
+                         ? Judged{s.worst, {}}
+                         : judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
     if (first || j.worst < best.worst) {
       best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
       first = false;
@@ -353,7 +348,7 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
       s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
     }
     const std::vector<PairRow> rows = pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares);
-    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, drift, energyWeight);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight);
     s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }
   best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;

@@ -1,11 +1,11 @@
 #include "analysis/pair_step.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 
-#include "analysis/dense_solve.h"
 #include "analysis/oscillator.h"
 #include "analysis/peak_sensitivity.h"
 #include "analysis/wavelet.h"
@@ -17,6 +17,13 @@ namespace {
 // single component's: combinations of neighbouring wavelets whose effect is
 // below 2 % of one wavelet's only cancel each other.
 constexpr double kMu = 0.02;
+
+// Weight of a component's own peak against RotD100's: enough to keep the
+// components' ratio about as matching them one by one keeps it (on the 20
+// pairs of bench/README.md at 5 %, a ratio moved by 11-25 % against 13-25 %),
+// little enough that RotD100 still converges there in every pair (at 1.0,
+// 4 of the first 10).
+constexpr double kShareWeight = 0.3;
 
 double radians(int deg) { return static_cast<double>(deg) * std::numbers::pi / 180.0; }
 
@@ -53,17 +60,17 @@ Column columnAt(const PairRow& row, double dt, size_t samples, const DriftRemova
 // baseline.h).
 std::vector<double> rawResponses(std::span<const PairRow> rows, const std::vector<Column>& cols, double dt,
                                  size_t samples, const DriftRemoval& drift) {
-  const size_t n = rows.size();
-  std::vector<double> r(n * n, 0.0);
+  const size_t n = rows.size(), held = cols.size();
+  std::vector<double> r(n * held, 0.0);
   for (size_t i = 0; i < n; ++i) {
     const PeakSensitivity w =
         peakSensitivity(samples, dt, rows[i].period, rows[i].damping, rows[i].peak.time);
     DriftRemoval::Coefficients terms{};
     for (size_t k = 0; k < DriftRemoval::kTerms; ++k) terms[k] = responseAtPeak(w, 0, drift.term(k));
-    for (size_t j = 0; j < n; ++j) {
+    for (size_t j = 0; j < held; ++j) {
       double v = responseAtPeak(w, cols[j].wavelet.first, cols[j].wavelet.values);
       for (size_t k = 0; k < DriftRemoval::kTerms; ++k) v -= cols[j].poly[k] * terms[k];
-      r[i * n + j] = v;
+      r[i * held + j] = v;
     }
   }
   return r;
@@ -92,7 +99,7 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
     const MatchPoint& p = points[i];
     RotatedPeak top = peakAtAngle(h1, h2, p.period, p.damping, spectra[i].angle100, along);
     top.sd = spectra[i].rotd100;
-    rows.push_back({p.period, p.damping, p.target, top});
+    rows.push_back({p.period, p.damping, p.target, 1.0, top});
   }
   // Each component's own peak (0 and 90 deg), where it is not RotD100's.
   for (const int deg : {0, 90})
@@ -101,59 +108,73 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
       if (spectra[i].angle100 == deg) continue;
       const RotatedPeak own = peakAtAngle(h1, h2, p.period, p.damping, deg, along);
       const double share = deg == 0 ? shares[i].h1 : shares[i].h2;
-      if (own.sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, own});
+      if (own.sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, kShareWeight, own});
     }
   return rows;
 }
 
 PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
-                     const DriftRemoval& drift, double energyWeight) {
+                     size_t held, const DriftRemoval& drift, double energyWeight) {
   const size_t n = rows.size(), samples = h1.acc.size();
   const double dt = h1.dt;
+  // Two columns per held row: its wavelet along the row's angle and across it.
   std::vector<Column> cols;
-  cols.reserve(n);
-  std::vector<Direction> dir;
-  for (size_t j = 0; j < n; ++j) {
+  std::vector<Direction> dir, colDir;
+  for (size_t k = 0; k < n; ++k) dir.push_back(directionOf(rows[k].peak.angle));
+  for (size_t j = 0; j < held; ++j) {
     cols.push_back(columnAt(rows[j], dt, samples, drift));
-    dir.push_back(directionOf(rows[j].peak.angle));
+    colDir.push_back(dir[j]);
+    colDir.push_back({-dir[j].s, dir[j].c});
   }
   const std::vector<double> r = rawResponses(rows, cols, dt, samples, drift);
-  // Relative terms: the change of peak i as a share of its target per unit
-  // of c_j, each column's unit raising its own peak by its whole target.
-  SquareMatrix c(n);
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < n; ++j) {
-      const double along = dir[i].c * dir[j].c + dir[i].s * dir[j].s;  // cos(th_i - th_j)
-      c(i, j) = rows[i].peak.sign / rows[i].target * r[i * n + j] * along;
+  const auto m = static_cast<Eigen::Index>(2 * held);
+  // Relative terms: the change of peak k as a share of its target per unit
+  // of column q, each held row's wavelet at the unit that raises its own
+  // peak by its whole target; rows weighed.
+  Eigen::MatrixXd c(static_cast<Eigen::Index>(n), m);
+  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n));
+  for (size_t k = 0; k < n; ++k) {
+    const auto row = static_cast<Eigen::Index>(k);
+    const double scale = rows[k].weight * rows[k].peak.sign / rows[k].target;
+    for (Eigen::Index q = 0; q < m; ++q) {
+      const Direction& d = colDir[static_cast<size_t>(q)];
+      c(row, q) = scale * r[k * held + static_cast<size_t>(q / 2)] * (dir[k].c * d.c + dir[k].s * d.s);
     }
-  std::vector<double> unit(n, 0.0), misfit(n);
-  for (size_t j = 0; j < n; ++j) {
-    unit[j] = c(j, j) != 0.0 ? 1.0 / c(j, j) : 0.0;
-    for (size_t i = 0; i < n; ++i) c(i, j) *= unit[j];
-    misfit[j] = 1.0 - rows[j].peak.sd / rows[j].target;
+    misfit(row) = rows[k].weight * (1.0 - rows[k].peak.sd / rows[k].target);
   }
-  SquareMatrix penalty(0);
+  std::vector<double> unit(held, 0.0);
+  for (size_t j = 0; j < held; ++j) {
+    const double own = c(static_cast<Eigen::Index>(j), static_cast<Eigen::Index>(2 * j));
+    unit[j] = own != 0.0 ? 1.0 / own : 0.0;
+    c.col(static_cast<Eigen::Index>(2 * j)) *= unit[j];
+    c.col(static_cast<Eigen::Index>(2 * j + 1)) *= unit[j];
+  }
+  // Damped least squares (Levenberg 1944; Marquardt 1963), with the energy
+  // of both components' steps (Tikhonov in general form): columns p and q
+  // overlap by their wavelets' product times their directions' cosine.
+  Eigen::MatrixXd normal = c.transpose() * c;
+  normal.diagonal().array() += kMu * kMu;
   if (energyWeight > 0.0) {
-    // The energy of both components' steps: wavelets i and j overlap by
-    // their product times cos(th_i - th_j).
     double energy = 0.0;
     for (size_t k = 0; k < samples; ++k) energy += h1.acc[k] * h1.acc[k] + h2.acc[k] * h2.acc[k];
-    penalty = SquareMatrix(n);
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = i; j < n; ++j) {
-        const double along = dir[i].c * dir[j].c + dir[i].s * dir[j].s;
-        const double o = overlapProduct(cols[i].wavelet, cols[j].wavelet) * along;
-        penalty(i, j) = penalty(j, i) = energyWeight * o * unit[i] * unit[j] / energy;
+    for (Eigen::Index p = 0; p < m; ++p)
+      for (Eigen::Index q = 0; q < m; ++q) {
+        const size_t i = static_cast<size_t>(p / 2), j = static_cast<size_t>(q / 2);
+        const Direction &dp = colDir[static_cast<size_t>(p)], &dq = colDir[static_cast<size_t>(q)];
+        const double o = overlapProduct(cols[i].wavelet, cols[j].wavelet) * (dp.c * dq.c + dp.s * dq.s);
+        normal(p, q) += energyWeight * o * unit[i] * unit[j] / energy;
       }
   }
-  const Solution b = solveAmplitudes(c, misfit, kMu, energyWeight > 0.0 ? &penalty : nullptr);
+  const Eigen::VectorXd x = normal.ldlt().solve(c.transpose() * misfit);
   PairStep step{std::vector<double>(samples, 0.0), std::vector<double>(samples, 0.0)};
-  for (size_t j = 0; j < n; ++j) {
-    const double amp = b.x[j] * unit[j];
+  for (Eigen::Index q = 0; q < m; ++q) {
+    const size_t j = static_cast<size_t>(q / 2);
+    const double amp = x(q) * unit[j];
+    const Direction& d = colDir[static_cast<size_t>(q)];
     const SampledWavelet& w = cols[j].wavelet;
     for (size_t k = 0; k < w.values.size(); ++k) {
-      step.h1[w.first + k] += amp * dir[j].c * w.values[k];
-      step.h2[w.first + k] += amp * dir[j].s * w.values[k];
+      step.h1[w.first + k] += amp * d.c * w.values[k];
+      step.h2[w.first + k] += amp * d.s * w.values[k];
     }
   }
   return step;

@@ -43,6 +43,7 @@ struct RotatedPeak {
 // brought to `target`.
 struct PairRow {
   double period, damping, target;
+  double weight;  // of the row in the least squares
   RotatedPeak peak;
 };
 
@@ -71,6 +72,6 @@ struct PairStep {
   std::vector<double> h1, h2;
 };
 PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
-                     const DriftRemoval& drift, double energyWeight);
+                     size_t held, const DriftRemoval& drift, double energyWeight);
 
 }  // namespace analysis

@@ -55,6 +55,23 @@ std::pair<double, double> rotatedRange(const std::vector<double>& a1, const std:
   return {lo, hi};
 }
 
+// The largest |ratio of the components' spectra after / before - 1| on 100
+// periods a decade.
+double componentRatioChange(const std::vector<double>& b1, const std::vector<double>& b2,
+                            const std::vector<double>& a1, const std::vector<double>& a2, double dt,
+                            const analysis::MatchBand& band) {
+  const double damping = band.dampings.front();
+  const std::vector<double> periods = analysis::logSpacedPeriods(band.first, band.last, 100);
+  const auto sb1 = analysis::responseSpectrum(b1, dt, periods, damping);
+  const auto sb2 = analysis::responseSpectrum(b2, dt, periods, damping);
+  const auto sa1 = analysis::responseSpectrum(a1, dt, periods, damping);
+  const auto sa2 = analysis::responseSpectrum(a2, dt, periods, damping);
+  double worst = 0.0;
+  for (size_t j = 0; j < periods.size(); ++j)
+    worst = std::max(worst, std::fabs((sa1[j].sd / sa2[j].sd) / (sb1[j].sd / sb2[j].sd) - 1.0));
+  return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +88,9 @@ int main(int argc, char** argv) {
     else
       runs.push_back(a);
   }
-  std::printf("run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max\n");
+  std::printf(
+      "run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max,ratio_"
+      "change\n");
   for (const std::string& run : runs) {
     gmtool::RefineOptions o;
     o.dir = run;
@@ -94,8 +113,10 @@ int main(int argc, char** argv) {
         rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
                      analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
     const double median = 0.5 * (single[0] + single[1]);
-    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1], pair,
-                pair / median, r.converged ? "yes" : "no", r.worst, lo, hi);
+    const double ratioChange = componentRatioChange(job.seeds[0].acc, job.seeds[1].acc, r.h1.acc, r.h2.acc,
+                                                    job.seeds[0].dt, job.band);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1], pair,
+                pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange);
     std::fflush(stdout);
   }
   return 0;
