@@ -5,7 +5,8 @@
 // (matchSpectrumChecked), of matching the pair (matchPair), whether the
 // pair converged, and, measured independently, the RotD100 ratio range of
 // the matched pair on 100 periods per decade from the records rotated
-// explicitly at every angle.
+// explicitly at every angle, the largest change of the components' spectral
+// ratio and the largest change of a component's PGA.
 #include <time.h>
 
 #include <algorithm>
@@ -72,6 +73,14 @@ double componentRatioChange(const std::vector<double>& b1, const std::vector<dou
   return worst;
 }
 
+// |peak |acc| after / before - 1|.
+double peakChange(const std::vector<double>& before, const std::vector<double>& after) {
+  double b = 0.0, a = 0.0;
+  for (double v : before) b = std::max(b, std::fabs(v));
+  for (double v : after) a = std::max(a, std::fabs(v));
+  return std::fabs(a / b - 1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +99,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max,ratio_"
-      "change\n");
+      "change,pga_change\n");
   for (const std::string& run : runs) {
     gmtool::RefineOptions o;
     o.dir = run;
@@ -113,10 +122,12 @@ int main(int argc, char** argv) {
         rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
                      analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
     const double median = 0.5 * (single[0] + single[1]);
+    const double pgaChange =
+        std::max(peakChange(job.seeds[0].acc, r.h1.acc), peakChange(job.seeds[1].acc, r.h2.acc));
     const double ratioChange = componentRatioChange(job.seeds[0].acc, job.seeds[1].acc, r.h1.acc, r.h2.acc,
                                                     job.seeds[0].dt, job.band);
-    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1], pair,
-                pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1],
+                pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange, pgaChange);
     std::fflush(stdout);
   }
   return 0;
