@@ -130,27 +130,31 @@ double peakAcceleration(const std::vector<double>& acc) {
   return p;
 }
 
-// Raising the spectrum by a tenth raises the record's peak acceleration
-// with it, by 5 % here; given the seed's peak acceleration to hold, the
-// match keeps it within the 3 % margin, at the same tolerance.
+// Raising the spectrum by 15 % raises the record's peak acceleration with
+// it, by more than 5 % here, and lowering it lowers it as much; given the
+// seed's peak acceleration to hold, the match keeps it within the 3 %
+// margin above and, where the spectrum's short periods (which tend to the
+// PGA) leave room, within 5 % below, at the same tolerance.
 TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
   const std::vector<double> acc = quakeLikeRecord();
   const double pga = peakAcceleration(acc);
   struct Case {
-    double shortest, tolerance;
+    double scale, shortest, tolerance, held;
   };
-  for (const Case& c : {Case{0.05, 0.02}, Case{0.1, 0.02}, Case{0.1, 0.01}}) {
+  for (const Case& c :
+       {Case{1.15, 0.05, 0.02, 0.03}, Case{1.15, 0.1, 0.02, 0.03}, Case{1.15, 0.1, 0.01, 0.03},
+        Case{0.85, 0.1, 0.02, 0.05}, Case{0.85, 0.1, 0.01, 0.05}}) {
     std::vector<analysis::MatchPoint> points;
     for (double t : analysis::logSpacedPeriods(c.shortest, 2.0, 20))
-      points.push_back({t, kDamping, 1.1 * analysis::peakResponse(acc, kDt, t, kDamping).sd});
-    const std::string at =
-        "from " + std::to_string(c.shortest) + " s, tolerance " + std::to_string(c.tolerance);
+      points.push_back({t, kDamping, c.scale * analysis::peakResponse(acc, kDt, t, kDamping).sd});
+    const std::string at = "spectrum times " + std::to_string(c.scale) + " from " +
+                           std::to_string(c.shortest) + " s, tolerance " + std::to_string(c.tolerance);
     const analysis::MatchResult free = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, 0.0});
     const analysis::MatchResult held = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, pga});
     ASSERT_TRUE(free.converged) << at;
-    ASSERT_GT(peakAcceleration(free.acc), 1.05 * pga) << at;
+    ASSERT_GT(std::fabs(peakAcceleration(free.acc) / pga - 1.0), 0.05) << at;
     EXPECT_TRUE(held.converged) << at;
-    EXPECT_LE(peakAcceleration(held.acc), 1.03 * pga) << at;
+    EXPECT_LE(std::fabs(peakAcceleration(held.acc) / pga - 1.0), c.held) << at;
     EXPECT_LE(analysis::worstDeviation(held.acc, kDt, points), c.tolerance) << at;
   }
 }

@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,20 +60,54 @@ std::set<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-// The motions the plain progress lines name, and the "not finished" list.
+// Whether `s` is a figure of seconds as the lines print it: digits, a
+// point and two decimals (or, with `anyDecimals`, any number of them).
+bool isSeconds(std::string_view s, bool anyDecimals) {
+  const size_t point = s.find('.');
+  if (point == std::string_view::npos || point == 0) return false;
+  if (!anyDecimals && s.size() - point - 1 != 2) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i != point && !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// The lines of `text`, each one's elapsed time (", 1.23 s" at its end)
+// written ", T s" so that lines compare whatever the clock read.
+std::vector<std::string> linesWithoutSeconds(const std::string& text, bool anyDecimals = false) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    const size_t comma = l.rfind(", ");
+    if (comma != std::string::npos && l.ends_with(" s") &&
+        isSeconds(std::string_view(l).substr(comma + 2, l.size() - comma - 4), anyDecimals))
+      l = l.substr(0, comma) + ", T s";
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+// The motions the plain progress lines name ("[k/n] motion M converged; ..."
+// or "... not converged; ..."), and the "not finished" list.
 std::set<int> matchedMotions(const std::string& err) {
   std::set<int> motions;
-  const std::regex line(R"(\[\d+/\d+\] motion (\d+) (not )?converged; \d+ converged so far, [0-9.]+ s\n)");
-  for (auto m = std::sregex_iterator(err.begin(), err.end(), line); m != std::sregex_iterator(); ++m)
-    motions.insert(std::stoi((*m)[1]));
+  for (const std::string& l : linesWithoutSeconds(err, true)) {
+    const size_t motion = l.find("] motion ");
+    if (!l.starts_with("[") || motion == std::string::npos || !l.ends_with(" converged so far, T s"))
+      continue;
+    motions.insert(std::stoi(l.substr(motion + 9)));
+  }
   return motions;
 }
 
 std::set<int> unfinishedMotions(const std::string& err) {
-  std::smatch found;
   std::set<int> motions;
-  if (!std::regex_search(err, found, std::regex(R"(not finished: motions? ([0-9, -]+)\n)"))) return motions;
-  std::istringstream list(found[1].str());
+  const std::string_view marker = "not finished: motion";
+  const size_t at = err.find(marker);
+  if (at == std::string::npos) return motions;
+  size_t from = at + marker.size();
+  if (from < err.size() && err[from] == 's') ++from;
+  const size_t end = err.find('\n', from);
+  std::istringstream list(err.substr(from, end == std::string::npos ? std::string::npos : end - from));
   for (std::string item; std::getline(list, item, ',');) {
     const size_t dash = item.find('-');
     const int first = std::stoi(item),
@@ -92,11 +127,12 @@ TEST(RefineProgress, PlainLinesCountTheConvergedAndATerminalLineIsRewritten) {
   }
   p.finish();
   t.finish();
-  EXPECT_TRUE(
-      std::regex_match(plain.str(), std::regex(R"(\[1/3\] motion 2 converged; 1 converged so far, \d+\.\d\d s
-\[2/3\] motion 1 not converged; 1 converged so far, \d+\.\d\d s
-\[3/3\] motion 3 converged; 2 converged so far, \d+\.\d\d s
-)"))) << plain.str();
+  EXPECT_EQ(linesWithoutSeconds(plain.str()),
+            (std::vector<std::string>{"[1/3] motion 2 converged; 1 converged so far, T s",
+                                      "[2/3] motion 1 not converged; 1 converged so far, T s",
+                                      "[3/3] motion 3 converged; 2 converged so far, T s"}))
+      << plain.str();
+  EXPECT_TRUE(plain.str().ends_with(" s\n"));
   // One line: every state drawn over the last from its start, cleared to
   // its end, and a single newline at the finish.
   const std::string line = terminal.str();
