@@ -11,7 +11,12 @@ constexpr size_t kBarWidth = 30;
 
 std::string progressBar(size_t done, size_t total) {
   const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
+  // Appended in place: g++ 12 warns of an overlap in "[" + std::string&&.
+  std::string bar = "[";
+  bar.append(filled, '#');
+  bar.append(kBarWidth - filled, '.');
+  bar += ']';
+  return bar;
 }
 
 std::string secondsText(double seconds, int decimals) {
