@@ -287,6 +287,14 @@ constexpr int kHalvings = 2;
 // Weight of the step's energy relative to the pair's, at the start; halved
 // after every step that does not improve on the best state.
 constexpr double kEnergyWeight = 2.0;
+// The rows that keep the ratio of the components' spectra can hold RotD100
+// a little outside the tolerance at a period (2 of the 20 pairs of
+// bench/README.md at 5 %): after this many steps that do not improve on the
+// best state, their weight is halved with the energy's after each further
+// one, down to a quarter of kShareWeight (on those two pairs the ratio then
+// moves by 0.20 and 0.23; halved without that floor, by up to 0.47).
+constexpr int kFailuresBeforeSharesGive = 4;
+constexpr double kLeastShareWeight = kShareWeight / 4.0;
 // Steps at most, in adjustments of one component's pass.
 constexpr int kDirectPasses = 2;
 
@@ -330,6 +338,8 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   PairMatchResult best;
   bool first = true;
   double energyWeight = kEnergyWeight;
+  double shareWeight = kShareWeight;
+  int failures = 0;  // steps that did not improve on the best state
   const int steps = kDirectPasses * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
@@ -341,13 +351,17 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
       first = false;
     } else {
       energyWeight *= 0.5;
+      if (++failures > kFailuresBeforeSharesGive)
+        shareWeight = std::max(0.5 * shareWeight, kLeastShareWeight);
     }
     if (best.worst <= tolerance || it == steps) break;
     if (!j.outside.empty()) {
       joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
       s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
     }
-    const std::vector<PairRow> rows = pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares);
+    const std::vector<PairRow> rows =
+        pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
+                 {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight);
     const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight);
     s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }

@@ -16,8 +16,9 @@
 // system in c is then the single component's with r_ij cos(th_i - th_j),
 // solved damped (dense_solve.h), optionally weighing the energy the step
 // adds to both components together. Rows on each component's own peak,
-// with wavelets on that component alone, keep the components' ratio
-// (pairRows).
+// with no wavelets of their own, keep the components' ratio; rows on a
+// component's own ground acceleration, with a short wavelet on that
+// component alone, keep its peak acceleration (pairRows).
 #pragma once
 
 #include <span>
@@ -45,6 +46,7 @@ struct PairRow {
   double period, damping, target;
   double weight;  // of the row in the least squares
   RotatedPeak peak;
+  bool ground = false;  // |acc| of the component along peak.angle (0 or 90) at sample peak.time / dt
 };
 
 // Each component's spectrum as a share of the pair's RotD100 at a point, in
@@ -53,21 +55,38 @@ struct ComponentShares {
   double h1, h2;
 };
 
-// The rows of a step, up to three per point (`spectra` the pair's
-// rotdSpectrum at each point's period and damping, in the points' order):
-// the largest rotated peak, to the point's target; and each component's
-// own peak (0 and 90 deg) where it is not that one, to the target times the
-// component's share. Held alone, RotD100 would be met by the component
-// along its angle, and the ratio of the components' spectra would follow
-// wherever the angle lies.
+// Weight of a component's own peak against RotD100's, at the start: enough
+// to keep the components' ratio about as matching them one by one keeps it,
+// little enough that RotD100 still converges (at 1.0, 4 of the first 10
+// pairs of bench/README.md at 5 %). pair_matching.cpp lowers it where the
+// match stalls.
+inline constexpr double kShareWeight = 0.3;
+
+// Each component's peak acceleration to hold (> 0), or 0: not held.
+struct ComponentPgas {
+  double h1 = 0.0, h2 = 0.0;
+};
+
+// The rows of a step (`spectra` the pair's rotdSpectrum at each point's
+// period and damping, in the points' order): first the largest rotated
+// peak of each point, to the point's target; then each component's own
+// peak (0 and 90 deg) where it is not that one, to the target times the
+// component's share, weighed `shareWeight`; then, for a component with a pga, the peaks of its
+// ground acceleration that stray from it (match_constraints.h), to it.
+// Held alone, RotD100 would be met by the component along its angle, and
+// the ratio of the components' spectra would follow wherever the angle
+// lies; the short wavelets of its largest peaks lower the component's PGA.
 std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& h2,
                               std::span<const MatchPoint> points, std::span<const RotDPoint> spectra,
-                              std::span<const ComponentShares> shares);
+                              std::span<const ComponentShares> shares, const ComponentPgas& pga,
+                              double shareWeight);
 
 // The two components' steps (unit of the records, before the drift removal
 // that follows) that the linearised system asks for to bring every row's
-// peak to its target, one wavelet per row added along the row's angle.
-// energyWeight > 0 also weighs the energy added, relative to the pair's.
+// peak to its target: the wavelet of each of the first `held` rows added
+// along the row's angle and across it, and that of each ground row along
+// its component. energyWeight > 0 also weighs the energy added (of the
+// wavelets of the first `held` rows), relative to the pair's.
 struct PairStep {
   std::vector<double> h1, h2;
 };

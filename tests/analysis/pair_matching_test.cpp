@@ -10,8 +10,10 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis/match_constraints.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
@@ -192,6 +194,37 @@ TEST(MatchPair, TheDirectStepMeetsFivePerCentAtEveryAngleAndKeepsTheRatioWithinA
   // 0.13 matched by components). Without those rows the ratio follows the
   // angle of RotD100 (0.33-1.38 on the bench's pairs).
   EXPECT_LE(ratioChange(m), 0.3);
+}
+
+double peakAcceleration(const std::vector<double>& acc) {
+  double p = 0.0;
+  for (double a : acc) p = std::max(p, std::fabs(a));
+  return p;
+}
+
+TEST(MatchPair, TheDirectStepHoldsEachComponentsPeakAcceleration) {
+  // Matched free, the components' PGAs move with the spectrum; given each
+  // one's own, the short wavelets on its ground acceleration keep it within
+  // the single component's margin above and within 5 % below.
+  const std::vector<double> h1 = elCentro(), h2 = otherMotion();
+  const double pga1 = peakAcceleration(h1), pga2 = peakAcceleration(h2);
+  const auto matchedWith = [&](double p1, double p2) {
+    return analysis::matchPair(
+        h1, h2, kDt, points(), band(),
+        {{kTightTolerance, 30, 1.0, p1}, {kTightTolerance, 30, 1.0, p2}, analysis::PairMethod::direct},
+        PairMeasure::rotd100);
+  };
+  const analysis::PairMatchResult free = matchedWith(0.0, 0.0), held = matchedWith(pga1, pga2);
+  ASSERT_TRUE(free.converged);
+  ASSERT_GT(std::max(std::fabs(peakAcceleration(free.h1.acc) / pga1 - 1.0),
+                     std::fabs(peakAcceleration(free.h2.acc) / pga2 - 1.0)),
+            0.05);
+  ASSERT_TRUE(held.converged) << held.worst;
+  for (const auto& [acc, pga] : {std::pair{&held.h1.acc, pga1}, std::pair{&held.h2.acc, pga2}}) {
+    const double change = peakAcceleration(*acc) / pga - 1.0;
+    EXPECT_LE(change, analysis::matching::kPgaMargin + 1e-9);
+    EXPECT_GE(change, -0.05);
+  }
 }
 
 TEST(MatchPair, BandExtremesAreThoseOfTheMeasureNotOfAComponent) {
