@@ -56,10 +56,9 @@ struct ComponentShares {
 };
 
 // Weight of a component's own peak against RotD100's, at the start: enough
-// to keep the components' ratio about as matching them one by one keeps it,
-// little enough that RotD100 still converges (at 1.0, 4 of the first 10
-// pairs of bench/README.md at 5 %). pair_matching.cpp lowers it where the
-// match stalls.
+// to keep the components' ratio about as matching them by components keeps
+// it (bench/README.md), little enough that RotD100 still converges;
+// pair_matching.cpp lowers it where the match stalls.
 inline constexpr double kShareWeight = 0.3;
 
 // Each component's peak acceleration to hold (> 0), or 0: not held.
