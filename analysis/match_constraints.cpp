@@ -10,10 +10,6 @@
 namespace analysis::matching {
 namespace {
 
-// Peaks of the ground acceleration are held within this share of the peak
-// asked for, and at most this many are adjusted per step.
-constexpr double kPgaMargin = 0.03;
-constexpr size_t kMaxGroundPeaks = 20;
 // Neighbours on each side held in the second pass.
 constexpr size_t kNeighbourSpan = 2;
 
@@ -79,9 +75,12 @@ void addRaisedPeak(std::vector<Constraint>& c, std::span<const double> acc, doub
                  a, true});
 }
 
-// Local peaks of |acc| more than kPgaMargin above the pga, largest first, at
-// most kMaxGroundPeaks, or else the largest if it is more than kPgaMargin
-// below it, on the oscillator of the shortest period.
+bool sameOscillator(const MatchPoint& a, const MatchPoint& b) {
+  return a.period == b.period && a.damping == b.damping;
+}
+
+}  // namespace
+
 void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
                     std::span<const MatchPoint> points, double pga) {
   const MatchPoint& shortest =
@@ -102,12 +101,6 @@ void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, dou
   if (g.empty()) return addRaisedPeak(c, acc, dt, shortest, pga);
   c.insert(c.end(), g.begin(), g.end());
 }
-
-bool sameOscillator(const MatchPoint& a, const MatchPoint& b) {
-  return a.period == b.period && a.damping == b.damping;
-}
-
-}  // namespace
 
 Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
   Peaks p;

@@ -7,6 +7,7 @@
 // the peaks of the record itself above it, or its largest if that is below.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -47,6 +48,19 @@ struct ConstraintRules {
 std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       std::span<const MatchPoint> points, const Peaks& peaks,
                                       const ConstraintRules& rules);
+
+// Peaks of the ground acceleration are held within this share of the peak
+// asked for, and at most this many are adjusted per step.
+inline constexpr double kPgaMargin = 0.03;
+inline constexpr size_t kMaxGroundPeaks = 20;
+
+// The constraints that hold the record's peak acceleration near `pga` (> 0),
+// appended to `c`: its local peaks of |acc| more than kPgaMargin above it,
+// largest first, at most kMaxGroundPeaks, or else its largest if that lies
+// more than kPgaMargin below, each on the oscillator of the points' shortest
+// period (its wavelet's crest on the sample).
+void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
+                    std::span<const MatchPoint> points, double pga);
 
 // The points a checked match solves on: the points given, then each point
 // found outside the tolerance between them, in the order found. A point

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "analysis/baseline.h"
+#include "analysis/pair_step.h"
 #include "analysis/ratio_extrema.h"
 #include "analysis/spectrum.h"
 
@@ -205,10 +207,11 @@ BandExtremes pairBandExtremes(const ComponentRecord& h1, const ComponentRecord& 
   return narrowedExtremes(h1, h2, band, measure, std::nullopt);
 }
 
-PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,
-                          std::span<const MatchPoint> points, const MatchBand& band,
-                          const PairSettings& settings, PairMeasure measure) {
-  requireSameSampling({h1, dt}, {h2, dt});
+namespace {
+
+PairMatchResult matchByComponents(std::span<const double> h1, std::span<const double> h2, double dt,
+                                  std::span<const MatchPoint> points, const MatchBand& band,
+                                  const PairSettings& settings, PairMeasure measure) {
   const double tolerance = settings.h1.tolerance;
   std::vector<MatchPoint> solved(points.begin(), points.end());
   std::vector<double> a1(h1.begin(), h1.end()), a2(h2.begin(), h2.end());
@@ -230,6 +233,151 @@ PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2
   best.h1.converged = best.h2.converged = best.converged;
   best.h1.worst = best.h2.worst = best.worst;
   return best;
+}
+
+// The points of the direct step and each one's component shares, from the
+// seed at rest.
+struct SharedPoints {
+  std::vector<MatchPoint> points;
+  std::vector<ComponentShares> shares;
+};
+
+void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const ComponentRecord& h1,
+                const ComponentRecord& h2) {
+  const size_t before = sp.points.size();
+  join(sp.points, found);
+  const std::span<const MatchPoint> added(sp.points.begin() + static_cast<std::ptrdiff_t>(before),
+                                          sp.points.end());
+  for (const RotDPoint& p : spectraAt(h1, h2, added)) {
+    if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
+    sp.shares.push_back({p.h1 / p.rotd100, p.h2 / p.rotd100});
+  }
+}
+
+// A state of the direct step: the records at rest, the pair's spectra at
+// the points and the worst misfit of its RotD100 there.
+struct PairState {
+  std::vector<double> a1, a2;
+  std::vector<RotDPoint> spectra;
+  double worst = 0.0;
+};
+
+PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt, const SharedPoints& sp) {
+  PairState s{std::move(a1), std::move(a2), {}, 0.0};
+  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points);
+  for (size_t i = 0; i < sp.points.size(); ++i) {
+    const double target = sp.points[i].target;
+    const RotDPoint& p = s.spectra[i];
+    s.worst = std::max(s.worst, std::fabs(p.rotd100 / target - 1.0));
+  }
+  return s;
+}
+
+// The state after `factor` times the step, each component brought to rest.
+PairState stepped(const PairState& s, const PairStep& step, double factor, double dt, const SharedPoints& sp,
+                  const DriftRemoval& drift) {
+  std::vector<double> a1 = s.a1, a2 = s.a2;
+  for (size_t k = 0; k < a1.size(); ++k) a1[k] += factor * step.h1[k], a2[k] += factor * step.h2[k];
+  return stateOf(drift.apply(a1), drift.apply(a2), dt, sp);
+}
+
+// As the single component's step: one that does not lower the worst misfit
+// is retried at half, then a quarter of its length, the better kept.
+constexpr int kHalvings = 2;
+// Weight of the step's energy relative to the pair's, at the start; halved
+// after every step that does not improve on the best state.
+constexpr double kEnergyWeight = 2.0;
+// The rows that keep the ratio of the components' spectra can hold RotD100
+// a little outside the tolerance at a period (2 of the 20 pairs of
+// bench/README.md at 5 %): after this many steps that do not improve on the
+// best state, their weight is halved with the energy's after each further
+// one, down to a quarter of kShareWeight (on those two pairs the ratio then
+// moves by 0.20 and 0.23; halved without that floor, by up to 0.47).
+constexpr int kFailuresBeforeSharesGive = 4;
+constexpr double kLeastShareWeight = kShareWeight / 4.0;
+// Steps at most, in adjustments of one component's pass.
+constexpr int kDirectPasses = 2;
+
+PairState relaxedStep(const PairState& s, const PairStep& step, double relaxation, double dt,
+                      const SharedPoints& sp, const DriftRemoval& drift) {
+  double factor = relaxation;
+  PairState next = stepped(s, step, factor, dt, sp, drift);
+  for (int h = 0; h < kHalvings && next.worst >= s.worst; ++h) {
+    factor *= 0.5;
+    PairState shorter = stepped(s, step, factor, dt, sp, drift);
+    if (shorter.worst < next.worst) next = std::move(shorter);
+  }
+  return next;
+}
+
+void requireMatchable(std::span<const double> h1, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& s) {
+  if (h1.size() < DriftRemoval::kMinSamples) throw std::invalid_argument("a record needs at least 5 samples");
+  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
+  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
+    throw std::invalid_argument("relaxation must lie in (0, 1]");
+  for (const MatchPoint& p : points)
+    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
+      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
+  (void)dt;
+}
+
+// The direct step of pair_step.h from the seeds at rest, until the pair's
+// RotD100 lies within the tolerance at the points and over the band; the
+// extrema outside join the points as they are found.
+PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const double> h2, double dt,
+                                     std::span<const MatchPoint> points, const MatchBand& band,
+                                     const PairSettings& settings) {
+  requireMatchable(h1, dt, points, settings.h1);
+  const double tolerance = settings.h1.tolerance;
+  const DriftRemoval drift(h1.size(), dt);
+  const std::vector<double> seed1 = drift.apply(h1), seed2 = drift.apply(h2);
+  SharedPoints sp;
+  joinShared(sp, {points.begin(), points.end()}, {seed1, dt}, {seed2, dt});
+  PairState s = stateOf(seed1, seed2, dt, sp);
+  PairMatchResult best;
+  bool first = true;
+  double energyWeight = kEnergyWeight;
+  double shareWeight = kShareWeight;
+  int failures = 0;  // steps that did not improve on the best state
+  const int steps = kDirectPasses * settings.h1.maxIterations;
+  for (int it = 0;; ++it) {
+    // The state judged: over the points, and over the band once they are met.
+    const Judged j = s.worst > tolerance
+                         ? Judged{s.worst, {}}
+                         : judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
+    if (first || j.worst < best.worst) {
+      best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
+      first = false;
+    } else {
+      energyWeight *= 0.5;
+      if (++failures > kFailuresBeforeSharesGive)
+        shareWeight = std::max(0.5 * shareWeight, kLeastShareWeight);
+    }
+    if (best.worst <= tolerance || it == steps) break;
+    if (!j.outside.empty()) {
+      joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
+      s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
+    }
+    const std::vector<PairRow> rows =
+        pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
+                 {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight);
+    s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
+  }
+  best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;
+  return best;
+}
+
+}  // namespace
+
+PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,
+                          std::span<const MatchPoint> points, const MatchBand& band,
+                          const PairSettings& settings, PairMeasure measure) {
+  requireSameSampling({h1, dt}, {h2, dt});
+  if (measure == PairMeasure::rotd100 && settings.method == PairMethod::direct)
+    return matchRotd100Directly(h1, h2, dt, points, band, settings);
+  return matchByComponents(h1, h2, dt, points, band, settings, measure);
 }
 
 }  // namespace analysis

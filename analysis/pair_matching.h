@@ -4,21 +4,32 @@
 // orientation-independent spectrum (RotDnn)", Earthquake Spectra 37(2),
 // 1127-1144.
 //
-// At every outer iteration the pair's RotDnn spectrum (rotd.h) is taken at
-// the matched periods, and each component c is given the target
+// RotD100, by default (PairMethod::direct), is matched by the direct step of
+// pair_step.h: one least-squares system for both components' wavelets on
+// the pair's largest rotated peaks, with each component's own peak held
+// softly to its share of the target (the ratio between the components'
+// spectra) and, with a pga, its ground acceleration held near it.
+//
+// By components (PairMethod::components, and always for RotD50), at every
+// outer iteration the pair's RotDnn spectrum (rotd.h) is taken at the
+// matched periods, and each component c is given the target
 //   PSA_c(T) * target(T) / RotDnn(T),
 // one correction for both, so that the ratio between the components'
 // spectra is kept; then the single-component matcher (spectral_matching.h)
-// takes its step on each component towards its own target. The pair is
-// converged when its RotDnn spectrum lies within the tolerance at every
-// period of the band: on the points, and at every extremum of the RotDnn
-// ratio the search of ratio_extrema.h finds between them. Extrema outside
-// the tolerance join the points for the next iteration.
+// takes its step on each component towards its own target.
 //
-// Invariants: every state returned came out of matchSpectrum, so each
-// component has been brought to rest by its drift removal and keeps its
-// peak acceleration as the settings ask; the two components keep one
-// sampling; the result depends only on the inputs.
+// Either way the pair is converged when its RotDnn spectrum lies within the
+// tolerance at every period of the band: on the points, and at every
+// extremum of the RotDnn ratio the search of ratio_extrema.h finds between
+// them. Extrema outside the tolerance join the points for the next
+// iteration.
+//
+// Invariants: every state returned has each component brought to rest by
+// the drift removal (baseline.h); by components it came out of
+// matchSpectrum, which keeps each peak acceleration as the settings ask;
+// the direct step holds it by rows of its own, which the state of smallest
+// misfit need not meet (bench/README.md gives the changes measured); the
+// two components keep one sampling; the result depends only on the inputs.
 #pragma once
 
 #include <span>
@@ -49,10 +60,14 @@ std::vector<double> pairMeasureAt(const ComponentRecord& h1, const ComponentReco
 BandExtremes pairBandExtremes(const ComponentRecord& h1, const ComponentRecord& h2, const MatchBand& band,
                               PairMeasure measure);
 
+// How RotD100 is matched (see above).
+enum class PairMethod { direct, components };
+
 // Each component's own settings: its tolerance, iterations and relaxation
 // are the pair's; its peak ground acceleration its own (0: not held).
 struct PairSettings {
   MatchSettings h1, h2;
+  PairMethod method = PairMethod::direct;  // RotD100 only; RotD50 is matched by components
 };
 
 struct PairMatchResult {
@@ -62,15 +77,16 @@ struct PairMatchResult {
   double worst = 0.0;      // largest |measure / target - 1| of the state, over the points and the band
 };
 
-// Outer iterations at most.
+// Outer iterations at most, by components.
 inline constexpr int kPairRounds = 12;
 
 // Matches the pair (sampled alike, dt > 0) to the target of `points` and
 // `band` in the measure; the state kept is the one of smallest worst misfit.
-// The first iteration matches each component whole (matchSpectrum at the
-// pair's tolerance), each later one takes a short step of it; extrema of
-// the band outside the tolerance join the points, each with its scan
-// neighbours (pointsOutside).
+// By the direct step, at most twice the settings' maxIterations steps from
+// the seeds at rest. By components, the first iteration matches each
+// component whole (matchSpectrum at the pair's tolerance), each later one
+// takes a short step of it. Either way extrema of the band outside the
+// tolerance join the points, each with its scan neighbours (pointsOutside).
 // Throws std::invalid_argument for components sampled differently and as
 // matchSpectrum.
 PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,

@@ -1,11 +1,12 @@
 // Pairs matched in their RotD100 spectrum against their components matched
-// alone: `pair_bench [--tolerance P] RUN...`, each RUN a run folder (DATA,
+// alone: `pair_bench [--tolerance P] [--method direct|components] RUN...`, each RUN a run folder (DATA,
 // ACCRES) whose first two motions are a pair. For each: the one-core time
 // of matching each component alone as gmtool refine does
 // (matchSpectrumChecked), of matching the pair (matchPair), whether the
 // pair converged, and, measured independently, the RotD100 ratio range of
 // the matched pair on 100 periods per decade from the records rotated
-// explicitly at every angle.
+// explicitly at every angle, the largest change of the components' spectral
+// ratio and the largest change of a component's PGA.
 #include <time.h>
 
 #include <algorithm>
@@ -55,19 +56,50 @@ std::pair<double, double> rotatedRange(const std::vector<double>& a1, const std:
   return {lo, hi};
 }
 
+// The largest |ratio of the components' spectra after / before - 1| on 100
+// periods a decade.
+double componentRatioChange(const std::vector<double>& b1, const std::vector<double>& b2,
+                            const std::vector<double>& a1, const std::vector<double>& a2, double dt,
+                            const analysis::MatchBand& band) {
+  const double damping = band.dampings.front();
+  const std::vector<double> periods = analysis::logSpacedPeriods(band.first, band.last, 100);
+  const auto sb1 = analysis::responseSpectrum(b1, dt, periods, damping);
+  const auto sb2 = analysis::responseSpectrum(b2, dt, periods, damping);
+  const auto sa1 = analysis::responseSpectrum(a1, dt, periods, damping);
+  const auto sa2 = analysis::responseSpectrum(a2, dt, periods, damping);
+  double worst = 0.0;
+  for (size_t j = 0; j < periods.size(); ++j)
+    worst = std::max(worst, std::fabs((sa1[j].sd / sa2[j].sd) / (sb1[j].sd / sb2[j].sd) - 1.0));
+  return worst;
+}
+
+// |peak |acc| after / before - 1|.
+double peakChange(const std::vector<double>& before, const std::vector<double>& after) {
+  double b = 0.0, a = 0.0;
+  for (double v : before) b = std::max(b, std::fabs(v));
+  for (double v : after) a = std::max(a, std::fabs(v));
+  return std::fabs(a / b - 1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double tolerance = 0.05;
+  analysis::PairMethod method = analysis::PairMethod::direct;
   std::vector<std::string> runs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--tolerance" && i + 1 < argc)
       tolerance = std::stod(argv[++i]) / 100.0;
+    else if (a == "--method" && i + 1 < argc)
+      method = std::string(argv[++i]) == "components" ? analysis::PairMethod::components
+                                                      : analysis::PairMethod::direct;
     else
       runs.push_back(a);
   }
-  std::printf("run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max\n");
+  std::printf(
+      "run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max,ratio_"
+      "change,pga_change\n");
   for (const std::string& run : runs) {
     gmtool::RefineOptions o;
     o.dir = run;
@@ -84,14 +116,18 @@ int main(int argc, char** argv) {
     const double t0 = cpuSeconds();
     const analysis::PairMatchResult r =
         analysis::matchPair(job.seeds[0].acc, job.seeds[1].acc, job.seeds[0].dt, job.points, job.band,
-                            {s[0], s[1]}, analysis::PairMeasure::rotd100);
+                            {s[0], s[1], method}, analysis::PairMeasure::rotd100);
     const double pair = cpuSeconds() - t0;
     const auto [lo, hi] =
         rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
                      analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
     const double median = 0.5 * (single[0] + single[1]);
-    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1], pair,
-                pair / median, r.converged ? "yes" : "no", r.worst, lo, hi);
+    const double pgaChange =
+        std::max(peakChange(job.seeds[0].acc, r.h1.acc), peakChange(job.seeds[1].acc, r.h2.acc));
+    const double ratioChange = componentRatioChange(job.seeds[0].acc, job.seeds[1].acc, r.h1.acc, r.h2.acc,
+                                                    job.seeds[0].dt, job.band);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1],
+                pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange, pgaChange);
     std::fflush(stdout);
   }
   return 0;

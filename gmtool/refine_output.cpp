@@ -87,9 +87,12 @@ std::string pairCsvHeader() {
 
 std::string pairCsvCells(const RefineReport& report, size_t k) {
   const PairRefinement& p = report.pairs[k];
-  // Appended in place: g++ 12 warns (-Wrestrict) on "," + std::string&& here.
+  // Appended in place: g++ 12 warns of an overlap in "," + std::string&&.
   std::string row = ",";
-  row += std::to_string(k + 1) + "," + report.measure + "," + (p.converged ? "yes" : "no");
+  row += std::to_string(k + 1);
+  row += ',';
+  row += report.measure;
+  row += p.converged ? ",yes" : ",no";
   appendFigures(row, pairPhaseValues(p.before));
   appendFigures(row, pairPhaseValues(p.after));
   return row + "," + (p.correlationExceeded ? "yes" : "no");
@@ -289,7 +292,8 @@ std::string motionList(const std::vector<size_t>& motions) {
       text += '-';
       text += std::to_string(motions[j]);
     } else if (j == i + 1) {
-      text += ", " + std::to_string(motions[j]);
+      text += ", ";
+      text += std::to_string(motions[j]);
     }
     i = j + 1;
   }

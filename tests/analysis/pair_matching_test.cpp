@@ -10,8 +10,10 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis/match_constraints.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
 #include "analysis/spectrum.h"
@@ -22,9 +24,11 @@ using analysis::PairMeasure;
 
 constexpr double kDt = 0.01;
 constexpr double kDamping = 0.05;
-// The pair's RotDnn settles within a few per cent of the target but seldom
-// within 5 % (docs/refine.md); 10 % is a tolerance it meets.
+// Matched by components (RotD50), the pair's RotDnn settles within a few per
+// cent of the target but seldom within 5 % (docs/refine.md); 10 % is a
+// tolerance both methods meet. The direct RotD100 step meets 5 % too.
 constexpr double kTolerance = 0.10;
+constexpr double kTightTolerance = 0.05;
 constexpr double kFirst = 0.1, kLast = 2.0;
 
 // A recorded pair's stand-in: 20 s of the El Centro 1940 N-S record
@@ -95,18 +99,59 @@ struct Matched {
   analysis::PairMatchResult result;
 };
 
-const Matched& matched(PairMeasure measure) {
-  static const auto run = [](PairMeasure m) {
-    Matched out{elCentro(), otherMotion(), {}};
-    out.result = analysis::matchPair(out.h1, out.h2, kDt, points(), band(), settings(), m);
-    return out;
-  };
-  static const Matched rotd100 = run(PairMeasure::rotd100), rotd50 = run(PairMeasure::rotd50);
-  return measure == PairMeasure::rotd100 ? rotd100 : rotd50;
+// Matched by components, or by the direct step (RotD100 only).
+struct Case {
+  PairMeasure measure;
+  analysis::PairMethod method;
+};
+
+Matched matchedAt(const Case& c, double tolerance) {
+  Matched out{elCentro(), otherMotion(), {}};
+  const analysis::MatchSettings s{tolerance, 30, 1.0, 0.0};
+  out.result = analysis::matchPair(out.h1, out.h2, kDt, points(), band(), {s, s, c.method}, c.measure);
+  return out;
 }
 
-class MatchPair : public ::testing::TestWithParam<PairMeasure> {};
-INSTANTIATE_TEST_SUITE_P(Measures, MatchPair, ::testing::Values(PairMeasure::rotd100, PairMeasure::rotd50));
+const Matched& matched(const Case& c) {
+  using analysis::PairMethod;
+  static const Matched direct = matchedAt({PairMeasure::rotd100, PairMethod::direct}, kTolerance),
+                       rotd100 = matchedAt({PairMeasure::rotd100, PairMethod::components}, kTolerance),
+                       rotd50 = matchedAt({PairMeasure::rotd50, PairMethod::components}, kTolerance);
+  if (c.measure == PairMeasure::rotd50) return rotd50;
+  return c.method == PairMethod::direct ? direct : rotd100;
+}
+
+// The largest |ratio of the components' spectra after / before - 1| at the
+// grid's periods.
+double ratioChange(const Matched& m) {
+  const std::vector<double> periods = analysis::logSpacedPeriods(kFirst, kLast, 50);
+  const auto before1 = analysis::responseSpectrum(m.h1, kDt, periods, kDamping);
+  const auto before2 = analysis::responseSpectrum(m.h2, kDt, periods, kDamping);
+  const auto after1 = analysis::responseSpectrum(m.result.h1.acc, kDt, periods, kDamping);
+  const auto after2 = analysis::responseSpectrum(m.result.h2.acc, kDt, periods, kDamping);
+  double worst = 0.0;
+  for (size_t j = 0; j < periods.size(); ++j) {
+    const double before = before1[j].sd / before2[j].sd, after = after1[j].sd / after2[j].sd;
+    worst = std::max(worst, std::fabs(after / before - 1.0));
+  }
+  return worst;
+}
+
+void expectAtRest(const Matched& m) {
+  for (const std::vector<double>* acc : {&m.result.h1.acc, &m.result.h2.acc}) {
+    const analysis::RecordMeasures r = analysis::measureRecord(*acc, kDt, 981.0);
+    EXPECT_LT(std::fabs(r.vEnd), 0.01);
+    EXPECT_LT(std::fabs(r.dEnd), 0.1);
+    EXPECT_NEAR(acc->front(), 0.0, 1e-9);
+    EXPECT_NEAR(acc->back(), 0.0, 1e-9);
+  }
+}
+
+class MatchPair : public ::testing::TestWithParam<Case> {};
+INSTANTIATE_TEST_SUITE_P(Methods, MatchPair,
+                         ::testing::Values(Case{PairMeasure::rotd100, analysis::PairMethod::direct},
+                                           Case{PairMeasure::rotd100, analysis::PairMethod::components},
+                                           Case{PairMeasure::rotd50, analysis::PairMethod::components}));
 
 TEST_P(MatchPair, TheRotatedRecordsMeetTheTargetAtEveryPeriodOfTheBand) {
   const Matched& m = matched(GetParam());
@@ -115,32 +160,70 @@ TEST_P(MatchPair, TheRotatedRecordsMeetTheTargetAtEveryPeriodOfTheBand) {
   // Periods of its own, 300 a decade, none of them the matcher's grid.
   const std::vector<double> periods = analysis::logSpacedPeriods(kFirst, kLast, 300);
   const std::vector<double> measured =
-      measureOfRotatedRecords(m.result.h1.acc, m.result.h2.acc, periods, GetParam());
+      measureOfRotatedRecords(m.result.h1.acc, m.result.h2.acc, periods, GetParam().measure);
   for (size_t j = 0; j < periods.size(); ++j)
     EXPECT_NEAR(measured[j] / targetSd(periods[j], kDamping), 1.0, kTolerance + 1e-9) << periods[j];
 }
 
-TEST_P(MatchPair, KeepsTheRatioOfTheComponentsSpectraAndEndsAtRest) {
-  const Matched& m = matched(GetParam());
-  const std::vector<double> periods = analysis::logSpacedPeriods(kFirst, kLast, 50);
-  const auto before1 = analysis::responseSpectrum(m.h1, kDt, periods, kDamping);
-  const auto before2 = analysis::responseSpectrum(m.h2, kDt, periods, kDamping);
-  const auto after1 = analysis::responseSpectrum(m.result.h1.acc, kDt, periods, kDamping);
-  const auto after2 = analysis::responseSpectrum(m.result.h2.acc, kDt, periods, kDamping);
+TEST_P(MatchPair, EndsAtRest) { expectAtRest(matched(GetParam())); }
+
+TEST(MatchPair, ByComponentsKeepsTheRatioOfTheComponentsSpectra) {
   // Both components get one correction, which keeps their ratio; each is
   // matched to its own target within the tolerance, which moves it by at
   // most (1 + tol) / (1 - tol) - 1 at a period.
   const double margin = (1.0 + kTolerance) / (1.0 - kTolerance) - 1.0;
-  for (size_t j = 0; j < periods.size(); ++j) {
-    const double before = before1[j].sd / before2[j].sd, after = after1[j].sd / after2[j].sd;
-    EXPECT_NEAR(after / before, 1.0, margin) << periods[j];
-  }
-  for (const std::vector<double>* acc : {&m.result.h1.acc, &m.result.h2.acc}) {
-    const analysis::RecordMeasures r = analysis::measureRecord(*acc, kDt, 981.0);
-    EXPECT_LT(std::fabs(r.vEnd), 0.01);
-    EXPECT_LT(std::fabs(r.dEnd), 0.1);
-    EXPECT_NEAR(acc->front(), 0.0, 1e-9);
-    EXPECT_NEAR(acc->back(), 0.0, 1e-9);
+  for (const PairMeasure measure : {PairMeasure::rotd100, PairMeasure::rotd50})
+    EXPECT_LE(ratioChange(matched({measure, analysis::PairMethod::components})), margin);
+}
+
+TEST(MatchPair, TheDirectStepMeetsFivePerCentAtEveryAngleAndKeepsTheRatioWithinAQuarter) {
+  const Matched m = matchedAt({PairMeasure::rotd100, analysis::PairMethod::direct}, kTightTolerance);
+  ASSERT_TRUE(m.result.converged) << m.result.worst;
+  // The records rotated explicitly at all 180 angles, at periods of the
+  // test's own between the grid's.
+  const std::vector<double> periods = analysis::logSpacedPeriods(kFirst, kLast, 300);
+  const std::vector<double> measured =
+      measureOfRotatedRecords(m.result.h1.acc, m.result.h2.acc, periods, PairMeasure::rotd100);
+  for (size_t j = 0; j < periods.size(); ++j)
+    EXPECT_NEAR(measured[j] / targetSd(periods[j], kDamping), 1.0, kTightTolerance + 1e-9) << periods[j];
+  expectAtRest(m);
+  // Each component's own peak is held only softly to its share of the
+  // target, so no bound follows from the tolerance: on this pair, whose
+  // components need corrections of up to a factor 2, the ratio of their
+  // spectra moves by 0.25 at most (0.40 at 10 %, where it stops sooner;
+  // 0.13 matched by components). Without those rows the ratio follows the
+  // angle of RotD100 (0.33-1.38 on the bench's pairs).
+  EXPECT_LE(ratioChange(m), 0.3);
+}
+
+double peakAcceleration(const std::vector<double>& acc) {
+  double p = 0.0;
+  for (double a : acc) p = std::max(p, std::fabs(a));
+  return p;
+}
+
+TEST(MatchPair, TheDirectStepHoldsEachComponentsPeakAcceleration) {
+  // Matched free, the components' PGAs move with the spectrum; given each
+  // one's own, the short wavelets on its ground acceleration keep it within
+  // the single component's margin above and within 5 % below.
+  const std::vector<double> h1 = elCentro(), h2 = otherMotion();
+  const double pga1 = peakAcceleration(h1), pga2 = peakAcceleration(h2);
+  const auto matchedWith = [&](double p1, double p2) {
+    return analysis::matchPair(
+        h1, h2, kDt, points(), band(),
+        {{kTightTolerance, 30, 1.0, p1}, {kTightTolerance, 30, 1.0, p2}, analysis::PairMethod::direct},
+        PairMeasure::rotd100);
+  };
+  const analysis::PairMatchResult free = matchedWith(0.0, 0.0), held = matchedWith(pga1, pga2);
+  ASSERT_TRUE(free.converged);
+  ASSERT_GT(std::max(std::fabs(peakAcceleration(free.h1.acc) / pga1 - 1.0),
+                     std::fabs(peakAcceleration(free.h2.acc) / pga2 - 1.0)),
+            0.05);
+  ASSERT_TRUE(held.converged) << held.worst;
+  for (const auto& [acc, pga] : {std::pair{&held.h1.acc, pga1}, std::pair{&held.h2.acc, pga2}}) {
+    const double change = peakAcceleration(*acc) / pga - 1.0;
+    EXPECT_LE(change, analysis::matching::kPgaMargin + 1e-9);
+    EXPECT_GE(change, -0.05);
   }
 }
 

@@ -1,0 +1,227 @@
+#include "analysis/pair_step.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "analysis/match_constraints.h"
+#include "analysis/oscillator.h"
+#include "analysis/peak_sensitivity.h"
+#include "analysis/wavelet.h"
+
+namespace analysis {
+namespace {
+
+// Damping of the least-squares solve for the unit-diagonal system, as the
+// single component's: combinations of neighbouring wavelets whose effect is
+// below 2 % of one wavelet's only cancel each other.
+constexpr double kMu = 0.02;
+
+double radians(int deg) { return static_cast<double>(deg) * std::numbers::pi / 180.0; }
+
+// cos and sin of an angle of rotation, exact at 0 and 90 deg as rotd.h's.
+struct Direction {
+  double c, s;
+};
+Direction directionOf(int deg) {
+  if (deg == 0) return {1.0, 0.0};
+  if (deg == 90) return {0.0, 1.0};
+  return {std::cos(radians(deg)), std::sin(radians(deg))};
+}
+
+// One wavelet: placed at its row's peak (moved to the record's end when the
+// peak lies in the free vibration after it; a ground row's crest on its
+// sample), its drift polynomial.
+struct Column {
+  SampledWavelet wavelet;
+  DriftRemoval::Coefficients poly;
+};
+
+Column columnAt(const PairRow& row, double dt, size_t samples, const DriftRemoval& drift) {
+  const double end = static_cast<double>(samples - 1) * dt;
+  Wavelet shape = makeWavelet(row.period, row.damping, std::min(row.peak.time, end));
+  if (row.ground) shape.peakTime = row.peak.time + shape.shift;
+  Column col{sampleWavelet(shape, dt, samples), {}};
+  std::vector<double> full(samples, 0.0);
+  std::copy(col.wavelet.values.begin(), col.wavelet.values.end(),
+            full.begin() + static_cast<std::ptrdiff_t>(col.wavelet.first));
+  col.poly = drift.coefficients(full);
+  return col;
+}
+
+// What a row's value depends on: the oscillator's peak on every sample up to
+// it, the ground acceleration on its own sample alone.
+PeakSensitivity sensitivityOf(const PairRow& row, size_t samples, double dt) {
+  if (!row.ground) return peakSensitivity(samples, dt, row.period, row.damping, row.peak.time);
+  PeakSensitivity w;
+  w.weight.assign(static_cast<size_t>(std::llround(row.peak.time / dt)) + 1, 0.0);
+  w.weight.back() = 1.0;
+  return w;
+}
+
+// Raw responses r_kl of every row's peak to every wavelet as the record
+// receives it, brought to rest after the step (the removal is linear,
+// baseline.h).
+std::vector<double> rawResponses(std::span<const PairRow> rows, const std::vector<Column>& cols, double dt,
+                                 size_t samples, const DriftRemoval& drift) {
+  const size_t n = rows.size(), held = cols.size();
+  std::vector<double> r(n * held, 0.0);
+  for (size_t i = 0; i < n; ++i) {
+    const PeakSensitivity w = sensitivityOf(rows[i], samples, dt);
+    DriftRemoval::Coefficients terms{};
+    for (size_t k = 0; k < DriftRemoval::kTerms; ++k) terms[k] = responseAtPeak(w, 0, drift.term(k));
+    for (size_t j = 0; j < held; ++j) {
+      double v = responseAtPeak(w, cols[j].wavelet.first, cols[j].wavelet.values);
+      for (size_t k = 0; k < DriftRemoval::kTerms; ++k) v -= cols[j].poly[k] * terms[k];
+      r[i * held + j] = v;
+    }
+  }
+  return r;
+}
+
+// The ground rows of one component (along `deg`, 0 or 90) that hold its peak
+// acceleration, as the single component's matcher finds them.
+void addGroundRows(std::vector<PairRow>& rows, std::span<const double> acc, double dt,
+                   std::span<const MatchPoint> points, double pga, int deg) {
+  if (!(pga > 0.0)) return;
+  std::vector<matching::Constraint> g;
+  matching::addGroundPeaks(g, acc, dt, points, pga);
+  for (const matching::Constraint& c : g)
+    rows.push_back({c.period, c.damping, c.target, 1.0, {c.sd, deg, c.time, c.sign}, true});
+}
+
+// An unknown of the system: wavelet `wavelet` added along `dir`, in the unit
+// that moves row `own`'s peak by its whole target.
+struct Unknown {
+  size_t wavelet;
+  Direction dir;
+  size_t own;
+};
+
+// Two unknowns per held row (along its angle and across it), one per
+// ground row (along its component); `wavelets` gets the rows with one.
+std::vector<Unknown> unknownsOf(std::span<const PairRow> rows, size_t held, const std::vector<Direction>& dir,
+                                std::vector<size_t>& wavelets) {
+  std::vector<Unknown> u;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (k >= held && !rows[k].ground) continue;
+    const size_t w = wavelets.size();
+    wavelets.push_back(k);
+    u.push_back({w, dir[k], k});
+    if (k < held) u.push_back({w, {-dir[k].s, dir[k].c}, k});
+  }
+  return u;
+}
+
+// The peak of the pair's response rotated by `deg`: the rotated record's
+// own peak, which is the rotated responses' (the oscillator is linear).
+RotatedPeak peakAtAngle(const ComponentRecord& h1, const ComponentRecord& h2, double period, double damping,
+                        int deg, std::vector<double>& along) {
+  const Direction d = directionOf(deg);
+  along.resize(h1.acc.size());
+  for (size_t k = 0; k < along.size(); ++k) along[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
+  const OscillatorPeak p = peakResponse(along, h1.dt, period, damping);
+  return {p.sd, deg, p.time, p.sign};
+}
+
+}  // namespace
+
+std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& h2,
+                              std::span<const MatchPoint> points, std::span<const RotDPoint> spectra,
+                              std::span<const ComponentShares> shares, const ComponentPgas& pga,
+                              double shareWeight) {
+  std::vector<PairRow> rows;
+  rows.reserve(3 * points.size());
+  std::vector<double> along;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MatchPoint& p = points[i];
+    RotatedPeak top = peakAtAngle(h1, h2, p.period, p.damping, spectra[i].angle100, along);
+    top.sd = spectra[i].rotd100;
+    rows.push_back({p.period, p.damping, p.target, 1.0, top});
+  }
+  // Each component's own peak (0 and 90 deg), where it is not RotD100's.
+  for (const int deg : {0, 90})
+    for (size_t i = 0; i < points.size(); ++i) {
+      const MatchPoint& p = points[i];
+      if (spectra[i].angle100 == deg) continue;
+      const RotatedPeak own = peakAtAngle(h1, h2, p.period, p.damping, deg, along);
+      const double share = deg == 0 ? shares[i].h1 : shares[i].h2;
+      if (own.sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, shareWeight, own});
+    }
+  addGroundRows(rows, h1.acc, h1.dt, points, pga.h1, 0);
+  addGroundRows(rows, h2.acc, h2.dt, points, pga.h2, 90);
+  return rows;
+}
+
+PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
+                     size_t held, const DriftRemoval& drift, double energyWeight) {
+  const size_t n = rows.size(), samples = h1.acc.size();
+  const double dt = h1.dt;
+  std::vector<Direction> dir;
+  for (size_t k = 0; k < n; ++k) dir.push_back(directionOf(rows[k].peak.angle));
+  std::vector<size_t> waveletRows;
+  const std::vector<Unknown> unknowns = unknownsOf(rows, held, dir, waveletRows);
+  std::vector<Column> cols;
+  for (const size_t k : waveletRows) cols.push_back(columnAt(rows[k], dt, samples, drift));
+  const std::vector<double> r = rawResponses(rows, cols, dt, samples, drift);
+  const size_t nw = cols.size();
+  const auto m = static_cast<Eigen::Index>(unknowns.size());
+  // Relative terms: the change of peak k as a share of its target per unit
+  // of unknown q, each wavelet at the unit that raises its own row's peak by
+  // its whole target along the row's angle; rows weighed.
+  Eigen::MatrixXd c(static_cast<Eigen::Index>(n), m);
+  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n));
+  for (size_t k = 0; k < n; ++k) {
+    const auto row = static_cast<Eigen::Index>(k);
+    const double scale = rows[k].weight * rows[k].peak.sign / rows[k].target;
+    for (Eigen::Index q = 0; q < m; ++q) {
+      const Unknown& u = unknowns[static_cast<size_t>(q)];
+      c(row, q) = scale * r[k * nw + u.wavelet] * (dir[k].c * u.dir.c + dir[k].s * u.dir.s);
+    }
+    misfit(row) = rows[k].weight * (1.0 - rows[k].peak.sd / rows[k].target);
+  }
+  // The unit of a wavelet is set by its own row along that row's angle (the
+  // unknown across it does not move that row).
+  std::vector<double> unit(nw, 0.0);
+  for (size_t q = 0; q < unknowns.size(); ++q) {
+    const Unknown& u = unknowns[q];
+    if (q > 0 && unknowns[q - 1].wavelet == u.wavelet) continue;
+    const double own = c(static_cast<Eigen::Index>(u.own), static_cast<Eigen::Index>(q));
+    unit[u.wavelet] = own != 0.0 ? 1.0 / own : 0.0;
+  }
+  for (Eigen::Index q = 0; q < m; ++q) c.col(q) *= unit[unknowns[static_cast<size_t>(q)].wavelet];
+  // Damped least squares (Levenberg 1944; Marquardt 1963), with the energy
+  // of both components' steps (Tikhonov in general form): unknowns p and q
+  // overlap by their wavelets' product times their directions' cosine. The
+  // short wavelets that hold a PGA are left free, as the single component's.
+  Eigen::MatrixXd normal = c.transpose() * c;
+  normal.diagonal().array() += kMu * kMu;
+  if (energyWeight > 0.0) {
+    double energy = 0.0;
+    for (size_t k = 0; k < samples; ++k) energy += h1.acc[k] * h1.acc[k] + h2.acc[k] * h2.acc[k];
+    for (Eigen::Index p = 0; p < m; ++p)
+      for (Eigen::Index q = 0; q < m; ++q) {
+        const Unknown &up = unknowns[static_cast<size_t>(p)], &uq = unknowns[static_cast<size_t>(q)];
+        if (rows[up.own].ground || rows[uq.own].ground) continue;
+        const double o = overlapProduct(cols[up.wavelet].wavelet, cols[uq.wavelet].wavelet) *
+                         (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
+        normal(p, q) += energyWeight * o * unit[up.wavelet] * unit[uq.wavelet] / energy;
+      }
+  }
+  const Eigen::VectorXd x = normal.ldlt().solve(c.transpose() * misfit);
+  PairStep step{std::vector<double>(samples, 0.0), std::vector<double>(samples, 0.0)};
+  for (Eigen::Index q = 0; q < m; ++q) {
+    const Unknown& u = unknowns[static_cast<size_t>(q)];
+    const double amp = x(q) * unit[u.wavelet];
+    const SampledWavelet& w = cols[u.wavelet].wavelet;
+    for (size_t k = 0; k < w.values.size(); ++k) {
+      step.h1[w.first + k] += amp * u.dir.c * w.values[k];
+      step.h2[w.first + k] += amp * u.dir.s * w.values[k];
+    }
+  }
+  return step;
+}
+
+}  // namespace analysis
