@@ -101,6 +101,11 @@ std::vector<double> DriftRemoval::apply(std::span<const double> acc) const {
   std::vector<double> out(acc.begin(), acc.end());
   for (size_t k = 0; k < kTerms; ++k)
     for (size_t i = 0; i < out.size(); ++i) out[i] -= c[k] * basis_[k][i];
+  // The constraints make the end samples zero up to rounding (about 1e-10 of
+  // the record's scale); they are set to exactly zero, so that a record
+  // written at full precision starts and ends at rest, not at 1e-11.
+  out.front() = 0.0;
+  out.back() = 0.0;
   return out;
 }
 

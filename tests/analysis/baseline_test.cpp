@@ -108,8 +108,8 @@ TEST(RemoveDrift, StartsAndEndsAtZeroWhateverFollows) {
   const std::vector<double> acc = cutRecord();
   ASSERT_GT(conventionDifference(acc), 0.001) << "the cut record depends on what follows it";
   const std::vector<double> fixed = analysis::removeDrift(acc, kDt);
-  EXPECT_NEAR(fixed.front(), 0.0, 1e-9);
-  EXPECT_NEAR(fixed.back(), 0.0, 1e-9);
+  EXPECT_EQ(fixed.front(), 0.0);
+  EXPECT_EQ(fixed.back(), 0.0);
   const analysis::RecordMeasures after = analysis::measureRecord(fixed, kDt, 981.0);
   EXPECT_LT(std::fabs(after.vEnd), 1e-9 * after.pgv);
   EXPECT_LT(std::fabs(after.dEnd), 1e-9 * after.pgd);
