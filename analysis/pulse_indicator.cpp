@@ -22,6 +22,11 @@ constexpr double kPulseEnergyShare = 0.10, kRecordEnergyShare = 0.20;
 constexpr double kPeriodStep = 1.03;
 constexpr double kGammas[] = {1.5, 2.0, 2.5, 3.0};
 constexpr double kPlacesPerWindow = 64.0;
+constexpr double kGammaStep = 0.5;
+// The grid's wavelet is narrowed to these widths: 0.01 % of the period, a
+// thousandth of gamma, in turns of period and gamma.
+constexpr double kNarrowedLogPeriod = 1e-4, kNarrowedGamma = 1e-3;
+constexpr int kNarrowingPasses = 3;
 
 struct Fit {
   double reduction = 0.0;  // squared velocity the wavelet removes, sum over samples
@@ -29,6 +34,15 @@ struct Fit {
   ptrdiff_t centre = 0;
   double a = 0.0, b = 0.0;  // weights of the cosine and the sine carrier
 };
+
+// The envelope's phase and the carrier's at offset (s) from the centre.
+struct KernelAngles {
+  double envelope, carrier;
+};
+KernelAngles kernelAngles(double period, double gamma, double offset) {
+  const double w = 2.0 * std::numbers::pi / period;
+  return {w * offset / gamma, w * offset};
+}
 
 // The envelope times the carrier's cosine and sine, sampled at offsets
 // -half .. half steps from the window's centre.
@@ -40,14 +54,41 @@ struct Kernel {
 Kernel sampleKernel(double period, double gamma, double dt) {
   Kernel k;
   k.half = static_cast<ptrdiff_t>(0.5 * gamma * period / dt);
-  const double w = 2.0 * std::numbers::pi / period;
   for (ptrdiff_t j = -k.half; j <= k.half; ++j) {
-    const double offset = static_cast<double>(j) * dt;
-    const double envelope = 0.5 * (1.0 + std::cos(w * offset / gamma));
-    k.cosine.push_back(envelope * std::cos(w * offset));
-    k.sine.push_back(envelope * std::sin(w * offset));
+    const KernelAngles a = kernelAngles(period, gamma, static_cast<double>(j) * dt);
+    const double envelope = 0.5 * (1.0 + std::cos(a.envelope));
+    k.cosine.push_back(envelope * std::cos(a.carrier));
+    k.sine.push_back(envelope * std::sin(a.carrier));
   }
   return k;
+}
+
+// The time derivatives of the kernel's two carriers: the envelope
+// E = (1 + cos(w t / gamma)) / 2 has E' = -w sin(w t / gamma) / (2 gamma),
+// and (E cos w t)' = E' cos w t - w E sin w t, (E sin w t)' = E' sin w t + w E cos w t.
+Kernel sampleKernelSlopes(double period, double gamma, double dt) {
+  Kernel k;
+  k.half = static_cast<ptrdiff_t>(0.5 * gamma * period / dt);
+  const double w = 2.0 * std::numbers::pi / period;
+  for (ptrdiff_t j = -k.half; j <= k.half; ++j) {
+    const KernelAngles a = kernelAngles(period, gamma, static_cast<double>(j) * dt);
+    const double envelope = 0.5 * (1.0 + std::cos(a.envelope));
+    const double slope = -0.5 * (w / gamma) * std::sin(a.envelope);
+    k.cosine.push_back(slope * std::cos(a.carrier) - w * envelope * std::sin(a.carrier));
+    k.sine.push_back(slope * std::sin(a.carrier) + w * envelope * std::cos(a.carrier));
+  }
+  return k;
+}
+
+PulseCarriers placedKernel(const Kernel& k, ptrdiff_t centre, size_t samples) {
+  PulseCarriers placed{std::vector<double>(samples, 0.0), std::vector<double>(samples, 0.0)};
+  const auto n = static_cast<ptrdiff_t>(samples);
+  for (ptrdiff_t i = std::max<ptrdiff_t>(0, centre - k.half); i <= std::min(n - 1, centre + k.half); ++i) {
+    const auto j = static_cast<size_t>(i - centre + k.half);
+    placed.cosine[static_cast<size_t>(i)] = k.cosine[j];
+    placed.sine[static_cast<size_t>(i)] = k.sine[j];
+  }
+  return placed;
 }
 
 // The least-squares fit of the two carriers about one centre; a window
@@ -105,6 +146,73 @@ Extraction largestWavelet(std::span<const double> v, double dt) {
   return best;
 }
 
+// The best fit of one period and gamma at every sample from first to last.
+Extraction bestPlaceNear(std::span<const double> v, double period, double gamma, double dt, ptrdiff_t first,
+                         ptrdiff_t last) {
+  Extraction e;
+  e.kernel = sampleKernel(period, gamma, dt);
+  for (ptrdiff_t centre = std::max<ptrdiff_t>(0, first);
+       centre <= std::min(last, static_cast<ptrdiff_t>(v.size()) - 1); ++centre) {
+    const Fit fit = fitAt(v, e.kernel, centre);
+    if (fit.reduction > e.fit.reduction) e.fit = fit;
+  }
+  e.fit.period = period;
+  e.fit.gamma = gamma;
+  return e;
+}
+
+// The maximum of the squared velocity removed over x in [a, b], by
+// golden-section search (Kiefer 1953; Press et al., Numerical Recipes, 3rd
+// ed., 10.2) to a bracket `width` wide; `at(x)` fits the wavelet at x.
+template <class At>
+Extraction goldenSection(double a, double b, double width, At at) {
+  const double invPhi = 0.5 * (std::sqrt(5.0) - 1.0);
+  double x1 = b - invPhi * (b - a), x2 = a + invPhi * (b - a);
+  Extraction e1 = at(x1), e2 = at(x2);
+  while (b - a > width) {
+    if (e1.fit.reduction > e2.fit.reduction) {
+      b = x2, x2 = x1, e2 = std::move(e1);
+      x1 = b - invPhi * (b - a), e1 = at(x1);
+    } else {
+      a = x1, x1 = x2, e1 = std::move(e2);
+      x2 = a + invPhi * (b - a), e2 = at(x2);
+    }
+  }
+  return e1.fit.reduction > e2.fit.reduction ? std::move(e1) : std::move(e2);
+}
+
+// The grid's wavelet narrowed: its period within two of the grid's steps
+// (over the logarithm; a gamma between the grid's can move the grid's best
+// period by two) and its gamma within half a step of the grid's
+// (inside the grid's range), in turn, each place searched at every sample
+// within a stride of the grid's. The grid's periods are 3 % apart and its
+// gammas half a period, so its period alone is off by up to 1.5 %, more
+// where the pulse's gamma lies between the grid's, and the amplitude fitted
+// falls with both; the narrowed wavelet removes at least as much as the
+// grid's.
+Extraction narrowedWavelet(std::span<const double> v, double dt, const Extraction& grid) {
+  const auto stride = std::max<ptrdiff_t>(
+      1, static_cast<ptrdiff_t>(static_cast<double>(grid.kernel.cosine.size()) / kPlacesPerWindow));
+  const auto near = [&](double period, double gamma) {
+    return bestPlaceNear(v, period, gamma, dt, grid.fit.centre - stride, grid.fit.centre + stride);
+  };
+  const double reach = kPeriodStep * kPeriodStep;
+  const double logLo = std::log(grid.fit.period / reach), logHi = std::log(grid.fit.period * reach);
+  const double gammaLo = std::max(kGammas[0], grid.fit.gamma - 0.5 * kGammaStep);
+  const double gammaHi = std::min(std::end(kGammas)[-1], grid.fit.gamma + 0.5 * kGammaStep);
+  Extraction best = grid;
+  for (int pass = 0; pass < kNarrowingPasses; ++pass) {
+    const double gamma = best.fit.gamma;
+    Extraction e = goldenSection(logLo, logHi, kNarrowedLogPeriod,
+                                 [&](double logPeriod) { return near(std::exp(logPeriod), gamma); });
+    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
+    const double period = best.fit.period;
+    e = goldenSection(gammaLo, gammaHi, kNarrowedGamma, [&](double g) { return near(period, g); });
+    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
+  }
+  return best;
+}
+
 std::vector<double> sampledFit(const Extraction& e, size_t samples) {
   std::vector<double> pulse(samples, 0.0);
   const auto n = static_cast<ptrdiff_t>(samples);
@@ -140,6 +248,14 @@ double pulseIndicator(double pgvRatio, double energyRatio) {
   return 1.0 / (1.0 + std::exp(kIntercept + kPgvRatioWeight * pgvRatio + kEnergyRatioWeight * energyRatio));
 }
 
+PulseCarriers pulseCarriers(const PulseWavelet& w, double dt, size_t samples) {
+  return placedKernel(sampleKernel(w.period, w.gamma, dt), w.centre, samples);
+}
+
+PulseCarriers pulseCarrierSlopes(const PulseWavelet& w, double dt, size_t samples) {
+  return placedKernel(sampleKernelSlopes(w.period, w.gamma, dt), w.centre, samples);
+}
+
 double cumulativeSquaredVelocity(std::span<const double> velocity, double dt) {
   double sum = 0.0;
   for (size_t i = 1; i < velocity.size(); ++i)
@@ -157,10 +273,12 @@ PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt
   if (!(energy > 0.0) || static_cast<double>(velocityCmS.size()) * dt < 2.0 * shortestResolvedPeriod(dt))
     return result;
 
-  const Extraction extraction = largestWavelet(velocityCmS, dt);
-  if (!(extraction.fit.reduction > 0.0)) return result;
+  const Extraction grid = largestWavelet(velocityCmS, dt);
+  if (!(grid.fit.reduction > 0.0)) return result;
+  const Extraction extraction = narrowedWavelet(velocityCmS, dt, grid);
   result.pulse = sampledFit(extraction, velocityCmS.size());
   result.period = extraction.fit.period;
+  result.wavelet = {extraction.fit.period, extraction.fit.gamma, extraction.fit.centre};
   result.pulsePgv = peakAbs(result.pulse);
   std::vector<double> residual(velocityCmS.begin(), velocityCmS.end());
   for (size_t i = 0; i < residual.size(); ++i) residual[i] -= result.pulse[i];

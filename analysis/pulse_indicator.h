@@ -14,8 +14,10 @@
 // of Mavroeidis and Papageorgiou (2003, BSSA 93(3)), a carrier under a
 // one-minus-cosine envelope of gamma periods, that removes the most squared
 // velocity when fitted in least squares: its period, gamma and place are
-// searched over a grid, and its amplitude and phase follow from the fit
-// (the carrier's cosine and sine are fitted together). The same idea, the
+// searched over a grid, then its period and gamma narrowed between the
+// grid's (golden-section search, the place at every sample near the
+// grid's), and its amplitude and phase follow from the fit (the carrier's
+// cosine and sine are fitted together). The same idea, the
 // largest coefficient of a projection on one wavelet family, with the
 // wavelet that near-fault pulses are modelled by (Kardoutsou et al. 2017,
 // BSSA 107(3), extract the pulse with it too); the indicator's coefficients
@@ -35,8 +37,16 @@ inline constexpr double kLargePulsePgvCmS = 30.0;    // the record's PGV, cm/s, 
 // Baker's indicator from the two ratios, 0 to 1.
 double pulseIndicator(double pgvRatio, double energyRatio);
 
+// The extracted pulse's wavelet: the carrier's period, s, gamma and the
+// sample at the window's centre.
+struct PulseWavelet {
+  double period = 0.0, gamma = 0.0;
+  ptrdiff_t centre = 0;
+};
+
 struct PulseClassification {
   std::vector<double> pulse;  // the extracted velocity pulse, the record's length and unit
+  PulseWavelet wavelet;       // its shape and place; the pulse is its carriers fitted
   double period = 0.0;        // the pulse's period (of its carrier), s
   double pgv = 0.0;           // the record's PGV
   double pulsePgv = 0.0;      // the extracted pulse's PGV
@@ -50,6 +60,16 @@ struct PulseClassification {
 // one too short to hold a pulse of four steps, has no pulse: indicator 0.
 // Throws std::invalid_argument for dt <= 0.
 PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt);
+
+// A wavelet's two carriers under its envelope at every sample of a record
+// of `samples` samples at dt (zero outside its window), as the extraction
+// fits them: the velocity's shapes, and their exact time derivatives, the
+// accelerations that carry them.
+struct PulseCarriers {
+  std::vector<double> cosine, sine;
+};
+PulseCarriers pulseCarriers(const PulseWavelet& w, double dt, size_t samples);
+PulseCarriers pulseCarrierSlopes(const PulseWavelet& w, double dt, size_t samples);
 
 // The cumulative squared velocity, integral of v^2 dt by the trapezoid rule.
 double cumulativeSquaredVelocity(std::span<const double> velocity, double dt);

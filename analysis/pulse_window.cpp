@@ -50,6 +50,15 @@ BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<con
 
 namespace {
 
+// Held rounds end at once when the first held state misses the target by
+// more than this many times the tolerance: the target then asks for a
+// change along the pulse, which rounds held again cannot make, and each
+// round would join extrema over much of the band as points (minutes of
+// solving). On the sweep of bench/pulse_sweep.cpp the first held states
+// miss it by 1.1 to 2.7 times; on examples/pulse-like with a pulse of
+// 100 cm/s by 4.3 to 5.4 times at the window of 2 and 12 to 17 times at 1.5.
+constexpr double kHeldReach = 8.0;
+
 // As the rounds of matchSpectrumChecked: from a record that is close
 // already, half steps and short passes, so that closing the last dips adds
 // little energy.
@@ -60,14 +69,22 @@ MatchSettings continuedSettings(const MatchSettings& settings) {
   return continued;
 }
 
-}  // namespace
-
-MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 std::span<const MatchBand> bands, const MatchSettings& settings) {
-  if (bands.empty()) throw std::invalid_argument("no band to search");
+// matchSpectrumInBands's rounds, every state held when a hold is given.
+MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          std::span<const MatchBand> bands, const MatchSettings& settings,
+                          const PulseHold* hold) {
   matching::SolvedPoints solved(points);
+  const auto held = [&](MatchResult r) {
+    if (!hold) return r;
+    r.acc = hold->apply(r.acc);
+    r.worst = worstDeviation(asWritten(r.acc, bands.front().quantum), dt, solved.points());
+    r.converged = r.worst <= settings.tolerance;
+    return r;
+  };
   MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
-  if (!current.converged) return current;
+  // Rounds follow a first match that converged on the points, held or not.
+  if (!current.converged) return held(std::move(current));
+  current = held(std::move(current));
   const MatchSettings continued = continuedSettings(settings);
   MatchResult best;
   for (int round = 0;; ++round) {
@@ -81,15 +98,38 @@ MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::s
       worst = std::max(worst, extremes.back().worst);
     }
     if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+    if (best.worst <= settings.tolerance || round == kCheckRounds ||
+        (hold && round == 0 && worst > kHeldReach * settings.tolerance))
+      break;
     for (size_t b = 0; b < bands.size(); ++b)
       solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
     const int spent = current.iterations;
-    current = matchSpectrum(current.acc, dt, solved.points(), continued);
+    current = held(matchSpectrum(current.acc, dt, solved.points(), continued));
     current.iterations += spent;
   }
   best.converged = best.worst <= settings.tolerance;
   return best;
+}
+
+}  // namespace
+
+MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchBand> bands, const MatchSettings& settings) {
+  if (bands.empty()) throw std::invalid_argument("no band to search");
+  return matchInRounds(seed, dt, points, bands, settings, nullptr);
+}
+
+HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                            std::span<const MatchBand> bands, const MatchSettings& settings,
+                            const PulseHold& hold) {
+  if (bands.empty()) throw std::invalid_argument("no band to search");
+  if (!hold.holds()) return {matchInRounds(seed, dt, points, bands, settings, nullptr), false};
+  HeldMatch held{matchInRounds(seed, dt, points, bands, settings, &hold), true};
+  if (held.match.converged) return held;
+  MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
+  if (!plain.converged) return held;
+  plain.iterations += held.match.iterations;
+  return {std::move(plain), false};
 }
 
 }  // namespace analysis

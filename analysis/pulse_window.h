@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/match_band.h"
+#include "analysis/pulse_hold.h"
 #include "analysis/spectral_matching.h"
 
 namespace analysis {
@@ -48,5 +49,21 @@ BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<con
 // Throws as matchSpectrum, and std::invalid_argument for no bands.
 MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  std::span<const MatchBand> bands, const MatchSettings& settings);
+
+struct HeldMatch {
+  MatchResult match;
+  bool held = false;  // the pulse held in the result
+};
+
+// matchSpectrumInBands with the seed's pulse held (pulse_hold.h): every
+// state matching reaches is held before it is searched; the rounds end at
+// once when the first held state misses the target by far (the target then
+// asks for a change along the pulse). Held when that converges; otherwise
+// matchSpectrumInBands without the hold, when that converges (the pulse
+// then changes as matching outside the window changes it); otherwise the
+// held result. Its iterations count both. Throws as matchSpectrumInBands.
+HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                            std::span<const MatchBand> bands, const MatchSettings& settings,
+                            const PulseHold& hold);
 
 }  // namespace analysis

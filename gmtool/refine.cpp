@@ -111,18 +111,26 @@ void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monito
     throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished), matched);
 }
 
+// `released[m]`: motion m's pulse could not be held (analysis::matchHoldingPulse).
 std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o,
-                                                    const RefineMonitor& monitor) {
+                                                    const RefineMonitor& monitor,
+                                                    std::vector<char>& released) {
   std::vector<analysis::MatchResult> results(job.seeds.size());
+  released.assign(job.seeds.size(), 0);
   std::mutex progressLock;
   const std::vector<size_t> unfinished = forEachMotion(job.seeds.size(), o.jobs, monitor.stop, [&](size_t m) {
     const RefineSeed& seed = job.seeds[m];
     const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
-      results[m] =
-          holdsPulse(job)
-              ? analysis::matchSpectrumInBands(seed.acc, seed.dt, job.points, job.pulse->bands, settings)
-              : analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
+      if (holdsPulse(job)) {
+        analysis::HeldMatch held =
+            analysis::matchHoldingPulse(seed.acc, seed.dt, job.points, job.pulse->bands, settings,
+                                        analysis::PulseHold(seed.acc, seed.dt));
+        results[m] = std::move(held.match);
+        released[m] = held.held ? 0 : 1;
+      } else {
+        results[m] = analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
+      }
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
@@ -214,8 +222,10 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   if (monitor.starting) monitor.starting(job.seeds.size());
   const double tolerance = o.tolerancePercent / 100.0;
   const std::vector<double> targets = targetsOf(job);
-  std::vector<analysis::MatchResult> results =
-      pairs && pairs->matched ? matchEveryPair(job, o, *pairs, monitor) : matchEveryMotion(job, o, monitor);
+  std::vector<char> released(job.seeds.size(), 0);
+  std::vector<analysis::MatchResult> results = pairs && pairs->matched
+                                                   ? matchEveryPair(job, o, *pairs, monitor)
+                                                   : matchEveryMotion(job, o, monitor, released);
 
   std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
@@ -246,6 +256,7 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
       r.pulseBefore = measurePulse(seed, dt);
       r.pulseAfter = measurePulse(written[m], dt);
       r.pulseWeakened = pulseWeakened(*r.pulseBefore, *r.pulseAfter);
+      r.pulseReleased = released[m] != 0;
     }
     // Converged: no extremum anywhere in the band (outside a held pulse's
     // window) outside the tolerance.

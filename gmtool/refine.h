@@ -96,6 +96,9 @@ struct MotionRefinement {
   // from above its threshold to below it.
   std::optional<PulseMeasures> pulseBefore, pulseAfter;
   bool pulseWeakened = false;
+  // The pulse was to be held, but matching converged only without the hold
+  // (analysis::matchHoldingPulse): matched outside the window as it was.
+  bool pulseReleased = false;
 };
 
 // How a pulse-like set's pulse was treated: held (matched outside the

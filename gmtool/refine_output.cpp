@@ -139,6 +139,7 @@ std::string pairSummary(const RefineReport& report) {
 // whether the pulse was weakened; only for a set with a pulse.
 constexpr const char* kPulseColumns[] = {"pulse_pgv", "pulse_period_s", "pulse_indicator"};
 constexpr const char* kWeakenedColumn = "pulse_weakened";
+constexpr const char* kReleasedColumn = "pulse_released";
 
 std::array<double, std::size(kPulseColumns)> pulseValues(const PulseMeasures& p) {
   return {p.pgv, p.period, p.indicator};
@@ -148,6 +149,7 @@ void appendPulseColumns(std::string& row, const MotionRefinement& r) {
   appendFigures(row, pulseValues(*r.pulseBefore));
   appendFigures(row, pulseValues(*r.pulseAfter));
   row += r.pulseWeakened ? ",yes" : ",no";
+  row += r.pulseReleased ? ",yes" : ",no";
 }
 
 void addPulseJson(nlohmann::json& phase, const PulseMeasures& p) {
@@ -181,7 +183,7 @@ std::string summaryLine(size_t motion, const MotionRefinement& r) {
   return padLeft(std::to_string(motion), 6) + "  " + ratioRange(r.fitBefore) + "   " +
          ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
          std::to_string(r.iterations) + (r.converged ? "" : "  not converged") +
-         (r.pulseWeakened ? "  pulse weakened" : "") + "\n";
+         (r.pulseWeakened ? "  pulse weakened" : "") + (r.pulseReleased ? "  pulse not held" : "") + "\n";
 }
 
 }  // namespace
@@ -196,7 +198,7 @@ std::string refineCsv(const RefineReport& report) {
   if (report.pulse) {
     for (const char* phase : {"before_", "after_"})
       for (const char* c : kPulseColumns) csv += std::string(",") + phase + c;
-    csv += std::string(",") + kWeakenedColumn;
+    csv += std::string(",") + kWeakenedColumn + "," + kReleasedColumn;
   }
   csv += "\n";
   const std::vector<size_t> pairOf = pairOfMotions(report);
@@ -243,6 +245,7 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
       addPulseJson(motion["before"], *r.pulseBefore);
       addPulseJson(motion["after"], *r.pulseAfter);
       motion[kWeakenedColumn] = r.pulseWeakened;
+      motion[kReleasedColumn] = r.pulseReleased;
     }
     j["motions"].push_back(std::move(motion));
   }

@@ -76,6 +76,43 @@ TEST(PulseIndicator, LateOrSmallPulsesAreNotPulseLike) {
   }
 }
 
+// faultwave's pulse alone, at periods between the grid's and gammas between
+// its own: the narrowed wavelet recovers the period (the grid's alone is
+// off by up to 4 % on these), and with it the pulse, sample by sample.
+TEST(PulseIndicator, NarrowedWaveletRecoversTheKnownPulse) {
+  const struct {
+    double tp, gamma, nu;
+  } cases[] = {{0.517, 1.5, 0.0},   {0.888, 1.75, 135.0}, {1.976, 1.75, 90.0},
+               {2.246, 2.25, 45.0}, {3.3, 2.75, 0.0},     {4.188, 1.75, 45.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s, gamma " + std::to_string(c.gamma));
+    const std::vector<double> pulse = faultwavePulse(80.0, 1.0 / c.tp, c.gamma, c.nu, 2.0);
+    const analysis::PulseClassification r = analysis::classifyPulse(pulse, kDt);
+    EXPECT_NEAR(r.period / c.tp, 1.0, 0.005);
+    EXPECT_NEAR(r.wavelet.gamma / c.gamma, 1.0, 0.01);
+    EXPECT_NEAR(r.pulsePgv / pulsetest::peakAbs(pulse), 1.0, 0.01);
+    double worst = 0.0;
+    for (size_t i = 0; i < kSamples; ++i) worst = std::max(worst, std::fabs(r.pulse[i] - pulse[i]));
+    EXPECT_LT(worst, 0.02 * 80.0);
+  }
+}
+
+// The carriers' slopes are their time derivatives: the trapezoid rule
+// integrates the slopes back to the carriers.
+TEST(PulseIndicator, CarrierSlopesIntegrateToTheCarriers) {
+  const analysis::PulseWavelet w{1.3, 2.2, 600};
+  const analysis::PulseCarriers shape = analysis::pulseCarriers(w, kDt, kSamples);
+  const analysis::PulseCarriers slope = analysis::pulseCarrierSlopes(w, kDt, kSamples);
+  const std::vector<double> cosine = analysis::integrateTrapezoid(slope.cosine, kDt);
+  const std::vector<double> sine = analysis::integrateTrapezoid(slope.sine, kDt);
+  double worst = 0.0;
+  for (size_t i = 0; i < kSamples; ++i)
+    worst = std::max({worst, std::fabs(cosine[i] - shape.cosine[i]), std::fabs(sine[i] - shape.sine[i])});
+  EXPECT_LT(worst, 2e-3);
+  EXPECT_EQ(shape.cosine[600], 1.0);
+  EXPECT_EQ(shape.cosine[0], 0.0);
+}
+
 TEST(PulseIndicator, NoPulseInZerosOrAShortRecord) {
   EXPECT_EQ(analysis::classifyPulse(std::vector<double>(500, 0.0), kDt).indicator, 0.0);
   EXPECT_EQ(analysis::classifyPulse(std::vector<double>{1.0, -1.0, 1.0}, kDt).indicator, 0.0);

@@ -123,8 +123,9 @@ Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
   const analysis::MatchBand band{kFirst, kLast, 1000, {kDamping}, target, 0.0};
   const auto bands = analysis::bandsOutsideWindow(band, window);
   const double pga = pulsetest::peakAbs(record);
-  const analysis::MatchResult r =
-      analysis::matchSpectrumInBands(record, kDt, points, bands, {kTolerance, 30, 1.0, pga});
+  const analysis::HeldMatch held = analysis::matchHoldingPulse(
+      record, kDt, points, bands, {kTolerance, 30, 1.0, pga}, analysis::PulseHold(record, kDt));
+  const analysis::MatchResult& r = held.match;
 
   Kept k;
   k.before = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
@@ -162,21 +163,19 @@ const std::vector<std::vector<double>>& backgrounds() {
 
 // faultwave's pulse (amplitude 2.5 times the background's PGV, gamma 2.5,
 // from 3 s) on two groundsim backgrounds, refined to the smoothed spectrum
-// with the window's default factor. The classification's periods are 3 %
-// apart, so 5 % allows one step of it; the 0.5 s pulse on motion 2 reads
-// two steps longer after refinement (6.1 %), the one case of the table
-// beyond 5 %. A match that reports convergence is within the tolerance at
-// every period outside the window by the independent search, and one that
-// does not is outside it somewhere.
+// with the window's default factor and the pulse held, as refine does: the
+// pulse keeps its PGV within 10 % and its period within 5 %. A match that
+// reports convergence is within the tolerance at every period outside the
+// window by the independent search, and one that does not is outside it
+// somewhere.
 TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
   struct Case {
     double tp;
     size_t background;
-    double phase, periodTolerance;
+    double phase;
   };
-  const Case cases[] = {{0.5, 0, 0.0, 0.05}, {0.5, 1, 90.0, 0.065}, {1.0, 0, 0.0, 0.05}, {1.0, 1, 90.0, 0.05},
-                        {2.0, 0, 0.0, 0.05}, {2.0, 1, 90.0, 0.05},  {3.0, 0, 0.0, 0.05}, {3.0, 1, 90.0, 0.05},
-                        {5.0, 0, 0.0, 0.05}, {5.0, 1, 90.0, 0.05}};
+  const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0}, {1.0, 0, 0.0},  {1.0, 1, 90.0}, {2.0, 0, 0.0},
+                        {2.0, 1, 90.0}, {3.0, 0, 0.0},  {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}};
   constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
   for (const Case& c : cases) {
     SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on motion " + std::to_string(c.background + 1));
@@ -187,7 +186,7 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
     const Kept k = refineKeepingPulse(record, c.tp);
     EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
     EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
-    EXPECT_NEAR(k.after.period / k.before.period, 1.0, c.periodTolerance);
+    EXPECT_NEAR(k.after.period / k.before.period, 1.0, 0.05);
     const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
     const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
     if (k.converged)

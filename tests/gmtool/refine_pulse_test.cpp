@@ -95,7 +95,9 @@ TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
     EXPECT_GT(number(r, "before_pulse_indicator"), analysis::kPulseLikeIndicator);
     EXPECT_GT(number(r, "after_pulse_indicator"), analysis::kPulseLikeIndicator);
     EXPECT_EQ(r.at("pulse_weakened"), "no");
+    EXPECT_EQ(r.at("pulse_released"), "no");
     EXPECT_NEAR(number(r, "after_pulse_pgv") / number(r, "before_pulse_pgv"), 1.0, 0.10);
+    EXPECT_NEAR(number(r, "after_pulse_period_s") / number(r, "before_pulse_period_s"), 1.0, 0.05);
   }
 
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "pulse-like/DATA");
@@ -125,9 +127,42 @@ TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
   }
   for (const nlohmann::json& m : report["motions"]) {
     EXPECT_EQ(m["pulse_weakened"], true);
+    EXPECT_EQ(m["pulse_released"], false);
     EXPECT_TRUE(m["after"].contains("pulse_pgv"));
     EXPECT_TRUE(m["before"].contains("pulse_indicator"));
   }
+}
+
+// A window of 1.5 leaves matching periods the pulse reaches well into: where
+// matching converges only without the hold, the motion is matched so and
+// refine says so, in the summary, the table and the JSON alike.
+TEST_F(RefinePulse, APulseThatCannotBeHeldIsSaidToBe) {
+  const CommandRun run = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3", "--pulse-window",
+                                                 "1.5", "--out", "pulse-like/narrow", "--json"},
+                                                dir->path());
+  ASSERT_LE(run.status, 1) << run.stderrText;
+  const nlohmann::json report = nlohmann::json::parse(run.stdoutText);
+  const std::vector<Row> rows = table("narrow");
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(report["motions"].size(), 3u);
+  int released = 0;
+  for (size_t m = 0; m < rows.size(); ++m) {
+    SCOPED_TRACE("motion " + rows[m].at("motion"));
+    const bool yes = rows[m].at("pulse_released") == "yes";
+    released += yes;
+    EXPECT_EQ(report["motions"][m]["pulse_released"], yes);
+    if (yes) EXPECT_EQ(rows[m].at("converged"), "yes");
+  }
+  EXPECT_GE(released, 1);
+  const std::string text = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3", "--pulse-window",
+                                                   "1.5", "--out", "pulse-like/narrow-text"},
+                                                  dir->path())
+                               .stdoutText;
+  size_t said = 0;
+  for (size_t at = text.find("pulse not held"); at != std::string::npos;
+       at = text.find("pulse not held", at + 1))
+    ++said;
+  EXPECT_EQ(said, static_cast<size_t>(released)) << text;
 }
 
 // A held pulse's files go with the refined records, as pulse-like wrote

@@ -1,0 +1,80 @@
+#include "analysis/pulse_hold.h"
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <stdexcept>
+
+#include "analysis/baseline.h"
+#include "analysis/measures.h"
+
+namespace analysis {
+namespace {
+
+// The period's step either side for the wavelet's change with period, in
+// its logarithm: central differences of 1 %.
+constexpr double kLogPeriodStep = 0.01;
+
+double dot(std::span<const double> a, std::span<const double> b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+std::vector<double> difference(const std::vector<double>& a, const std::vector<double>& b, double scale) {
+  std::vector<double> d(a.size());
+  for (size_t i = 0; i < a.size(); ++i) d[i] = (a[i] - b[i]) * scale;
+  return d;
+}
+
+PulseWavelet withPeriod(PulseWavelet w, double factor) {
+  w.period *= factor;
+  return w;
+}
+
+}  // namespace
+
+PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
+  seedVelocity_ = integrateTrapezoid(seed, dt);
+  const PulseClassification c = classifyPulse(seedVelocity_, dt);
+  if (!(c.pulsePgv > 0.0)) return;
+  wavelet_ = c.wavelet;
+  const size_t n = seed.size();
+  const PulseCarriers shape = pulseCarriers(wavelet_, dt, n), slope = pulseCarrierSlopes(wavelet_, dt, n);
+  const double up = std::exp(kLogPeriodStep), scale = 0.5 / kLogPeriodStep;
+  const PulseCarriers longer = pulseCarriers(withPeriod(wavelet_, up), dt, n);
+  const PulseCarriers shorter = pulseCarriers(withPeriod(wavelet_, 1.0 / up), dt, n);
+  const PulseCarriers longerSlope = pulseCarrierSlopes(withPeriod(wavelet_, up), dt, n);
+  const PulseCarriers shorterSlope = pulseCarrierSlopes(withPeriod(wavelet_, 1.0 / up), dt, n);
+  shapes_ = {shape.cosine, shape.sine, difference(longer.cosine, shorter.cosine, scale),
+             difference(longer.sine, shorter.sine, scale)};
+  const std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine,
+                                                   difference(longerSlope.cosine, shorterSlope.cosine, scale),
+                                                   difference(longerSlope.sine, shorterSlope.sine, scale)};
+  for (const std::vector<double>& a : slopes) {
+    accelerations_.push_back(removeDrift(a, dt));
+    velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt));
+  }
+}
+
+std::vector<double> PulseHold::apply(std::span<const double> acc) const {
+  if (acc.size() != seedVelocity_.size()) throw std::invalid_argument("the record is not the seed's length");
+  std::vector<double> held(acc.begin(), acc.end());
+  if (!holds()) return held;
+  const std::vector<double> change = difference(integrateTrapezoid(acc, dt_), seedVelocity_, 1.0);
+  // A few unknowns of different scales (the shapes and their changes with
+  // period): Householder QR with column pivoting solves them as they come.
+  const auto k = static_cast<Eigen::Index>(shapes_.size());
+  Eigen::MatrixXd m(k, k);
+  Eigen::VectorXd r(k);
+  for (Eigen::Index i = 0; i < k; ++i) {
+    const auto& shape = shapes_[static_cast<size_t>(i)];
+    for (Eigen::Index j = 0; j < k; ++j) m(i, j) = dot(shape, velocities_[static_cast<size_t>(j)]);
+    r(i) = dot(shape, change);
+  }
+  const Eigen::VectorXd x = m.colPivHouseholderQr().solve(r);
+  for (Eigen::Index j = 0; j < k; ++j)
+    for (size_t i = 0; i < held.size(); ++i) held[i] -= x(j) * accelerations_[static_cast<size_t>(j)][i];
+  return held;
+}
+
+}  // namespace analysis

@@ -1,0 +1,81 @@
+// The hold of a near-fault pulse: a change to the record is taken out along
+// the seed's wavelet (and its change with period), whatever else it leaves,
+// and the record stays at rest.
+#include "analysis/pulse_hold.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "analysis/baseline.h"
+#include "analysis/measures.h"
+#include "tests/analysis/pulse_records.h"
+
+namespace {
+
+using pulsetest::kDt;
+using pulsetest::kSamples;
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double s = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+double norm(const std::vector<double>& a) { return std::sqrt(dot(a, a)); }
+
+// faultwave's 2 s pulse on the broadband motion, changed along the pulse, by
+// a long wave over it and by the broadband motion, at rest: the held
+// record's change from the seed has no part along the wavelet, the wavelet
+// fitted there is the seed's, and what the change carried elsewhere stays.
+TEST(PulseHold, TakesTheChangeOutAlongThePulseAlone) {
+  const pulsetest::PlacedPulse pulse = pulsetest::faultwavePulse(80.0, 0.5, 2.5, 90.0, 3.0);
+  const std::vector<double> seed = analysis::removeDrift(
+      pulsetest::sum(pulse.acc, pulsetest::scaled(pulsetest::broadbandAcceleration(), 0.3)), kDt);
+  const analysis::PulseHold hold(seed, kDt);
+  ASSERT_TRUE(hold.holds());
+  EXPECT_NEAR(hold.wavelet().period, 2.0, 0.04);
+
+  // The pulse a fifth stronger, a long wave over it and a broadband part.
+  std::vector<double> change = pulsetest::scaled(pulse.acc, 0.2);
+  for (size_t i = 0; i < kSamples; ++i) {
+    const double t = static_cast<double>(i) * kDt;
+    change[i] += 10.0 * std::sin(2.0 * std::numbers::pi * t / 4.5) * std::exp(-std::pow((t - 6.0) / 3.0, 2));
+  }
+  const std::vector<double> broadband = pulsetest::scaled(pulsetest::broadbandAcceleration(), 0.2);
+  change = analysis::removeDrift(pulsetest::sum(change, broadband), kDt);
+  const std::vector<double> changed = pulsetest::sum(seed, change);
+  const std::vector<double> held = hold.apply(changed);
+
+  const analysis::PulseCarriers carriers = analysis::pulseCarriers(hold.wavelet(), kDt, kSamples);
+  const std::vector<double> seedVelocity = analysis::integrateTrapezoid(seed, kDt);
+  std::vector<double> before = analysis::integrateTrapezoid(changed, kDt),
+                      after = analysis::integrateTrapezoid(held, kDt);
+  for (size_t i = 0; i < kSamples; ++i) before[i] -= seedVelocity[i], after[i] -= seedVelocity[i];
+  for (const std::vector<double>* carrier : {&carriers.cosine, &carriers.sine}) {
+    EXPECT_GT(std::fabs(dot(before, *carrier)), 0.05 * norm(before) * norm(*carrier));
+    EXPECT_LT(std::fabs(dot(after, *carrier)), 1e-9 * norm(before) * norm(*carrier));
+  }
+  // The change is taken out near the pulse only: the broadband part stays.
+  EXPECT_GT(norm(after), 0.5 * norm(analysis::integrateTrapezoid(broadband, kDt)));
+  EXPECT_LT(norm(after), 0.8 * norm(before));
+  const std::vector<double> displacement =
+      analysis::integrateTrapezoid(analysis::integrateTrapezoid(held, kDt), kDt);
+  EXPECT_NEAR(after.back() + seedVelocity.back(), 0.0, 1e-6);
+  EXPECT_NEAR(displacement.back(), 0.0, 1e-6);
+  // A record that is the seed is held as it is.
+  const std::vector<double> same = hold.apply(seed);
+  for (size_t i = 0; i < kSamples; ++i) EXPECT_NEAR(same[i], seed[i], 1e-9) << i;
+}
+
+TEST(PulseHold, NothingHeldWithoutAPulseAndRecordsOfTheSeedsLength) {
+  const analysis::PulseHold none(std::vector<double>(kSamples, 0.0), kDt);
+  EXPECT_FALSE(none.holds());
+  const std::vector<double> record = pulsetest::broadbandAcceleration();
+  EXPECT_EQ(none.apply(record), record);
+  EXPECT_THROW(none.apply(std::vector<double>(10, 1.0)), std::invalid_argument);
+}
+
+}  // namespace
