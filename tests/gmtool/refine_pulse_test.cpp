@@ -151,7 +151,9 @@ TEST_F(RefinePulse, APulseThatCannotBeHeldIsSaidToBe) {
     const bool yes = rows[m].at("pulse_released") == "yes";
     released += yes;
     EXPECT_EQ(report["motions"][m]["pulse_released"], yes);
-    if (yes) EXPECT_EQ(rows[m].at("converged"), "yes");
+    if (yes) {
+      EXPECT_EQ(rows[m].at("converged"), "yes");
+    }
   }
   EXPECT_GE(released, 1);
   const std::string text = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3", "--pulse-window",
