@@ -44,14 +44,16 @@ int64_t tailSubSteps(double period, double damping, double h) {
 
 // The peak as reported: sub-step s of the record (from 1) ends at
 // (s / nsub) dt + (s % nsub) h, so a peak at a sample lands on i dt exactly;
-// in the tail, times count from the last sample.
+// in the tail, times count from the last sample. A crest between sub-steps
+// lies `before` sub-steps before that end.
 OscillatorPeak reported(const kernels::Oscillator& o, kernels::Peak p, int64_t samples, double dt) {
   const double h = dt / static_cast<double>(o.nsub);
   const int64_t recordSteps = (samples - 1) * o.nsub;
-  const double time =
+  const double end =
       p.step <= recordSteps
           ? static_cast<double>(p.step / o.nsub) * dt + static_cast<double>(p.step % o.nsub) * h
           : static_cast<double>(samples - 1) * dt + static_cast<double>(p.step - recordSteps) * h;
+  const double time = p.before > 0.0 ? end - p.before * h : end;
   return {std::fabs(p.value), time, p.value < 0.0 ? -1 : 1, o.intervals * o.nsub};
 }
 
@@ -64,7 +66,8 @@ kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / static_cast<double>(nsub);
   const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
-  return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
+  return {stepMatrices(period, damping, h), nsub,    samples - 1 + tailIntervals,
+          2.0 * std::numbers::pi / period,  damping, h};
 }
 
 LaneGroups groupForLanes(std::span<const kernels::Oscillator> loops) {
@@ -94,7 +97,7 @@ std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt
 
   std::vector<kernels::Peak> peaks(grouped.size());
   kernels::peakResponses({acc.data(), samples, kernels::RecordEnd::dropsToZero}, grouped, peaks,
-                         kernels::PeakDetail::valueAndStep);
+                         kernels::PeakDetail::betweenSubSteps);
   for (size_t j = 0; j < order.size(); ++j) out[order[j]] = reported(grouped[j], peaks[j], samples, dt);
   return out;
 }

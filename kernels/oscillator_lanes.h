@@ -13,9 +13,12 @@
 // never merges with one compiled for another instruction set.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "kernels/crest.h"
 #include "kernels/oscillator.h"
 #include "kernels/vectors.h"
 
@@ -24,24 +27,37 @@ namespace kernels {
 // Ground acceleration after the record: the oscillator vibrates freely.
 inline constexpr double kNoGround = 0.0;
 
+// A sub-step whose velocity changes sign is searched for its crest when
+// kCrestReach times the larger |x| at its ends exceeds the peak so far. The
+// crest lies within wd h / 2 of an end, so in free vibration it is at most
+// 1 / cos(pi / 20) = 1.0125 times that end's |x|; the ground's own
+// acceleration can bend the response more sharply, hence the wider reach.
+inline constexpr double kCrestReach = 1.1;
+
 // K vectors of W doubles each: N = W K oscillators in flight. The vectors
 // are the compiler's generic vector types, whose operations act on each
 // element exactly as the scalar operation would.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 class OscillatorLanes {
  public:
   static constexpr size_t N = W * K;
 
-  // Lane j starts at rest with the matrices m.
-  void load(size_t j, const StepMatrices& m) {
+  // Lane j starts at rest as the oscillator o.
+  void load(size_t j, const Oscillator& o) {
     const size_t k = j / W, e = j % W;
+    const StepMatrices& m = o.m;
     a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x[k][e] = 0.0, v[k][e] = 0.0, peak[k][e] = 0.0, at[k][e] = 0.0;
+    if constexpr (kBetween) shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0;
   }
 
   Peak peakOf(size_t j) const {
     const size_t k = j / W, e = j % W;
+    if constexpr (kBetween) {
+      if (std::fabs(crest[j].value) > std::fabs(peak[k][e]))
+        return {crest[j].value, static_cast<int64_t>(crestStep[j]), crest[j].before};
+    }
     return {peak[k][e], kTrackStep ? static_cast<int64_t>(at[k][e]) : 0};
   }
 
@@ -86,6 +102,8 @@ class OscillatorLanes {
  private:
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
+  static constexpr bool kBetween = kDetail == PeakDetail::betweenSubSteps;
+  static constexpr bool kTrackStep = kDetail != PeakDetail::value;
 
   // Sub-steps taken before interval m; exact in double far beyond any record.
   static double stepsBefore(int64_t m, int32_t nsub) { return static_cast<double>((m - 1) * nsub); }
@@ -154,8 +172,33 @@ class OscillatorLanes {
       const auto higher = magnitude(xn) > magnitude(peak[k]);
       peak[k] = higher ? xn : peak[k];
       if constexpr (kTrackStep) at[k] = higher ? V{} + step : at[k];
+      if constexpr (kBetween) {
+        // The velocity's sign bit flips, and the crest may reach the peak.
+        const V ends = magnitude(x[k]) > magnitude(xn) ? magnitude(x[k]) : magnitude(xn);
+        const Bits near = reinterpret_cast<Bits>(ends * kCrestReach > magnitude(peak[k]));
+        const Bits turns = (reinterpret_cast<Bits>(v[k]) ^ reinterpret_cast<Bits>(vn)) & near;
+        if (anySignSet(turns)) seekCrests(k, turns, vn, a0, a1, step);
+      }
       x[k] = xn;
       v[k] = vn;
+    }
+  }
+
+  static bool anySignSet(Bits b) {
+    uint64_t any = 0;
+    for (size_t e = 0; e < W; ++e) any |= b[e];
+    return (any & ~kMagnitudeBits) != 0;
+  }
+
+  // The lanes of vector k flagged in turns, whose sub-step ends at velocity vn:
+  // each crest found raises the lane's crest where higher.
+  void seekCrests(size_t k, Bits turns, V vn, double a0, double a1, double step) {
+    for (size_t e = 0; e < W; ++e) {
+      if ((turns[e] & ~kMagnitudeBits) == 0 || v[k][e] == 0.0 || vn[e] == 0.0) continue;
+      const size_t j = k * W + e;
+      const Oscillator& o = shape[j];
+      const Crest c = crestWithin<IsaTag>(o.w, o.zeta, o.h, x[k][e], v[k][e], a0, a1, vn[e]);
+      if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = step;
     }
   }
 
@@ -164,21 +207,30 @@ class OscillatorLanes {
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x[K], v[K], peak[K], at[K];
+  // betweenSubSteps: each lane's oscillator and the highest crest found
+  // between sub-steps, in the sub-step crestStep.
+  struct Empty {};
+  using Shapes = std::conditional_t<kBetween, Oscillator[N], Empty>;
+  using Crests = std::conditional_t<kBetween, Crest[N], Empty>;
+  using Steps = std::conditional_t<kBetween, double[N], Empty>;
+  [[no_unique_address]] Shapes shape;
+  [[no_unique_address]] Crests crest;
+  [[no_unique_address]] Steps crestStep;
 };
 
 // Peaks of count <= N oscillators that share one sub-step count. All lanes
 // run together until the shortest time loop ends; each oscillator's peak is
 // taken when its own loop ends, while the others run on. Lanes beyond count
 // repeat the first oscillator and are never read.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                   Peak* peaks) {
   constexpr size_t N = W * K;
   // Members by the end of their time loops.
   size_t byEnd[N];
   orderByEnd<IsaTag>(osc, members, count, byEnd);
-  OscillatorLanes<IsaTag, W, K, kTrackStep> lanes;
-  for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]].m);
+  OscillatorLanes<IsaTag, W, K, kDetail> lanes;
+  for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]]);
   const int32_t nsub = osc[members[0]].nsub;
   int64_t done = 0;
   for (size_t r = 0; r < count; ++r) {
@@ -194,14 +246,14 @@ void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* mem
 
 // A group of count oscillators on the fewest vectors of W lanes that hold
 // it, at most K.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 void runOnFewestVectors(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                         Peak* peaks) {
   if constexpr (K > 1) {
     if (count <= W * (K - 1))
-      return runOnFewestVectors<IsaTag, W, K - 1, kTrackStep>(ground, osc, members, count, peaks);
+      return runOnFewestVectors<IsaTag, W, K - 1, kDetail>(ground, osc, members, count, peaks);
   }
-  runLaneGroup<IsaTag, W, K, kTrackStep>(ground, osc, members, count, peaks);
+  runLaneGroup<IsaTag, W, K, kDetail>(ground, osc, members, count, peaks);
 }
 
 // Peaks of osc[0..count) into peaks[0..count). Oscillators are taken in
@@ -216,10 +268,12 @@ void peakResponses(const Ground& ground, const Oscillator* osc, size_t count, Pe
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    if (detail == PeakDetail::valueAndStep)
-      runOnFewestVectors<IsaTag, W, K, true>(ground, osc, members, n, peaks);
+    if (detail == PeakDetail::betweenSubSteps)
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::betweenSubSteps>(ground, osc, members, n, peaks);
+    else if (detail == PeakDetail::valueAndStep)
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::valueAndStep>(ground, osc, members, n, peaks);
     else
-      runOnFewestVectors<IsaTag, W, K, false>(ground, osc, members, n, peaks);
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::value>(ground, osc, members, n, peaks);
     first += n;
   }
 }

@@ -131,7 +131,7 @@ double peakAcceleration(const std::vector<double>& acc) {
 }
 
 // Raising the spectrum by a tenth raises the record's peak acceleration
-// with it, by 5 % here; given the seed's peak acceleration to hold, the
+// with it, by 4.4 - 5.9 % here; given the seed's peak acceleration to hold, the
 // match keeps it within the 3 % margin, at the same tolerance.
 TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
   const std::vector<double> acc = quakeLikeRecord();
@@ -148,7 +148,7 @@ TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
     const analysis::MatchResult free = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, 0.0});
     const analysis::MatchResult held = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, pga});
     ASSERT_TRUE(free.converged) << at;
-    ASSERT_GT(peakAcceleration(free.acc), 1.05 * pga) << at;
+    ASSERT_GT(peakAcceleration(free.acc), 1.04 * pga) << at;
     EXPECT_TRUE(held.converged) << at;
     EXPECT_LE(peakAcceleration(held.acc), 1.03 * pga) << at;
     EXPECT_LE(analysis::worstDeviation(held.acc, kDt, points), c.tolerance) << at;
