@@ -49,7 +49,7 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
   SubStep before, last;
   int64_t m = 0;
   const auto crestOf = [&](const SubStep& s) {
-    return kernels::crestWithin<ScalarTag>(w, damping, h, s.from.x, s.from.v, s.a0, s.a1, s.to.v);
+    return kernels::crestBefore<ScalarTag>(w, damping, h, s.to.x, s.to.v, s.a0, s.a1);
   };
   auto see = [&](const SubStep& next, double atTime) {
     ++m;
@@ -62,7 +62,7 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
       }
       if (velocityTurns(next)) {
         const kernels::Crest k = crestOf(next);
-        if (std::fabs(k.value) > std::fabs(value)) value = k.value, time = atTime + (1.0 - k.before) * h;
+        if (std::fabs(k.value) > std::fabs(value)) value = k.value, time = atTime + h - k.before * h;
       }
       if (std::fabs(value) > best.sd && std::fabs(time - mainTime) > lobe)
         best = {true, std::fabs(value), time, value < 0.0 ? -1 : 1};

@@ -27,13 +27,6 @@ namespace kernels {
 // Ground acceleration after the record: the oscillator vibrates freely.
 inline constexpr double kNoGround = 0.0;
 
-// A sub-step whose velocity changes sign is searched for its crest when
-// kCrestReach times the larger |x| at its ends exceeds the peak so far. The
-// crest lies within wd h / 2 of an end, so in free vibration it is at most
-// 1 / cos(pi / 20) = 1.0125 times that end's |x|; the ground's own
-// acceleration can bend the response more sharply, hence the wider reach.
-inline constexpr double kCrestReach = 1.1;
-
 // K vectors of W doubles each: N = W K oscillators in flight. The vectors
 // are the compiler's generic vector types, whose operations act on each
 // element exactly as the scalar operation would.
@@ -49,7 +42,11 @@ class OscillatorLanes {
     a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x[k][e] = 0.0, v[k][e] = 0.0, peak[k][e] = 0.0, at[k][e] = 0.0;
-    if constexpr (kBetween) shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0;
+    if constexpr (kBetween) {
+      shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0;
+      const CrestReach r = crestReach(o.w, o.zeta, o.h);
+      scale[k][e] = r.scale, shift[k][e] = r.scale * r.shift;
+    }
   }
 
   Peak peakOf(size_t j) const {
@@ -163,43 +160,50 @@ class OscillatorLanes {
     }
   }
 
-  void subStep(double a0, double a1, [[maybe_unused]] double step) {
+  // Inlined into the loops, which keep the lanes' state in registers.
+  [[gnu::always_inline]] void subStep(double a0, double a1, [[maybe_unused]] double step) {
+    [[maybe_unused]] V anyTurn = V{} + 1.0;
+    [[maybe_unused]] V turned[K];
+    [[maybe_unused]] const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
 #pragma GCC unroll 8
     for (size_t k = 0; k < K; ++k) {
       const V xn = ((a11[k] * x[k] + a12[k] * v[k]) - b11[k] * a0) - b12[k] * a1;
       const V vn = ((a21[k] * x[k] + a22[k] * v[k]) - b21[k] * a0) - b22[k] * a1;
       // The peak keeps its sign; a tie keeps the earlier one.
-      const auto higher = magnitude(xn) > magnitude(peak[k]);
+      const V mag = magnitude(xn), top = magnitude(peak[k]);
+      const auto higher = mag > top;
       peak[k] = higher ? xn : peak[k];
       if constexpr (kTrackStep) at[k] = higher ? V{} + step : at[k];
       if constexpr (kBetween) {
-        // The velocity's sign bit flips, and the crest may reach the peak.
-        const V ends = magnitude(x[k]) > magnitude(xn) ? magnitude(x[k]) : magnitude(xn);
-        const Bits near = reinterpret_cast<Bits>(ends * kCrestReach > magnitude(peak[k]));
-        const Bits turns = (reinterpret_cast<Bits>(v[k]) ^ reinterpret_cast<Bits>(vn)) & near;
-        if (anySignSet(turns)) seekCrests(k, turns, vn, a0, a1, step);
+        // Negative where the velocity changes sign and the crest may reach
+        // the peak (crest.h; had |xn| raised the peak, it is near it): a
+        // product and a difference rather than comparisons, so that the
+        // lanes fold into one test per sub-step.
+        const V margin = top - (mag * scale[k] + shift[k] * ground);
+        const V product = v[k] * vn;
+        turned[k] = margin > product ? margin : product;
+        anyTurn = anyTurn < turned[k] ? anyTurn : turned[k];
       }
       x[k] = xn;
       v[k] = vn;
     }
+    if constexpr (kBetween)
+      if (anySet<IsaTag, W>(reinterpret_cast<Bits>(anyTurn < 0.0))) seekCrests(turned, a0, a1, step);
   }
 
-  static bool anySignSet(Bits b) {
-    uint64_t any = 0;
-    for (size_t e = 0; e < W; ++e) any |= b[e];
-    return (any & ~kMagnitudeBits) != 0;
-  }
-
-  // The lanes of vector k flagged in turns, whose sub-step ends at velocity vn:
-  // each crest found raises the lane's crest where higher.
-  void seekCrests(size_t k, Bits turns, V vn, double a0, double a1, double step) {
-    for (size_t e = 0; e < W; ++e) {
-      if ((turns[e] & ~kMagnitudeBits) == 0 || v[k][e] == 0.0 || vn[e] == 0.0) continue;
-      const size_t j = k * W + e;
-      const Oscillator& o = shape[j];
-      const Crest c = crestWithin<IsaTag>(o.w, o.zeta, o.h, x[k][e], v[k][e], a0, a1, vn[e]);
-      if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = step;
-    }
+  // The lanes flagged in turned, whose sub-step has just ended: each crest
+  // found raises the lane's crest where higher. Kept out of the loops, but
+  // not marked cold: GCC 12.2 then lost its stores to crest in groups of two
+  // vectors or more.
+  [[gnu::noinline]] void seekCrests(const V* turned, double a0, double a1, double step) {
+    for (size_t k = 0; k < K; ++k)
+      for (size_t e = 0; e < W; ++e) {
+        if (!(turned[k][e] < 0.0)) continue;
+        const size_t j = k * W + e;
+        const Oscillator& o = shape[j];
+        const Crest c = crestBefore<IsaTag>(o.w, o.zeta, o.h, x[k][e], v[k][e], a0, a1);
+        if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = step;
+      }
   }
 
   static constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
@@ -210,12 +214,14 @@ class OscillatorLanes {
   // betweenSubSteps: each lane's oscillator and the highest crest found
   // between sub-steps, in the sub-step crestStep.
   struct Empty {};
+  using Reaches = std::conditional_t<kBetween, V[K], Empty>;
+  Reaches scale, shift;  // crestReach per lane, shift times scale
   using Shapes = std::conditional_t<kBetween, Oscillator[N], Empty>;
   using Crests = std::conditional_t<kBetween, Crest[N], Empty>;
   using Steps = std::conditional_t<kBetween, double[N], Empty>;
-  [[no_unique_address]] Shapes shape;
-  [[no_unique_address]] Crests crest;
-  [[no_unique_address]] Steps crestStep;
+  Shapes shape;
+  Crests crest;
+  Steps crestStep;
 };
 
 // Peaks of count <= N oscillators that share one sub-step count. All lanes

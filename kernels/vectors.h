@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace kernels {
 
@@ -21,5 +22,23 @@ template <size_t W>
 struct BitsVector {
   typedef uint64_t type __attribute__((vector_size(sizeof(uint64_t) * W)));
 };
+
+// Elements Offset .. Offset + sizeof...(I) - 1 of v, as a vector.
+template <size_t Offset, class Vector, size_t... I>
+auto elementsOf(Vector v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, (Offset + I)...);
+}
+
+// Whether any element of v is set: halves folded together, in vector
+// registers, rather than the elements read one by one.
+template <class IsaTag, size_t W>
+bool anySet(const typename BitsVector<W>::type& v) {
+  if constexpr (W == 1) {
+    return v[0] != 0;
+  } else {
+    constexpr auto kHalf = std::make_index_sequence<W / 2>{};
+    return anySet<IsaTag, W / 2>(elementsOf<0>(v, kHalf) | elementsOf<W / 2>(v, kHalf));
+  }
+}
 
 }  // namespace kernels

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "each_kernel_set.h"
+#include "tests/support/free_vibration.h"
 
 namespace {
 
@@ -156,6 +157,31 @@ TEST_P(PeakResponse, SubStepsFindAPeakBetweenSamples) {
   const analysis::OscillatorPeak p = peakResponse(acc, 0.01, o.period, o.damping);
   EXPECT_NEAR(p.sd * o.w() * o.w(), 2.0, 1e-9);
   EXPECT_NEAR(p.time, 0.025, 1e-12);
+}
+
+// A pulse over two samples, then 3 s at rest, on an oscillator of 20 dt:
+// the free vibration's first crest dominates, and as the pulse's weight
+// moves from one sample to the other the crest moves through a whole sample
+// interval, where the samples alone read up to 1 - cos(pi / 20) = 1.2 % low.
+// The peak is that of the exact response, as an independent exact step (a
+// matrix exponential, its own crest search) finds it.
+TEST_P(PeakResponse, CrestBetweenSubStepsIsTheExactPeak) {
+  constexpr double kDt = 0.01, kPeriod = 0.2;
+  ASSERT_EQ(subStepsPerSample(kDt, kPeriod), 1);
+  double worstSampled = 1.0;
+  for (double damping : {0.02, 0.05}) {
+    for (int i = 0; i <= 20; ++i) {
+      const double share = 0.05 * i;
+      std::vector<double> acc(301, 0.0);
+      acc[1] = 100.0 * (1.0 - share), acc[2] = 100.0 * share;
+      const analysis::OscillatorPeak p = peakResponse(acc, kDt, kPeriod, damping);
+      const double reference = testsupport::freeVibrationPeak(acc, kDt, kPeriod, damping);
+      EXPECT_NEAR(p.sd / reference, 1.0, 1e-9) << describe({kPeriod, damping}) << " share " << share;
+      const std::vector<double> x = displacementHistory(acc, kDt, kPeriod, damping);
+      worstSampled = std::min(worstSampled, maxAbs(x) / p.sd);
+    }
+  }
+  EXPECT_LT(worstSampled, 0.99) << "no case where the samples alone read 1 % low";
 }
 
 TEST(SubStepsPerSample, FewestKeepingEachAtMostATwentiethOfThePeriod) {

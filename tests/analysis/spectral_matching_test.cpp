@@ -117,9 +117,16 @@ TEST(MatchSpectrum, NeedsFiveSamples) {
   const std::vector<analysis::MatchPoint> points = {{0.5, kDamping, 1.0}};
   EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, -2.0, 1.0, 0.5}, kDt, points, {}),
                std::invalid_argument);
-  const analysis::MatchResult r =
+  // Five samples are accepted. Their drift removal (four polynomial terms,
+  // both ends at zero) leaves nothing of any record but rounding (1e-12), so
+  // whether a match from there converges is a matter of rounding; a record
+  // of a few samples more keeps something to match.
+  const analysis::MatchResult five =
       analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2}, kDt, points, {});
-  EXPECT_EQ(r.acc.size(), 5u);
+  EXPECT_EQ(five.acc.size(), 5u);
+  const analysis::MatchResult r =
+      analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2, -0.5, 0.1, 0.4}, kDt, points, {});
+  EXPECT_EQ(r.acc.size(), 8u);
   EXPECT_TRUE(r.converged);
   EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), 0.05);
 }
