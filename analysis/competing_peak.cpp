@@ -48,13 +48,18 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
   // sub-steps' ends (kernels/crest.h), as peakResponse finds it.
   SubStep before, last;
   int64_t m = 0;
+  const kernels::CrestReach reach = kernels::crestReach(w, damping, h);
   const auto crestOf = [&](const SubStep& s) {
     return kernels::crestBefore<ScalarTag>(w, damping, h, s.to.x, s.to.v, s.a0, s.a1);
   };
   auto see = [&](const SubStep& next, double atTime) {
     ++m;
     const double a = std::fabs(last.to.x);
-    if (m > 1 && a >= std::fabs(before.to.x) && a > std::fabs(next.to.x)) {
+    // The crests are sought only where they may beat the best so far
+    // (crest.h bounds their rise above |x| at a sub-step's end).
+    const double ground = std::fmax(std::fmax(std::fabs(last.a0), std::fabs(last.a1)), std::fabs(next.a1));
+    if (m > 1 && a >= std::fabs(before.to.x) && a > std::fabs(next.to.x) &&
+        reach.scale * (a + reach.shift * ground) > best.sd) {
       double value = last.to.x, time = atTime;
       if (velocityTurns(last)) {
         const kernels::Crest k = crestOf(last);

@@ -7,8 +7,8 @@
 //   (n + 2)(n + 1) c[n+2] = -2 zeta w (n + 1) c[n+1] - w^2 c[n] - g[n],
 // with c[0] = x1, c[1] = v1, g[0] = a1, g[1] = (a1 - a0) / h and g[n] = 0
 // beyond. The terms fall as (w s)^n / n! and w h <= 2 pi / 20, so the series
-// cut after kCrestTerms terms matches the exact solution to rounding (the
-// first term left out is below 1e-14 of the free vibration's amplitude).
+// cut where that bound falls below 1e-17 (after at most kCrestTerms terms)
+// matches the exact solution to rounding.
 //
 // The crest is the root of the velocity between the sub-step's ends, where it
 // changes sign: Newton's iteration kept inside the bracket, bisecting where a
@@ -54,10 +54,16 @@ struct Crest {
 // end, s in [-h, 0], so that the state at its start is not needed.
 template <class IsaTag>
 Crest crestBefore(double w, double zeta, double h, double x1, double v1, double a0, double a1) {
+  // Terms up to the first whose bound (w h)^n / n! is below 1e-17: all
+  // kCrestTerms at w h = 2 pi / 20, fewer at longer periods.
+  const double wh = w * h;
+  size_t terms = 2;
+  for (double bound = wh * wh / 2.0; terms < kCrestTerms && bound > 1e-17; ++terms)
+    bound *= wh / static_cast<double>(terms + 1);
   double c[kCrestTerms] = {};
   c[0] = x1, c[1] = v1;
   const double g[2] = {a1, (a1 - a0) / h};
-  for (size_t n = 0; n + 2 < kCrestTerms; ++n) {
+  for (size_t n = 0; n + 2 < terms; ++n) {
     const double force = n < 2 ? g[n] : 0.0;
     c[n + 2] = (-2.0 * zeta * w * static_cast<double>(n + 1) * c[n + 1] - w * w * c[n] - force) /
                static_cast<double>((n + 2) * (n + 1));
@@ -65,12 +71,12 @@ Crest crestBefore(double w, double zeta, double h, double x1, double v1, double 
   // Velocity and acceleration at s, by Horner's rule.
   const auto velocity = [&](double s) {
     double r = 0.0;
-    for (size_t n = kCrestTerms - 1; n >= 1; --n) r = r * s + static_cast<double>(n) * c[n];
+    for (size_t n = terms - 1; n >= 1; --n) r = r * s + static_cast<double>(n) * c[n];
     return r;
   };
   const auto acceleration = [&](double s) {
     double r = 0.0;
-    for (size_t n = kCrestTerms - 1; n >= 2; --n) r = r * s + static_cast<double>(n * (n - 1)) * c[n];
+    for (size_t n = terms - 1; n >= 2; --n) r = r * s + static_cast<double>(n * (n - 1)) * c[n];
     return r;
   };
   // The bracket [lo, hi]: the velocity has v1's sign at hi, the other at lo.
@@ -97,7 +103,7 @@ Crest crestBefore(double w, double zeta, double h, double x1, double v1, double 
     if (settled) break;
   }
   double x = 0.0;
-  for (size_t n = kCrestTerms; n-- > 0;) x = x * s + c[n];
+  for (size_t n = terms; n-- > 0;) x = x * s + c[n];
   return {x, -s / h};
 }
 

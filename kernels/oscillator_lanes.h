@@ -43,15 +43,16 @@ class OscillatorLanes {
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x[k][e] = 0.0, v[k][e] = 0.0, peak[k][e] = 0.0, at[k][e] = 0.0;
     if constexpr (kBetween) {
-      shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0;
+      shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0, heldCount[j] = 0;
       const CrestReach r = crestReach(o.w, o.zeta, o.h);
       scale[k][e] = r.scale, shift[k][e] = r.scale * r.shift;
     }
   }
 
-  Peak peakOf(size_t j) const {
+  Peak peakOf(size_t j) {
     const size_t k = j / W, e = j % W;
     if constexpr (kBetween) {
+      searchHeld(j, 0);
       if (std::fabs(crest[j].value) > std::fabs(peak[k][e]))
         return {crest[j].value, static_cast<int64_t>(crestStep[j]), crest[j].before};
     }
@@ -191,19 +192,48 @@ class OscillatorLanes {
       if (anySet<IsaTag, W>(reinterpret_cast<Bits>(anyTurn < 0.0))) seekCrests(turned, a0, a1, step);
   }
 
-  // The lanes flagged in turned, whose sub-step has just ended: each crest
-  // found raises the lane's crest where higher. Kept out of the loops, but
-  // not marked cold: GCC 12.2 then lost its stores to crest in groups of two
-  // vectors or more.
+  // A sub-step to search for its crest: its end state and ground, and the
+  // bound on its crest (crest.h).
+  struct Held {
+    double x, v, a0, a1, step, bound;
+  };
+  // Sub-steps held per lane: most are passed by the peak before the lane
+  // ends and need no search.
+  static constexpr size_t kHeld = 16;
+
+  // The lanes flagged in turned, whose sub-step has just ended, are held.
+  // Kept out of the loops. Once marked cold as well (its flags then a
+  // member), GCC 12.2 lost its stores to crest in groups of two vectors or
+  // more; the tests of each oscillator alone and among others, and of RotD at
+  // 0 and 90 deg, catch that.
   [[gnu::noinline]] void seekCrests(const V* turned, double a0, double a1, double step) {
+    const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
     for (size_t k = 0; k < K; ++k)
       for (size_t e = 0; e < W; ++e) {
         if (!(turned[k][e] < 0.0)) continue;
         const size_t j = k * W + e;
-        const Oscillator& o = shape[j];
-        const Crest c = crestBefore<IsaTag>(o.w, o.zeta, o.h, x[k][e], v[k][e], a0, a1);
-        if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = step;
+        if (heldCount[j] == kHeld) searchHeld(j, kHeld / 2);
+        const double bound = std::fabs(x[k][e]) * scale[k][e] + shift[k][e] * ground;
+        held[j][heldCount[j]++] = {x[k][e], v[k][e], a0, a1, step, bound};
       }
+  }
+
+  // Lets go of lane j's held sub-steps whose bound the peak has passed; when
+  // more than `keep` remain, searches them.
+  void searchHeld(size_t j, size_t keep) {
+    const double reached = std::fmax(std::fabs(peak[j / W][j % W]), std::fabs(crest[j].value));
+    size_t kept = 0;
+    for (size_t i = 0; i < heldCount[j]; ++i)
+      if (held[j][i].bound > reached) held[j][kept++] = held[j][i];
+    heldCount[j] = kept;
+    if (kept <= keep) return;
+    const Oscillator& o = shape[j];
+    for (size_t i = 0; i < kept; ++i) {
+      const Held& h = held[j][i];
+      const Crest c = crestBefore<IsaTag>(o.w, o.zeta, o.h, h.x, h.v, h.a0, h.a1);
+      if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = h.step;
+    }
+    heldCount[j] = 0;
   }
 
   static constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
@@ -219,9 +249,13 @@ class OscillatorLanes {
   using Shapes = std::conditional_t<kBetween, Oscillator[N], Empty>;
   using Crests = std::conditional_t<kBetween, Crest[N], Empty>;
   using Steps = std::conditional_t<kBetween, double[N], Empty>;
+  using Helds = std::conditional_t<kBetween, Held[N][kHeld], Empty>;
+  using Counts = std::conditional_t<kBetween, size_t[N], Empty>;
   Shapes shape;
   Crests crest;
   Steps crestStep;
+  Helds held;
+  Counts heldCount;
 };
 
 // Peaks of count <= N oscillators that share one sub-step count. All lanes
