@@ -45,7 +45,8 @@ class OscillatorLanes {
     if constexpr (kBetween) {
       shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0, heldCount[j] = 0;
       const CrestReach r = crestReach(o.w, o.zeta, o.h);
-      scale[k][e] = r.scale, shift[k][e] = r.scale * r.shift;
+      if (j == 0) reachScale = 0.0, reachShift = 0.0;
+      reachScale = std::fmax(reachScale, r.scale), reachShift = std::fmax(reachShift, r.scale * r.shift);
     }
   }
 
@@ -93,7 +94,16 @@ class OscillatorLanes {
     if (last >= tailFirst) {
       const int64_t steps = (last - tailFirst + 1) * nsub;
       const double base = stepsBefore(tailFirst, nsub);
-      for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+      if constexpr (kBetween) {
+        // In runs of at most kPrepared, the turns noted seen to after each.
+        for (int64_t from = 1; from <= steps; from += kPrepared) {
+          const int64_t to = steps - from < kPrepared - 1 ? steps : from + kPrepared - 1;
+          for (int64_t i = from; i <= to; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+          holdTurns();
+        }
+      } else {
+        for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+      }
     }
   }
 
@@ -128,6 +138,7 @@ class OscillatorLanes {
         subStepGround(nsub, g[m - 1 + i], g[m + i], a0 + i * nsub, a1 + i * nsub);
       const double base = stepsBefore(m, nsub);
       for (int64_t j = 0; j < count * nsub; ++j) subStep(a0[j], a1[j], base + static_cast<double>(j + 1));
+      if constexpr (kBetween) holdTurns();
     }
   }
 
@@ -158,14 +169,19 @@ class OscillatorLanes {
       const double a1 = k * da + g0;
       subStep(a0, a1, base + k);
       a0 = a1;
+      if constexpr (kBetween)
+        if (i % kPrepared == 0) holdTurns();
     }
+    if constexpr (kBetween) holdTurns();
   }
 
   // Inlined into the loops, which keep the lanes' state in registers.
   [[gnu::always_inline]] void subStep(double a0, double a1, [[maybe_unused]] double step) {
     [[maybe_unused]] V anyTurn = V{} + 1.0;
     [[maybe_unused]] V turned[K];
+    // The group's largest crestReach factors: a bound for every lane.
     [[maybe_unused]] const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
+    [[maybe_unused]] const double groupScale = reachScale, groupShift = reachShift * ground;
 #pragma GCC unroll 8
     for (size_t k = 0; k < K; ++k) {
       const V xn = ((a11[k] * x[k] + a12[k] * v[k]) - b11[k] * a0) - b12[k] * a1;
@@ -180,7 +196,7 @@ class OscillatorLanes {
         // the peak (crest.h; had |xn| raised the peak, it is near it): a
         // product and a difference rather than comparisons, so that the
         // lanes fold into one test per sub-step.
-        const V margin = top - (mag * scale[k] + shift[k] * ground);
+        const V margin = top - (mag * groupScale + groupShift);
         const V product = v[k] * vn;
         turned[k] = margin > product ? margin : product;
         anyTurn = anyTurn < turned[k] ? anyTurn : turned[k];
@@ -188,8 +204,15 @@ class OscillatorLanes {
       x[k] = xn;
       v[k] = vn;
     }
+    // Noted, not searched here: a call in the loops would keep the lanes'
+    // state in memory rather than in registers.
     if constexpr (kBetween)
-      if (anySet<IsaTag, W>(reinterpret_cast<Bits>(anyTurn < 0.0))) seekCrests(turned, a0, a1, step);
+      if (anySignBit<IsaTag, W>(anyTurn)) {
+        const int c = turns.count++;
+        for (size_t k = 0; k < K; ++k)
+          turns.turned[c][k] = turned[k], turns.x[c][k] = x[k], turns.v[c][k] = v[k];
+        turns.a0[c] = a0, turns.a1[c] = a1, turns.step[c] = step;
+      }
   }
 
   // A sub-step to search for its crest: its end state and ground, and the
@@ -201,21 +224,30 @@ class OscillatorLanes {
   // ends and need no search.
   static constexpr size_t kHeld = 16;
 
-  // The lanes flagged in turned, whose sub-step has just ended, are held.
-  // Kept out of the loops. Once marked cold as well (its flags then a
-  // member), GCC 12.2 lost its stores to crest in groups of two vectors or
-  // more; the tests of each oscillator alone and among others, and of RotD at
-  // 0 and 90 deg, catch that.
-  [[gnu::noinline]] void seekCrests(const V* turned, double a0, double a1, double step) {
-    const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
-    for (size_t k = 0; k < K; ++k)
-      for (size_t e = 0; e < W; ++e) {
-        if (!(turned[k][e] < 0.0)) continue;
-        const size_t j = k * W + e;
-        if (heldCount[j] == kHeld) searchHeld(j, kHeld / 2);
-        const double bound = std::fabs(x[k][e]) * scale[k][e] + shift[k][e] * ground;
-        held[j][heldCount[j]++] = {x[k][e], v[k][e], a0, a1, step, bound};
-      }
+  // Sub-steps whose velocity turned in some lane, noted as they end: at most
+  // kPrepared between two calls of holdTurns.
+  struct Turns {
+    V turned[kPrepared][K], x[kPrepared][K], v[kPrepared][K];
+    double a0[kPrepared], a1[kPrepared], step[kPrepared];
+    int count = 0;
+  };
+
+  // The lanes flagged in the sub-steps noted are held.
+  void holdTurns() {
+    for (int c = 0; c < turns.count; ++c) {
+      const double a0 = turns.a0[c], a1 = turns.a1[c];
+      const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
+      for (size_t k = 0; k < K; ++k)
+        for (size_t e = 0; e < W; ++e) {
+          if (!(turns.turned[c][k][e] < 0.0)) continue;
+          const size_t j = k * W + e;
+          if (heldCount[j] == kHeld) searchHeld(j, kHeld / 2);
+          const double xe = turns.x[c][k][e];
+          const double bound = std::fabs(xe) * reachScale + reachShift * ground;
+          held[j][heldCount[j]++] = {xe, turns.v[c][k][e], a0, a1, turns.step[c], bound};
+        }
+    }
+    turns.count = 0;
   }
 
   // Lets go of lane j's held sub-steps whose bound the peak has passed; when
@@ -244,11 +276,13 @@ class OscillatorLanes {
   // betweenSubSteps: each lane's oscillator and the highest crest found
   // between sub-steps, in the sub-step crestStep.
   struct Empty {};
-  using Reaches = std::conditional_t<kBetween, V[K], Empty>;
-  Reaches scale, shift;  // crestReach per lane, shift times scale
+  // The largest crestReach factors of the lanes (shift times scale).
+  double reachScale = 0.0, reachShift = 0.0;
   using Shapes = std::conditional_t<kBetween, Oscillator[N], Empty>;
   using Crests = std::conditional_t<kBetween, Crest[N], Empty>;
   using Steps = std::conditional_t<kBetween, double[N], Empty>;
+  using Noted = std::conditional_t<kBetween, Turns, Empty>;
+  Noted turns;
   using Helds = std::conditional_t<kBetween, Held[N][kHeld], Empty>;
   using Counts = std::conditional_t<kBetween, size_t[N], Empty>;
   Shapes shape;

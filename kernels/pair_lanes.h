@@ -247,8 +247,9 @@ struct HeldCrest {
 // times).
 inline constexpr double kPairCrestReach = 1.1;
 
-// Sub-steps held per lane before those no longer near a peak are let go.
-inline constexpr size_t kHeldCrests = 64;
+// Sub-steps held per lane before those no longer near a peak are let go:
+// most are let go, as the polygon grows, before they are searched.
+inline constexpr size_t kHeldCrests = 256;
 
 // The crests of the held sub-steps, at every angle whose rotated velocity
 // changes sign within them and whose end may reach its peak (the test of
@@ -297,6 +298,7 @@ class PairLanes {
   // Lane j's oscillator has ended: its peaks are final.
   void finish(const RotationTable& t, size_t j) {
     double* peaks = filters[j].peaks;
+    if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
     if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks);
     crestCount[j] = 0;
@@ -371,6 +373,19 @@ class PairLanes {
         }
   }
 
+  // Lets go of lane j's held sub-steps whose ends, scaled by kPairCrestReach,
+  // lie inside the polygon now; the count kept.
+  size_t letGoOfCrests(size_t j) {
+    PairFilter& f = filters[j];
+    if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < crestCount[j]; ++i)
+      if (!insidePolygon<IsaTag>(f, kPairCrestReach * crests[j][i].x1, kPairCrestReach * crests[j][i].x2))
+        crests[j][kept++] = crests[j][i];
+    crestCount[j] = kept;
+    return kept;
+  }
+
   // Holds the sub-step just ended in lane (k, e) unless its end, scaled by
   // kPairCrestReach, lies inside the polygon: then no crest of it reaches a
   // peak.
@@ -382,12 +397,7 @@ class PairLanes {
     if (crestCount[j] == kHeldCrests) {
       // Let go of those inside the polygon now; when most remain, they are
       // searched at once.
-      if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
-      size_t kept = 0;
-      for (size_t i = 0; i < crestCount[j]; ++i)
-        if (!insidePolygon<IsaTag>(f, kPairCrestReach * crests[j][i].x1, kPairCrestReach * crests[j][i].x2))
-          crests[j][kept++] = crests[j][i];
-      crestCount[j] = kept;
+      const size_t kept = letGoOfCrests(j);
       if (kept > kHeldCrests / 2) {
         rotateHeld<IsaTag, W>(t, f);
         raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks);

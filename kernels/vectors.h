@@ -41,4 +41,24 @@ bool anySet(const typename BitsVector<W>::type& v) {
   }
 }
 
+// Whether the sign bit of any element of v is set: the processor's sign mask
+// (movmskpd) of the halves folded together, one instruction and a test
+// rather than the elements moved out one by one. W is 2, 4 or 8 (8 only
+// where the unit is built for AVX-512, which has the 4-wide mask).
+template <class IsaTag, size_t W>
+bool anySignBit(const typename DoubleVector<W>::type& v) {
+  if constexpr (W == 2) {
+    return __builtin_ia32_movmskpd(v) != 0;
+  } else if constexpr (W == 4) {
+    return __builtin_ia32_movmskpd256(v) != 0;
+  } else {
+    using Bits = typename BitsVector<W>::type;
+    constexpr auto kHalf = std::make_index_sequence<W / 2>{};
+    const Bits b = reinterpret_cast<Bits>(v);
+    using Half = typename DoubleVector<W / 2>::type;
+    return anySignBit<IsaTag, W / 2>(
+        reinterpret_cast<Half>(elementsOf<0>(b, kHalf) | elementsOf<W / 2>(b, kHalf)));
+  }
+}
+
 }  // namespace kernels
