@@ -10,8 +10,8 @@
 namespace analysis::matching {
 namespace {
 
-// Peaks of the ground acceleration are held within this share above the
-// peak asked for, and at most this many are adjusted per step.
+// Peaks of the ground acceleration are held within this share of the peak
+// asked for, and at most this many are adjusted per step.
 constexpr double kPgaMargin = 0.03;
 constexpr size_t kMaxGroundPeaks = 20;
 // Neighbours on each side held in the second pass.
@@ -64,8 +64,24 @@ void addCompetingPeaks(std::vector<Constraint>& c, std::span<const double> acc, 
   }
 }
 
+// The largest |acc| when it lies more than kPgaMargin below the pga: the
+// wavelets of the spectrum's short periods, lowering peaks above their
+// targets, otherwise take the record's PGA down with them, so it is raised
+// back to the pga.
+void addRaisedPeak(std::vector<Constraint>& c, std::span<const double> acc, double dt,
+                   const MatchPoint& shortest, double pga) {
+  size_t at = 0;
+  for (size_t i = 1; i < acc.size(); ++i)
+    if (std::fabs(acc[i]) > std::fabs(acc[at])) at = i;
+  const double a = std::fabs(acc[at]);
+  if (a < pga * (1.0 - kPgaMargin))
+    c.push_back({shortest.period, shortest.damping, pga, static_cast<double>(at) * dt, acc[at] < 0.0 ? -1 : 1,
+                 a, true});
+}
+
 // Local peaks of |acc| more than kPgaMargin above the pga, largest first, at
-// most kMaxGroundPeaks, on the oscillator of the shortest period.
+// most kMaxGroundPeaks, or else the largest if it is more than kPgaMargin
+// below it, on the oscillator of the shortest period.
 void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
                     std::span<const MatchPoint> points, double pga) {
   const MatchPoint& shortest =
@@ -83,6 +99,7 @@ void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, dou
   }
   std::sort(g.begin(), g.end(), [](const Constraint& x, const Constraint& y) { return x.sd > y.sd; });
   if (g.size() > kMaxGroundPeaks) g.resize(kMaxGroundPeaks);
+  if (g.empty()) return addRaisedPeak(c, acc, dt, shortest, pga);
   c.insert(c.end(), g.begin(), g.end());
 }
 

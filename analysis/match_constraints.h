@@ -4,7 +4,7 @@
 // that would take the largest one's place; in the pass that holds
 // neighbours, the responses of the neighbours of a point far below its
 // target at that point's peak time; and, with a peak ground acceleration,
-// the peaks of the record itself above it.
+// the peaks of the record itself above it, or its largest if that is below.
 #pragma once
 
 #include <span>
@@ -38,7 +38,7 @@ struct Constraint {
 // What a pass asks of the constraints besides the points' own peaks.
 struct ConstraintRules {
   double tolerance;     // |sd / target - 1| allowed
-  double pga;           // > 0: peaks of |acc| above it are held; 0: none
+  double pga;           // > 0: |acc| is held near it, from above and below; 0: none
   bool holdNeighbours;  // hold the neighbours of points far below their targets
 };
 

@@ -22,6 +22,7 @@ struct Assembly {
   double dt;
   size_t samples;
   const DriftRemoval& drift;
+  Taper taper;
   SystemCache& cache;
   SystemEntries entries;
 };
@@ -49,7 +50,7 @@ void placeWavelets(Assembly& s) {
         continue;
       }
     }
-    Wavelet shape = makeWavelet(c.period, c.damping, std::min(c.time, end));
+    Wavelet shape = makeWavelet(c.period, c.damping, std::min(c.time, end), s.taper);
     if (c.ground) shape.peakTime = c.time + shape.shift;  // its crest on the sample itself
     w.push_back(sampleWavelet(shape, s.dt, s.samples));
   }
@@ -187,8 +188,9 @@ SampledWavelet SystemCache::takeWavelet(size_t j) { return std::exchange(last_.w
 PeakSensitivity SystemCache::takeRow(size_t j) { return std::exchange(last_.rows[was_[j]], {}); }
 
 std::vector<double> waveletStep(std::span<const double> acc, double dt, const std::vector<Constraint>& cs,
-                                const DriftRemoval& drift, double energyWeight, SystemCache& cache) {
-  Assembly s{cs, dt, acc.size(), drift, cache, {}};
+                                const DriftRemoval& drift, double energyWeight, Taper taper,
+                                SystemCache& cache) {
+  Assembly s{cs, dt, acc.size(), drift, taper, cache, {}};
   s.entries.keys = keysOf(cs);
   cache.lookUp(s.entries.keys);
   placeWavelets(s);

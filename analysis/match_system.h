@@ -72,9 +72,10 @@ class SystemCache {
 // system; with an energy weight > 0, the one that also adds little energy
 // (the record keeps its Arias intensity and its strong-motion duration).
 // The record of acc.size() samples at dt is brought to rest by `drift`
-// after the step. `cache` holds the entries of the step before and then
-// those of this one.
+// after the step; the wavelets have the taper asked for. `cache` holds
+// the entries of the step before and then those of this one.
 std::vector<double> waveletStep(std::span<const double> acc, double dt, const std::vector<Constraint>& cs,
-                                const DriftRemoval& drift, double energyWeight, SystemCache& cache);
+                                const DriftRemoval& drift, double energyWeight, Taper taper,
+                                SystemCache& cache);
 
 }  // namespace analysis::matching

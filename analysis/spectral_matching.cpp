@@ -19,7 +19,8 @@
 // peak is too high gets a second row for that peak (competing_peak.h), so
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
-// row of their own with a short wavelet centred on them.
+// row of their own with a short wavelet centred on them (or the largest
+// sample, when it lies that far below).
 // The system is square and, at many periods per decade, ill-conditioned:
 // wavelets of neighbouring periods do nearly the same work, and a solve free
 // to trade them adds energy that closes no misfit, lengthening the record's
@@ -82,9 +83,10 @@ void requireValid(std::span<const double> seed, double dt, std::span<const Match
 }
 
 // How a pass steps: whether it weighs the energy added, whether it holds
-// the neighbours of points that stay far below.
+// the neighbours of points that stay far below, with which wavelets.
 struct PassKind {
   bool keepEnergy, holdNeighbours;
+  Taper taper;
 };
 
 // What every pass of one match works on.
@@ -108,7 +110,7 @@ std::vector<double> adjustment(const Match& m, const State& s, PassKind kind, do
   const matching::ConstraintRules rules{m.settings.tolerance, m.settings.peakGroundAcceleration,
                                         kind.holdNeighbours};
   const std::vector<matching::Constraint> cs = matching::constraintsOf(s.acc, m.dt, m.points, s.peaks, rules);
-  return matching::waveletStep(s.acc, m.dt, cs, m.drift, energyWeight, cache);
+  return matching::waveletStep(s.acc, m.dt, cs, m.drift, energyWeight, kind.taper, cache);
 }
 
 // The state after `factor` times the step, brought to rest.
@@ -171,11 +173,17 @@ namespace {
 // Passes from the seed, each only where the ones before do not converge:
 // first those that keep the energy low, then those that close the misfit
 // alone; each second one holds the neighbours of points that stay far
-// below.
-constexpr PassKind kPasses[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+// below. Each kind runs with the lengthened wavelets, which converge most
+// records, then with Hancock et al.'s shorter ones, which converge some of
+// the others.
+constexpr Taper kLong = Taper::lengthened, kShort = Taper::hancock;
+constexpr PassKind kPasses[] = {{true, false, kLong},   {true, true, kLong},   {true, false, kShort},
+                                {true, true, kShort},   {false, false, kLong}, {false, true, kLong},
+                                {false, false, kShort}, {false, true, kShort}};
 // The rounds of a checked match continue from a record that is close
-// already: only the passes that keep the energy low, so that closing the
-// band's last dips does not cost the record its character.
+// already: only the passes that keep the energy low, with the long wavelets,
+// so that closing the band's last dips does not cost the record its
+// character.
 constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
 
 // The first of the passes that converges, or the best of all.

@@ -20,13 +20,14 @@ struct MatchSettings {
   int maxIterations = 30;   // adjustments at most
   double relaxation = 1.0;  // share of the solved amplitudes added per adjustment, in (0, 1]
   // > 0: peaks of |acc| more than 3 % above it are brought back to it as
-  // the spectrum is matched, so the record keeps its peak acceleration.
+  // the spectrum is matched, and a largest |acc| more than 3 % below it is
+  // raised to it, so the record keeps its peak acceleration.
   double peakGroundAcceleration = 0.0;
 };
 
 struct MatchResult {
   std::vector<double> acc;  // the best state: drift-free, the seed's length
-  int iterations = 0;       // adjustments that led to it, over both passes
+  int iterations = 0;       // adjustments that led to it, over every pass
   bool converged = false;   // every point within the tolerance
   double worst = 0.0;       // largest |sd / target - 1| of it
 };
@@ -34,9 +35,10 @@ struct MatchResult {
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
 // returned. A pass runs at most maxIterations adjustments; where it does not
-// converge, another starts from the seed, up to four: weighing the energy
+// converge, another starts from the seed, up to eight: weighing the energy
 // each step adds, then also holding the neighbours of points that stay far
-// below their target, then both without the energy weight. The first that
+// below their target, each with long wavelets and then with Hancock et
+// al.'s (wavelet.h), then the four without the energy weight. The first that
 // converges is returned, or the best of all (its iterations count those of
 // the passes before it). Throws std::invalid_argument for a record of fewer
 // than 5 samples (the least the drift removal leaves free), dt <= 0, a point out of
@@ -50,8 +52,8 @@ struct MatchBand;
 // searched over the whole band between them (match_band.h), as written: the
 // extrema of the ratio outside the tolerance join the points (each
 // oscillator once) and matching continues from the current record at half
-// steps (the two passes that weigh the energy, of at most 10 adjustments
-// each), for at most kCheckRounds rounds.
+// steps (the two passes that weigh the energy with long wavelets, of at
+// most 10 adjustments each), for at most kCheckRounds rounds.
 // The state kept has the smallest worst misfit over the points and the band;
 // converged means that is within the tolerance, so that no extremum
 // anywhere in the band lies outside. `worst` is that misfit; iterations

@@ -14,6 +14,22 @@ namespace {
 // high frequencies, so every wavelet holds a few cycles.
 constexpr double kTaperScale = 1.178;
 constexpr double kTaperPower = -0.93;
+// Taper::lengthened makes it longer. A wavelet of taper g (s) spans about
+// 1 / (pi g f) of its frequency f (the Gaussian's spectrum falls to 1 / e
+// there: 27 % at 1 Hz with Hancock's taper), while oscillators a grid step
+// apart differ by 2.3 % at 100 periods per decade; the wider a wavelet's
+// band against that step, the more nearly neighbouring columns of the
+// system do the same work, and the less the solve can raise one oscillator
+// while it lowers its neighbour, the usual state near convergence. An
+// oscillator's resonance narrows with its damping (half-power width 2 beta)
+// and its peak builds over about 1 / (2 pi beta) cycles, so below
+// kReferenceDamping the taper grows further as (kReferenceDamping /
+// beta)^kDampingPower. The factors are chosen on the matching corpus
+// (bench/corpus, figures in bench/README.md): longer wavelets converge more
+// of it, at some cost in strong-motion duration.
+constexpr double kTaperLength = 2.0;
+constexpr double kReferenceDamping = 0.05;
+constexpr double kDampingPower = 1.5;
 // Support half-width in tapers: exp(-4^2) = 1.1e-7 of the peak.
 constexpr double kSupportTapers = 4.0;
 // Samples between exact evaluations of the recurrences of sampleWavelet.
@@ -32,12 +48,14 @@ Phase phaseAt(const Wavelet& w, double t) {
 
 }  // namespace
 
-Wavelet makeWavelet(double period, double damping, double peakTime) {
+Wavelet makeWavelet(double period, double damping, double peakTime, Taper kind) {
   if (!(period > 0.0) || !(damping > 0.0 && damping < 1.0))
     throw std::invalid_argument("wavelet needs a positive period and a damping in (0, 1)");
   const double root = std::sqrt(1.0 - damping * damping);
   const double omega = 2.0 * std::numbers::pi / period * root;
-  const double taper = kTaperScale * std::pow(1.0 / period, kTaperPower);
+  double taper = kTaperScale * std::pow(1.0 / period, kTaperPower);
+  if (kind == Taper::lengthened)
+    taper *= kTaperLength * std::max(1.0, std::pow(kReferenceDamping / damping, kDampingPower));
   return {omega, taper, std::atan(root / damping) / omega, peakTime};
 }
 

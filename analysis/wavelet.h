@@ -20,14 +20,19 @@ namespace analysis {
 
 struct Wavelet {
   double omega;     // w' = w sqrt(1 - beta^2), rad/s: the damped frequency of the oscillator it matches
-  double taper;     // g, s: gamma = 1.178 f^-0.93 of Hancock et al. (2006), f in Hz
+  double taper;     // g, s: gamma = 1.178 f^-0.93 of Hancock et al. (2006), f in Hz, or longer (Taper)
   double shift;     // dtj = atan(sqrt(1 - beta^2) / beta) / w', s: puts the oscillator's peak at tj
   double peakTime;  // tj, s: the time of the oscillator's peak it is placed at
 };
 
+// Hancock et al.'s taper, or one longer by a factor that grows as the
+// damping falls below 5 % (wavelet.cpp), which separates oscillators of
+// neighbouring periods better.
+enum class Taper { hancock, lengthened };
+
 // The wavelet that adjusts the peak of the oscillator of `period` (s) and
 // `damping` (0 < damping < 1) found at `peakTime` (s).
-Wavelet makeWavelet(double period, double damping, double peakTime);
+Wavelet makeWavelet(double period, double damping, double peakTime, Taper kind = Taper::hancock);
 
 // Closed forms at time t (s from the record start): acceleration u'',
 // velocity u' and displacement u, for a unit amplitude.

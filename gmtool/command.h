@@ -12,8 +12,9 @@ namespace gmtool {
 // Exit statuses of every command.
 enum ExitStatus : int {
   kSuccess = 0,
-  kProblemFound = 1,  // a check found a problem, a motion did not converge, a run failed
-  kUsageError = 2,    // bad command line or unreadable input
+  kProblemFound = 1,   // a check found a problem, a motion did not converge, a run failed
+  kUsageError = 2,     // bad command line or unreadable input
+  kInterrupted = 130,  // stopped by SIGINT or SIGTERM: 128 + SIGINT, as a shell reports it
 };
 
 // Ends a command with "gmtool <command>: <message>" on standard error.

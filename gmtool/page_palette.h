@@ -25,6 +25,7 @@ inline constexpr const char* kMeanLimitColour = "#b8860b";  // the mean's lower 
 inline constexpr const char* kLayerColour = "#c8c8c8";      // the motions of a large suite
 inline constexpr const char* kEnvelopeColour = "#808080";   // shaded lightly: a suite's range in time
 inline constexpr const char* kBandColour = "#fdf0c2";       // the checked band
+inline constexpr const char* kPulseColour = "#7a0177";      // a near-fault pulse alone
 
 // Up to this many motions each has its own colour; beyond, the worst
 // kHighlighted are drawn in colour over the others' layer.
@@ -42,6 +43,15 @@ struct MotionLook {
 // one; ties keep the lower motion first.
 std::vector<size_t> worstMotions(const reportdata::ReportData& report);
 
+// The same order for any curves at the report's periods against `reference`.
+std::vector<size_t> worstCurves(const reportdata::ReportData& report,
+                                const std::vector<std::vector<double>>& curves,
+                                const std::vector<double>& reference);
+
 MotionLook motionLook(const reportdata::ReportData& report);
+
+// The look of `count` curves, `worstFirst` their order from the worst match
+// (needed beyond kColouredMotions only).
+MotionLook curveLook(size_t count, const std::vector<size_t>& worstFirst);
 
 }  // namespace gmtool::page

@@ -17,6 +17,7 @@
 #include "gmtool/commands.h"
 #include "gmtool/number_text.h"
 #include "gmtool/output_folder.h"
+#include "gmtool/pulse_file.h"
 #include "recordfiles/accres.h"
 #include "recordfiles/file_bytes.h"
 #include "recordfiles/record_formats.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDeckFile = "DATA", kAccresFile = "ACCRES";
-constexpr std::string_view kPulseFile = "pulse.csv", kTableFile = "pulse-like.csv";
+constexpr std::string_view kTableFile = "pulse-like.csv";
 constexpr int kTableDigits = 6;
 
 struct PulseLikeOptions {
@@ -158,7 +159,9 @@ std::string tableRow(const std::string& name, const std::vector<double>& backgro
 }
 
 bool isPulseLikeFile(std::string_view name) {
-  if (name == kDeckFile || name == kAccresFile || name == kPulseFile || name == kTableFile) return true;
+  if (name == kDeckFile || name == kAccresFile || name == kPulseSamplesFile || name == kPulseParametersFile ||
+      name == kTableFile)
+    return true;
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
   std::string extension(name.substr(dot + 1));
@@ -202,12 +205,15 @@ size_t writePulseLike(const PulseLikeOptions& o) {
     for (size_t r = 0; r < b.files.size(); ++r) {
       recordfiles::RecordedMotion written = b.files[r];
       written.samples = results[r];
-      if (written.name == kPulseFile || written.name == kTableFile)
-        throw CommandError(written.name + ": a record may not take the name of a table pulse-like writes");
+      if (written.name == kPulseSamplesFile || written.name == kPulseParametersFile ||
+          written.name == kTableFile)
+        throw CommandError(written.name +
+                           ": a record may not take the name of a file pulse-like writes beside it");
       folder.write(written.name, recordfiles::formatRecordedMotion(written));
     }
   }
-  folder.write(std::string(kPulseFile), pulseCsv(pulse, b.dt, b.unit));
+  folder.write(std::string(kPulseSamplesFile), pulseCsv(pulse, b.dt, b.unit));
+  folder.write(std::string(kPulseParametersFile), formatPulseFile(params));
   folder.write(std::string(kTableFile), table);
   folder.commit();
   return results.size();

@@ -1,10 +1,13 @@
 #include "gmtool/refine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -13,10 +16,15 @@
 #include "deckinspection/deck_target.h"
 #include "gmtool/command.h"
 #include "gmtool/commands.h"
+#include "gmtool/interrupt_watch.h"
+#include "gmtool/number_text.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
+#include "gmtool/refine_pairs.h"
+#include "gmtool/refine_progress.h"
 #include "gmtool/refine_records.h"
 #include "recordfiles/file_bytes.h"
+#include "reportdata/code_checks.h"
 
 namespace gmtool {
 namespace {
@@ -27,6 +35,14 @@ std::vector<double> peaksOf(const recordfiles::Motion& acc, double dt, const Ref
   for (const analysis::MatchPoint& m : job.points)
     sd.push_back(analysis::peakResponse(acc, dt, m.period, m.damping).sd);
   return sd;
+}
+
+// The band searched: outside the pulse's window when the pulse is held.
+bool holdsPulse(const RefineJob& job) { return job.pulse && job.pulse->kept; }
+
+analysis::BandExtremes searchedExtremes(const recordfiles::Motion& acc, double dt, const RefineJob& job) {
+  return holdsPulse(job) ? analysis::bandsExtremes(acc, dt, job.pulse->bands)
+                         : analysis::bandExtremes(acc, dt, job.band);
 }
 
 // The fit over the points, its smallest and largest ratio replaced by the
@@ -43,7 +59,7 @@ std::pair<analysis::SpectralFit, RatioExtremes> bandFit(const recordfiles::Motio
     if (ratio == fit.ratioMin && at.minPeriod == 0.0) at.minPeriod = job.points[i].period;
     if (ratio == fit.ratioMax && at.maxPeriod == 0.0) at.maxPeriod = job.points[i].period;
   }
-  const analysis::BandExtremes band = analysis::bandExtremes(acc, dt, job.band);
+  const analysis::BandExtremes band = searchedExtremes(acc, dt, job);
   if (band.lowest.ratio < fit.ratioMin) fit.ratioMin = band.lowest.ratio, at.minPeriod = band.lowest.period;
   if (band.highest.ratio > fit.ratioMax)
     fit.ratioMax = band.highest.ratio, at.maxPeriod = band.highest.period;
@@ -56,16 +72,20 @@ std::vector<double> targetsOf(const RefineJob& job) {
   return t;
 }
 
-// Runs body(m) for m = 0 .. count - 1 on `jobs` threads; each m exactly once.
+// Runs body(m) for m = 0 .. count - 1 on `jobs` threads, each m at most once
+// and none started once `stop` is set; returns the motions (from 1) not run.
 template <class Body>
-void forEachMotion(size_t count, int jobs, Body body) {
+std::vector<size_t> forEachMotion(size_t count, int jobs, const std::atomic<int>* stop, Body body) {
   std::atomic<size_t> next{0};
+  std::vector<char> ran(count, 0);  // each written by the one thread that runs its motion
   std::exception_ptr failure;
   std::mutex failureLock;
   auto work = [&] {
     for (size_t m; (m = next++) < count;) {
+      if (stop && stop->load() != 0) return;
       try {
         body(m);
+        ran[m] = 1;
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (!failure) failure = std::current_exception();
@@ -78,19 +98,58 @@ void forEachMotion(size_t count, int jobs, Body body) {
   work();
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
+  std::vector<size_t> unfinished;
+  for (size_t m = 0; m < count; ++m)
+    if (!ran[m]) unfinished.push_back(m + 1);
+  return unfinished;
 }
 
-std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o) {
+// Throws RefineInterrupted when the stop left motions unfinished.
+void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monitor, const RefineJob& job,
+                     bool matched) {
+  if (!unfinished.empty())
+    throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished), matched);
+}
+
+std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o,
+                                                    const RefineMonitor& monitor) {
   std::vector<analysis::MatchResult> results(job.seeds.size());
-  forEachMotion(job.seeds.size(), o.jobs, [&](size_t m) {
+  std::mutex progressLock;
+  const std::vector<size_t> unfinished = forEachMotion(job.seeds.size(), o.jobs, monitor.stop, [&](size_t m) {
     const RefineSeed& seed = job.seeds[m];
     const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
-      results[m] = analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
+      results[m] =
+          holdsPulse(job)
+              ? analysis::matchSpectrumInBands(seed.acc, seed.dt, job.points, job.pulse->bands, settings)
+              : analysis::matchSpectrumChecked(seed.acc, seed.dt, job.points, job.band, settings);
     } catch (const std::invalid_argument& e) {
       throw CommandError("motion " + std::to_string(m + 1) + ": " + e.what());
     }
+    if (!monitor.matched) return;
+    const std::lock_guard<std::mutex> hold(progressLock);
+    monitor.matched(m + 1, results[m].converged);
   });
+  requireFinished(unfinished, monitor, job, false);
+  return results;
+}
+
+// Every pair matched in its measure, side by side; the results per motion.
+// A stop is seen between pairs; both components of a pair not run are named.
+std::vector<analysis::MatchResult> matchEveryPair(const RefineJob& job, const RefineOptions& o,
+                                                  const PairPlan& plan, const RefineMonitor& monitor) {
+  std::vector<analysis::MatchResult> results(job.seeds.size());
+  const std::vector<size_t> unfinishedPairs =
+      forEachMotion(plan.groups.size(), o.jobs, monitor.stop, [&](size_t k) {
+        std::tie(results[plan.groups[k].h1], results[plan.groups[k].h2]) = matchOnePair(job, o, plan, k);
+      });
+  std::vector<size_t> unfinished;
+  for (size_t k : unfinishedPairs) {
+    unfinished.push_back(plan.groups[k - 1].h1 + 1);
+    unfinished.push_back(plan.groups[k - 1].h2 + 1);
+  }
+  std::sort(unfinished.begin(), unfinished.end());
+  requireFinished(unfinished, monitor, job, false);
   return results;
 }
 
@@ -109,6 +168,12 @@ int longestRecord(const RefineJob& job) {
   return static_cast<int>(n);
 }
 
+std::optional<RefinePulseSummary> pulseSummary(const RefineJob& job) {
+  if (!job.pulse) return std::nullopt;
+  return RefinePulseSummary{1.0 / job.pulse->params.fp, job.pulse->kept, job.pulse->window.lo,
+                            job.pulse->window.hi};
+}
+
 std::vector<std::string> writtenNames(const RefineJob& job) {
   if (job.recorded.empty()) return {std::string(kRecordsFile)};
   std::vector<std::string> names;
@@ -116,22 +181,55 @@ std::vector<std::string> writtenNames(const RefineJob& job) {
   return names;
 }
 
+// Each pair measured; a component of a pair matched in its measure is
+// converged when the pair is.
+void reportPairs(RefineReport& report, const RefineJob& job, const PairPlan& plan,
+                 const std::vector<recordfiles::Motion>& written, const RefineOptions& o) {
+  report.measure = plan.measure;
+  report.reportedMeasure = plan.reported == analysis::PairMeasure::rotd100 ? "rotd100" : "rotd50";
+  report.correlationLimit = plan.correlationLimit;
+  report.pairs.resize(plan.groups.size());
+  forEachMotion(plan.groups.size(), o.jobs, nullptr, [&](size_t k) {
+    report.pairs[k] = measurePair(job, plan, written, o.tolerancePercent / 100.0, k);
+  });
+  if (!plan.matched) return;
+  for (const PairRefinement& p : report.pairs)
+    report.motions[p.h1].converged = report.motions[p.h2].converged = p.converged;
+}
+
 }  // namespace
 
-RefineReport refineRun(const RefineOptions& o) {
+RefineInterrupted::RefineInterrupted(int signalNumber, std::filesystem::path outFolder,
+                                     std::vector<size_t> unfinishedMotions, bool allMatched)
+    : std::runtime_error("interrupted"),
+      signal(signalNumber),
+      out(std::move(outFolder)),
+      unfinished(std::move(unfinishedMotions)),
+      matched(allMatched) {}
+
+RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   RefineJob job = o.records.empty() ? prepareRefineJob(o) : prepareRecordsJob(o);
+  const std::optional<PairPlan> pairs = planPairs(o, job);
+  if (pairs) scalePairsTogether(job, *pairs);
+  if (monitor.starting) monitor.starting(job.seeds.size());
   const double tolerance = o.tolerancePercent / 100.0;
   const std::vector<double> targets = targetsOf(job);
-  std::vector<analysis::MatchResult> results = matchEveryMotion(job, o);
+  std::vector<analysis::MatchResult> results =
+      pairs && pairs->matched ? matchEveryPair(job, o, *pairs, monitor) : matchEveryMotion(job, o, monitor);
 
   std::vector<recordfiles::Motion> refined;
   for (analysis::MatchResult& r : results) refined.push_back(std::move(r.acc));
   const std::vector<recordfiles::Motion> written =
       job.recorded.empty() ? writeRunFolder(job, o, refined) : writeRefinedRecords(job, std::move(refined));
 
-  RefineReport report{job.periods, job.dampings, {}, job.out.path(), longestRecord(job), writtenNames(job)};
+  if (job.pulse)
+    for (const auto& [name, bytes] : heldPulseFiles(*job.pulse)) job.out.write(name, bytes);
+
+  RefineReport report{
+      job.periods, job.dampings, {},  job.out.path(),   longestRecord(job), writtenNames(job), {},
+      {},          {},           0.0, pulseSummary(job)};
   report.motions.resize(written.size());
-  forEachMotion(written.size(), o.jobs, [&](size_t m) {
+  const std::vector<size_t> unmeasured = forEachMotion(written.size(), o.jobs, monitor.stop, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
     const recordfiles::Motion& seed = job.seeds[m].acc;
     const double dt = job.seeds[m].dt;
@@ -144,22 +242,57 @@ RefineReport refineRun(const RefineOptions& o) {
         analysis::fourierAmplitudeRatio(written[m], seed, dt, job.periods.front(), job.periods.back());
     r.iterations = results[m].iterations;
     r.seedScale = job.seeds[m].scale;
-    // Converged: no extremum anywhere in the band outside the tolerance.
+    if (job.pulse) {
+      r.pulseBefore = measurePulse(seed, dt);
+      r.pulseAfter = measurePulse(written[m], dt);
+      r.pulseWeakened = pulseWeakened(*r.pulseBefore, *r.pulseAfter);
+    }
+    // Converged: no extremum anywhere in the band (outside a held pulse's
+    // window) outside the tolerance.
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
                   r.fitAfter.ratioMax - 1.0 <= tolerance;
   });
+  // Once every motion is measured the result is written whatever comes:
+  // what is left is quick, and a file is written whole or not at all.
+  requireFinished(unmeasured, monitor, job, true);
+  if (pairs) reportPairs(report, job, *pairs, written, o);
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();
   return report;
 }
 
 int runRefine(const RefineOptions& o, std::ostream& out, std::ostream& err) {
-  const RefineReport report = refineRun(o);
+  const InterruptWatch interrupts;
+  std::optional<RefineProgress> progress;
+  RefineMonitor monitor;
+  monitor.stop = &InterruptWatch::asked();
+  if (!o.quiet) {
+    monitor.starting = [&](size_t motions) { progress.emplace(err, motions, o.terminal); };
+    monitor.matched = [&](size_t motion, bool converged) { progress->matched(motion, converged); };
+  }
+  RefineReport report;
+  try {
+    report = refineRun(o, monitor);
+  } catch (const RefineInterrupted& stop) {
+    if (progress) progress->finish();
+    err << "gmtool refine: " << interruptionMessage(stop);
+    return kInterrupted;
+  } catch (...) {
+    // The message that follows starts a line of its own.
+    if (progress) progress->finish();
+    throw;
+  }
+  if (progress) progress->finish();
   int status = kSuccess;
-  for (size_t m = 0; m < report.motions.size(); ++m) {
+  const bool matchedAsPairs = !report.pairs.empty() && report.measure != "each";
+  for (size_t m = 0; m < report.motions.size() && !matchedAsPairs; ++m) {
     if (report.motions[m].converged) continue;
     status = kProblemFound;
     err << "gmtool refine: " << nonConvergence(m + 1, report.motions[m], o) << '\n';
+  }
+  for (const std::string& problem : pairProblems(report, o)) {
+    status = kProblemFound;
+    err << "gmtool refine: " << problem << '\n';
   }
   out << (o.json ? refineJson(report, o.tolerancePercent) : refineSummary(report, o.tolerancePercent));
   return status;
@@ -198,8 +331,35 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
        "Adjustments per motion in each pass at most; a motion that does not converge gets further passes")
       ->capture_default_str();
   c->add_option("--jobs", options->jobs, "Motions refined in parallel")->capture_default_str();
+  c->add_option("--components", options->components,
+                "2: consecutive motions (or --records files) are the two horizontal components of one "
+                "ground motion");
+  c->add_option("--measure", options->measure,
+                "With --components 2: match each pair's rotd100 or rotd50 spectrum, or each component alone "
+                "(each) [default: rotd100]");
+  c->add_option("--correlation-limit", options->correlationLimit,
+                "With --components 2: largest |correlation| of a pair's components before it is flagged "
+                "[default: " +
+                    significant(reportdata::srpRules().maxCorrelation, kRefineDigits) + ", NRC SRP 3.7.1]");
   c->add_flag("--json", options->json, "Print the report as JSON instead of the summary");
+  c->add_flag_callback(
+      "--no-keep-pulse", [options] { options->keepPulse = false; },
+      "For a pulse-like set (pulse.toml beside the records): match the whole band, the pulse's periods "
+      "too, instead of holding the pulse");
+  c->add_option("--pulse-window", options->pulseWindow,
+                "For a held pulse: periods within (Tp / W, Tp * W) are left to the pulse, the rest matched")
+      ->capture_default_str();
+  c->add_flag("--quiet,-q", options->quiet,
+              "No progress on standard error (on a terminal one line rewritten as each motion is matched, "
+              "else one line per motion)");
+  c->footer(
+      "Exit status: 0 every motion converged, 1 one did not (written in its best state), 2 usage "
+      "error or bad input, " +
+      std::to_string(kInterrupted) +
+      " stopped by SIGINT or SIGTERM (nothing written, OUT left as it was; the motions not "
+      "finished are named).");
   dispatch.bind(c, [options, dir]() {
+    options->terminal = isatty(STDERR_FILENO) == 1;
     // Checked here, not by CLI11, so that DIR's help stays on its own line.
     if (dir->count() > 0 && !options->records.empty())
       throw CommandError("DIR and --records are two inputs; give one");

@@ -2,9 +2,13 @@
 // deck's target at every period, ending at rest.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,12 @@
 #include "analysis/spectral_fit.h"
 
 namespace gmtool {
+
+// The pulse window's default factor: periods within (Tp / 2, 2 Tp) are left
+// to the pulse. The wavelets at the edge of a narrower window reach into the
+// pulse's own band: at 1.5 the pulse lost up to 41 % of its PGV where at 2 it
+// kept it within 14 % (docs/pulse-like.md gives the measurements).
+inline constexpr double kDefaultPulseWindow = 2.0;
 
 struct RefineOptions {
   std::filesystem::path dir = ".";  // holds "DATA" and "ACCRES"
@@ -30,7 +40,20 @@ struct RefineOptions {
   std::vector<double> damping;  // default the deck's matched damping
   int maxIterations = 30;       // adjustments per motion in each pass
   int jobs = 1;
-  bool json = false;  // report on stdout as JSON
+  bool json = false;      // report on stdout as JSON
+  bool quiet = false;     // no progress on stderr
+  bool terminal = false;  // stderr is a terminal: progress as one line rewritten in place
+  // 2: consecutive motions (or files) are the two horizontal components of
+  // one ground motion, matched as `measure` says: "rotd100" or "rotd50" (the
+  // pair's orientation-independent spectrum), or "each" (every component
+  // alone, as without pairs).
+  std::optional<int> components;
+  std::optional<std::string> measure;
+  std::optional<double> correlationLimit;  // |coefficient| of a pair; default NRC SRP 3.7.1's
+  // A pulse-like set (pulse.toml beside the records): match outside the
+  // window (Tp / pulseWindow, Tp * pulseWindow) only, or the whole band.
+  bool keepPulse = true;
+  double pulseWindow = kDefaultPulseWindow;
 };
 
 // The run folder's files, which refine reads in DIR and writes in OUT (the
@@ -47,6 +70,12 @@ inline constexpr int kRefineDigits = 6;
 // periods: the true extremes over the band, between the points too.
 struct RatioExtremes {
   double minPeriod = 0.0, maxPeriod = 0.0;  // s
+};
+
+// A velocity pulse as Baker's classification finds it in a record: the
+// extracted pulse's PGV (cm/s), its period (s), the indicator.
+struct PulseMeasures {
+  double pgv = 0.0, period = 0.0, indicator = 0.0;
 };
 
 // One motion before and after: the fit over every (period, damping) point,
@@ -67,6 +96,35 @@ struct MotionRefinement {
   // records are matched as they are, groundsim having shaped them to the
   // target already.
   double seedScale = 1.0;
+  // A pulse-like set's pulse, as Baker's classification finds it in the
+  // velocity (cm/s, s), before and after, and whether the indicator fell
+  // from above its threshold to below it.
+  std::optional<PulseMeasures> pulseBefore, pulseAfter;
+  bool pulseWeakened = false;
+};
+
+// How a pulse-like set's pulse was treated: held (matched outside the
+// window only) or matched over.
+struct RefinePulseSummary {
+  double period = 0.0;  // s, the pulse's, 1 / frequency_hz
+  bool kept = true;
+  double windowLo = 0.0, windowHi = 0.0;  // s
+};
+
+// One pair's measure against the target (the true extremes over the band)
+// and its components' correlation (whole record, then 5-95 % Arias), before
+// and after.
+struct PairPhase {
+  double ratioMin = 0.0, ratioMax = 0.0;
+  RatioExtremes at;
+  double correlation = 0.0, correlationStrong = 0.0;
+};
+
+struct PairRefinement {
+  size_t h1 = 0, h2 = 0;  // motions, from 0
+  PairPhase before, after;
+  bool converged = false;            // the measure within the tolerance over the band
+  bool correlationExceeded = false;  // |after.correlation| above the limit
 };
 
 struct RefineReport {
@@ -75,16 +133,47 @@ struct RefineReport {
   std::filesystem::path out;
   int samples = 0;                   // of the longest record
   std::vector<std::string> written;  // the records' file names in out
+  // With --components 2 only: every pair, the measure matched ("rotd100",
+  // "rotd50", "each"), the one reported (RotD100 for "each") and the limit
+  // of the correlation.
+  std::vector<PairRefinement> pairs;
+  std::string measure, reportedMeasure;
+  double correlationLimit = 0.0;
+  std::optional<RefinePulseSummary> pulse;
+};
+
+// What a caller sees of a refinement while it runs, and how it stops one.
+struct RefineMonitor {
+  // Once the motions are read, with their count.
+  std::function<void(size_t motions)> starting;
+  // Once per motion (from 1) as its matching ends, one call at a time, from
+  // the thread that matched it; converged as the matcher judged it, before
+  // the record is measured as written.
+  std::function<void(size_t motion, bool converged)> matched;
+  // Non-zero (a signal's number): no further motion is started.
+  const std::atomic<int>* stop = nullptr;
+};
+
+// A refinement stopped through RefineMonitor::stop: nothing was written and
+// OUT is as it was.
+struct RefineInterrupted : std::runtime_error {
+  RefineInterrupted(int signal, std::filesystem::path out, std::vector<size_t> unfinished, bool matched);
+  int signal;
+  std::filesystem::path out;
+  std::vector<size_t> unfinished;  // motions (from 1) not matched, or not measured as written
+  bool matched;                    // every motion was matched; the unfinished were not measured
 };
 
 // Refines every motion and writes OUT whole (ACCRES, refine.csv, DATA; or
 // each recorded motion under its own name and refine.csv) or not at all. Throws CommandError or
-// recordfiles::InputError (status 2) for bad options or input; returns the report, whose motions say which
+// recordfiles::InputError (status 2) for bad options or input, and
+// RefineInterrupted when stopped before OUT is in place; returns the report, whose motions say which
 // did not converge.
-RefineReport refineRun(const RefineOptions& options);
+RefineReport refineRun(const RefineOptions& options, const RefineMonitor& monitor = {});
 
-// Runs the command: the summary (or JSON) on out, non-converged motions on
-// err; the exit status.
+// Runs the command: the summary (or JSON) on out; progress (unless quiet),
+// non-converged motions and, after SIGINT or SIGTERM, the motions not
+// finished on err; the exit status (kInterrupted when stopped).
 int runRefine(const RefineOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace gmtool

@@ -8,7 +8,9 @@
 #include "deckinspection/deck_target.h"
 #include "gmtool/command.h"
 #include "gmtool/number_text.h"
+#include "gmtool/pulse_file.h"
 #include "gmtool/range_option.h"
+#include "gmtool/record_inputs.h"
 #include "problem/design_spectra.h"
 
 namespace gmtool {
@@ -33,7 +35,8 @@ constexpr double kLayoutQuantum = 1e-4;
 std::string figure(double v) { return significant(v, kRefineDigits); }
 
 bool isRefinementFile(std::string_view name) {
-  return name == kRecordsFile || name == kRefineTable || name == kDeckFile;
+  return name == kRecordsFile || name == kRefineTable || name == kDeckFile || name == kPulseParametersFile ||
+         name == kPulseSamplesFile;
 }
 
 Range chooseBand(const RefineOptions& o, const groundsim::MotionProblem& p) {
@@ -51,8 +54,9 @@ void checkRefineOptions(const RefineOptions& o) {
   if (o.perDecade < 1) throw CommandError("--per-decade must be at least 1");
   if (o.maxIterations < 1) throw CommandError("--max-iterations must be at least 1");
   if (o.jobs < 1) throw CommandError("--jobs must be at least 1");
-  for (double d : o.damping)
-    if (!(d > 0.0 && d < 1.0)) throw CommandError("--damping: " + figure(d) + " is not a ratio in (0, 1)");
+  checkDampings(o.damping);
+  if (!(o.pulseWindow > 1.0) || !std::isfinite(o.pulseWindow))
+    throw CommandError("--pulse-window must be a number above 1, got " + figure(o.pulseWindow));
 }
 
 namespace {
@@ -108,6 +112,12 @@ void checkSeeds(const std::vector<recordfiles::Motion>& seeds) {
 
 }  // namespace
 
+double peakAcceleration(const recordfiles::Motion& acc) {
+  double peak = 0.0;
+  for (double a : acc) peak = std::max(peak, std::fabs(a));
+  return peak;
+}
+
 TargetSd deckTargetSd(const deckinspection::LoadedDeck& deck) {
   return [deck](double period, double damping) { return targetSd(deck, period, damping); };
 }
@@ -145,15 +155,19 @@ RefineJob prepareRefineJob(const RefineOptions& o) {
   const TargetSd target = deckTargetSd(deck);
   RefineGrid grid = refineGrid(target, band.lo, band.hi, o.perDecade, dampings);
   analysis::MatchBand searched = refineBand(target, band.lo, band.hi, o.perDecade, dampings, kLayoutQuantum);
+  std::optional<RefinePulse> pulse = findRefinePulse(o.dir, o.keepPulse, o.pulseWindow);
+  if (pulse) holdPulse(*pulse, grid.points, searched);
   checkSeeds(seeds);
+  std::vector<RefineSeed> matched = deckSeeds(std::move(seeds), p);
+  // The pulse's acceleration adds to the background's: a held pulse keeps
+  // the record's own peak, which the deck's would clip.
+  if (pulse && pulse->kept)
+    for (RefineSeed& s : matched) s.pga = peakAcceleration(s.acc);
   OutputFolder out(o.out.value_or(o.dir / "refined"), o.dir, {"a refinement", isRefinementFile});
-  return {deckSeeds(std::move(seeds), p),
-          {},
-          std::move(grid.periods),
-          std::move(dampings),
-          std::move(grid.points),
-          std::move(searched),
-          std::move(out)};
+  return {std::move(matched),      {},
+          std::move(grid.periods), std::move(dampings),
+          std::move(grid.points),  std::move(searched),
+          std::move(out),          std::move(pulse)};
 }
 
 }  // namespace gmtool

@@ -12,6 +12,7 @@
 #include "deckinspection/deck_load.h"
 #include "gmtool/output_folder.h"
 #include "gmtool/refine.h"
+#include "gmtool/refine_pulse.h"
 #include "recordfiles/accres.h"
 #include "recordfiles/recorded_motion.h"
 
@@ -36,6 +37,8 @@ struct RefineJob {
   // spectrum can dip where two peaks of an oscillator trade places.
   analysis::MatchBand band;
   OutputFolder out;
+  // A pulse-like set's pulse; when kept, `points` lie outside its window.
+  std::optional<RefinePulse> pulse;
 };
 
 // The target peak displacement (cm) at a period (s) and damping ratio.
@@ -63,6 +66,9 @@ struct RefineGrid {
 };
 RefineGrid refineGrid(const TargetSd& target, double lo, double hi, int perDecade,
                       const std::vector<double>& dampings);
+
+// The largest |acc|, the peak acceleration a seed holds.
+double peakAcceleration(const recordfiles::Motion& acc);
 
 // The checks of refine's numeric options, for either form of input.
 void checkRefineOptions(const RefineOptions& options);

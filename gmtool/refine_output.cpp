@@ -4,7 +4,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
+#include "gmtool/interrupt_watch.h"
 #include "gmtool/number_text.h"
 
 namespace gmtool {
@@ -57,6 +59,107 @@ std::array<double, std::size(kExtremePeriodColumns)> extremePeriods(const RatioE
   return {e.minPeriod, e.maxPeriod};
 }
 
+// Columns of a pair, on the rows of both its components, with
+// --components 2 only: the pair's measure against the target (its true
+// extremes over the band) and its correlation, before and after.
+constexpr const char* kPairPhaseColumns[] = {
+    "pair_ratio_min",          "pair_ratio_max", "pair_ratio_min_period_s",
+    "pair_ratio_max_period_s", "correlation",    "correlation_strong"};
+
+std::array<double, std::size(kPairPhaseColumns)> pairPhaseValues(const PairPhase& p) {
+  return {p.ratioMin, p.ratioMax, p.at.minPeriod, p.at.maxPeriod, p.correlation, p.correlationStrong};
+}
+
+// The pair of each motion, from 0; only motions of a pair are reported with pairs.
+std::vector<size_t> pairOfMotions(const RefineReport& report) {
+  std::vector<size_t> pairOf(report.motions.size(), 0);
+  for (size_t k = 0; k < report.pairs.size(); ++k)
+    pairOf[report.pairs[k].h1] = pairOf[report.pairs[k].h2] = k;
+  return pairOf;
+}
+
+std::string pairCsvHeader() {
+  std::string h = ",pair,measure,pair_converged";
+  for (const char* phase : {"before_", "after_"})
+    for (const char* c : kPairPhaseColumns) h += std::string(",") + phase + c;
+  return h + ",correlation_exceeded";
+}
+
+std::string pairCsvCells(const RefineReport& report, size_t k) {
+  const PairRefinement& p = report.pairs[k];
+  std::string row = "," + std::to_string(k + 1) + "," + report.measure + "," + (p.converged ? "yes" : "no");
+  appendFigures(row, pairPhaseValues(p.before));
+  appendFigures(row, pairPhaseValues(p.after));
+  return row + "," + (p.correlationExceeded ? "yes" : "no");
+}
+
+nlohmann::json pairPhaseJson(const PairPhase& p) {
+  const auto values = pairPhaseValues(p);
+  nlohmann::json j;
+  for (size_t i = 0; i < values.size(); ++i) j[kPairPhaseColumns[i]] = values[i];
+  return j;
+}
+
+nlohmann::json pairsJson(const RefineReport& report) {
+  nlohmann::json pairs = nlohmann::json::array();
+  for (size_t k = 0; k < report.pairs.size(); ++k) {
+    const PairRefinement& p = report.pairs[k];
+    pairs.push_back({{"pair", k + 1},
+                     {"h1", p.h1 + 1},
+                     {"h2", p.h2 + 1},
+                     {"converged", p.converged},
+                     {"correlation_exceeded", p.correlationExceeded},
+                     {"before", pairPhaseJson(p.before)},
+                     {"after", pairPhaseJson(p.after)}});
+  }
+  return pairs;
+}
+
+std::string pairSummary(const RefineReport& report) {
+  std::string s = "pair  motions   " + report.reportedMeasure + " before    " + report.reportedMeasure +
+                  " after     correlation\n";
+  for (size_t k = 0; k < report.pairs.size(); ++k) {
+    const PairRefinement& p = report.pairs[k];
+    s += padLeft(std::to_string(k + 1), 4) + "  " + padLeft(std::to_string(p.h1 + 1), 3) + ", " +
+         padLeft(std::to_string(p.h2 + 1), 3) + "  " + padLeft(fixedPoint(p.before.ratioMin, 3), 6) + " - " +
+         padLeft(fixedPoint(p.before.ratioMax, 3), 6) + "  " + padLeft(fixedPoint(p.after.ratioMin, 3), 6) +
+         " - " + padLeft(fixedPoint(p.after.ratioMax, 3), 6) + "  " +
+         padLeft(fixedPoint(p.after.correlation, 3), 6) + (p.converged ? "" : "  not converged") +
+         (p.correlationExceeded ? "  correlation above limit" : "") + "\n";
+  }
+  return s;
+}
+
+// A pulse-like set's columns, once for "before" and once for "after", then
+// whether the pulse was weakened; only for a set with a pulse.
+constexpr const char* kPulseColumns[] = {"pulse_pgv", "pulse_period_s", "pulse_indicator"};
+constexpr const char* kWeakenedColumn = "pulse_weakened";
+
+std::array<double, std::size(kPulseColumns)> pulseValues(const PulseMeasures& p) {
+  return {p.pgv, p.period, p.indicator};
+}
+
+void appendPulseColumns(std::string& row, const MotionRefinement& r) {
+  appendFigures(row, pulseValues(*r.pulseBefore));
+  appendFigures(row, pulseValues(*r.pulseAfter));
+  row += r.pulseWeakened ? ",yes" : ",no";
+}
+
+void addPulseJson(nlohmann::json& phase, const PulseMeasures& p) {
+  const auto values = pulseValues(p);
+  for (size_t i = 0; i < values.size(); ++i) phase[kPulseColumns[i]] = values[i];
+}
+
+// How the pulse was treated, said once above the table.
+std::string pulseLine(const RefinePulseSummary& p) {
+  if (!p.kept)
+    return "pulse of " + figure(p.period) + " s not held (--no-keep-pulse): the whole band matched\n";
+  return "pulse of " + figure(p.period) + " s held: matched outside " + figure(p.windowLo) + " to " +
+         figure(p.windowHi) +
+         " s; converged means within the tolerance at every period of the band outside "
+         "that window\n";
+}
+
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   const auto values = phaseValues(f, m);
   nlohmann::json j;
@@ -72,7 +175,8 @@ std::string ratioRange(const analysis::SpectralFit& f) {
 std::string summaryLine(size_t motion, const MotionRefinement& r) {
   return padLeft(std::to_string(motion), 6) + "  " + ratioRange(r.fitBefore) + "   " +
          ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
-         std::to_string(r.iterations) + (r.converged ? "" : "  not converged") + "\n";
+         std::to_string(r.iterations) + (r.converged ? "" : "  not converged") +
+         (r.pulseWeakened ? "  pulse weakened" : "") + "\n";
 }
 
 }  // namespace
@@ -83,7 +187,14 @@ std::string refineCsv(const RefineReport& report) {
     for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
   for (const char* c : kChangeColumns) csv += std::string(",") + c;
   for (const char* c : kExtremePeriodColumns) csv += std::string(",after_") + c;
+  if (!report.pairs.empty()) csv += pairCsvHeader();
+  if (report.pulse) {
+    for (const char* phase : {"before_", "after_"})
+      for (const char* c : kPulseColumns) csv += std::string(",") + phase + c;
+    csv += std::string(",") + kWeakenedColumn;
+  }
   csv += "\n";
+  const std::vector<size_t> pairOf = pairOfMotions(report);
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
     std::string row =
@@ -92,6 +203,8 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, phaseValues(r.fitAfter, r.after));
     appendFigures(row, changeValues(r));
     appendFigures(row, extremePeriods(r.extremesAfter));
+    if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
+    if (report.pulse) appendPulseColumns(row, r);
     csv += row + "\n";
   }
   return csv;
@@ -104,6 +217,10 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
   j["periods"] = {
       {"first", report.periods.front()}, {"last", report.periods.back()}, {"count", report.periods.size()}};
   j["damping"] = report.dampings;
+  if (report.pulse)
+    j["pulse"] = {{"period_s", report.pulse->period},
+                  {"kept", report.pulse->kept},
+                  {"window_s", {report.pulse->windowLo, report.pulse->windowHi}}};
   j["motions"] = nlohmann::json::array();
   for (size_t m = 0; m < report.motions.size(); ++m) {
     const MotionRefinement& r = report.motions[m];
@@ -117,7 +234,18 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
                              {"after", after}};
     const auto change = changeValues(r);
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
+    if (report.pulse) {
+      addPulseJson(motion["before"], *r.pulseBefore);
+      addPulseJson(motion["after"], *r.pulseAfter);
+      motion[kWeakenedColumn] = r.pulseWeakened;
+    }
     j["motions"].push_back(std::move(motion));
+  }
+  if (!report.pairs.empty()) {
+    j["measure"] = report.measure;
+    j["pair_measure"] = report.reportedMeasure;
+    j["correlation_limit"] = report.correlationLimit;
+    j["pairs"] = pairsJson(report);
   }
   return j.dump(2) + "\n";
 }
@@ -130,8 +258,10 @@ std::string refineSummary(const RefineReport& report, double tolerancePercent) {
                   " s";
   if (report.dampings.size() > 1) s += " at " + std::to_string(report.dampings.size()) + " dampings";
   s += ", tolerance " + figure(tolerancePercent) + " %\n";
+  if (report.pulse) s += pulseLine(*report.pulse);
   s += "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
+  if (!report.pairs.empty()) s += pairSummary(report);
   s += "written: ";
   for (const std::string& name : report.written) s += (report.out / name).string() + ", ";
   s += (report.out / kRefineTable).string() + "\n";
@@ -144,6 +274,30 @@ std::string nonConvergence(size_t motion, const MotionRefinement& r, const Refin
          " adjustments in each pass): " + figure(100.0 * r.fitAfter.withinShare) +
          " % of the points within " + figure(o.tolerancePercent) + " %, ratio " +
          figure(r.fitAfter.ratioMin) + " to " + figure(r.fitAfter.ratioMax) + "; written in its best state";
+}
+
+std::string motionList(const std::vector<size_t>& motions) {
+  std::string text;
+  for (size_t i = 0; i < motions.size();) {
+    size_t j = i;
+    while (j + 1 < motions.size() && motions[j + 1] == motions[j] + 1) ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(motions[i]);
+    if (j >= i + 2) {
+      text += "-" + std::to_string(motions[j]);
+    } else if (j == i + 1) {
+      text += ", " + std::to_string(motions[j]);
+    }
+    i = j + 1;
+  }
+  return text;
+}
+
+std::string interruptionMessage(const RefineInterrupted& stop) {
+  const size_t n = stop.unfinished.size();
+  return "interrupted by " + signalName(stop.signal) + "; nothing written, " + stop.out.string() +
+         " left as it was\ngmtool refine: not finished: " + (n == 1 ? "motion " : "motions ") +
+         motionList(stop.unfinished) + (stop.matched ? " (matched, not yet measured as written)" : "") + "\n";
 }
 
 }  // namespace gmtool

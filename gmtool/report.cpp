@@ -12,8 +12,11 @@
 #include "gmtool/range_option.h"
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
+#include "gmtool/report_records.h"
 #include "gmtool/report_summary.h"
 #include "problem/design_psd.h"
+#include "problem/psd_table.h"
+#include "runtime/parallel_for.h"
 
 namespace gmtool {
 namespace {
@@ -30,13 +33,29 @@ bool isReportFile(std::string_view name) {
          name == kPsdFile;
 }
 
-void writeReport(const reportdata::ReportData& report, OutputFolder& folder) {
-  folder.write(kSpectraFile, spectraCsv(report));
-  folder.write(kMotionsFile, motionsCsv(report));
-  if (!report.pairs.empty()) folder.write(kPairsFile, pairsCsv(report));
-  if (report.psd) folder.write(kPsdFile, psdCsv(*report.psd));
-  folder.write(kPageFile, reportPage(report));
-  folder.commit();
+// A file's name and its text; the summary has no name.
+struct Formatted {
+  const char* file;
+  std::string text;
+};
+
+// The report's files in the order they are written, then the summary: each
+// one string of its own, formatted side by side.
+std::vector<Formatted> formatReport(const reportdata::ReportData& report, const ReportRequest& request,
+                                    const std::filesystem::path& out) {
+  std::vector<std::pair<const char*, std::function<std::string()>>> parts = {
+      {kSpectraFile, [&] { return spectraCsv(report); }}, {kMotionsFile, [&] { return motionsCsv(report); }}};
+  if (!report.pairs.empty()) parts.emplace_back(kPairsFile, [&] { return pairsCsv(report); });
+  if (report.psd) parts.emplace_back(kPsdFile, [&] { return psdCsv(*report.psd); });
+  parts.emplace_back(kPageFile, [&] { return reportPage(report); });
+  parts.emplace_back(nullptr, [&] {
+    return request.json ? summaryJson(report, out).dump(2) + '\n' : summaryText(report, out);
+  });
+  std::vector<Formatted> texts(parts.size());
+  runtime::parallelFor(parts.size(), report.options.jobs, [&](size_t i) {
+    texts[i] = {parts[i].first, parts[i].second()};
+  });
+  return texts;
 }
 
 // The codes in the order first asked, each once.
@@ -47,11 +66,19 @@ std::vector<std::string> distinctCodes(const std::vector<std::string>& asked) {
   return codes;
 }
 
-// The target density a code's density rule is held to, by name.
-std::function<double(double, double)> namedTargetPsd(const std::string& name) {
+// The target density a code's density rule is held to: by name, or a table
+// (FILE.csv), which must cover the band the rule checks and holds whatever
+// the record's peak acceleration.
+std::function<double(double, double)> chosenTargetPsd(const std::string& name,
+                                                      const reportdata::NuclearRules& rules) {
   if (name.empty()) return {};
   if (name == "rg1.60") return problem::rg160TargetPsd;
-  throw CommandError("--psd-target: \"" + name + "\" is not a known density (rg1.60)");
+  if (!name.ends_with(".csv"))
+    throw CommandError("--psd-target: \"" + name +
+                       "\" is neither a known density (rg1.60) nor a table (FILE.csv)");
+  problem::PsdTable table = problem::readPsdTable(name);
+  problem::requirePsdCoverage(table, rules.psdLow, rules.psdHigh);
+  return [table = std::move(table)](double f, double) { return problem::psdAt(table, f); };
 }
 
 void setAsce7Periods(reportdata::ReportOptions& options, const std::string& text) {
@@ -62,25 +89,70 @@ void setAsce7Periods(reportdata::ReportOptions& options, const std::string& text
   options.codes.asce7.periodHigh = r.hi;
 }
 
+// What the report reads, which its output folder may not be or hold.
+std::vector<std::filesystem::path> reportInputs(const ReportRequest& request) {
+  if (!request.records.empty()) {
+    std::vector<std::filesystem::path> inputs = request.records;
+    inputs.push_back(*request.target);
+    return inputs;
+  }
+  std::vector<std::filesystem::path> inputs{request.dir};
+  inputs.insert(inputs.end(), request.componentDirs.begin(), request.componentDirs.end());
+  return inputs;
+}
+
+// DIR..., or --records: one form of input.
+void setInputs(ReportRequest& request, const std::vector<std::filesystem::path>& dirs) {
+  if (!dirs.empty() && !request.records.empty())
+    throw CommandError("DIR and --records are two inputs; give one");
+  if (dirs.size() > 3)
+    throw CommandError("DIR: at most three run folders (H1, H2, V), not " + std::to_string(dirs.size()));
+  if (request.records.empty()) {
+    const char* recordsOnly = request.target    ? "--target"
+                              : request.units   ? "--units"
+                              : request.dt      ? "--dt"
+                              : request.damping ? "--damping"
+                                                : nullptr;
+    if (recordsOnly) throw CommandError(std::string(recordsOnly) + ": only with --records");
+  }
+  if (dirs.empty()) return;
+  request.dir = dirs.front();
+  request.componentDirs.assign(dirs.begin() + 1, dirs.end());
+}
+
 }  // namespace
 
-int runReport(const ReportRequest& request, std::ostream& summary) {
-  OutputFolder folder(request.out.value_or(request.dir / "report"), request.dir, {"a report", isReportFile});
+int runReport(const ReportRequest& request, std::ostream& summary, std::ostream& warnings) {
+  const bool recorded = !request.records.empty();
+  if (recorded && !request.target) throw CommandError("--records needs --target FILE.csv or PROBLEM.toml");
+  if (recorded && !request.out) throw CommandError("--records needs --out OUT");
+  OutputFolder folder(request.out.value_or(request.dir / "report"), reportInputs(request),
+                      {"a report", isReportFile});
   reportdata::ReportData report;
   reportdata::ReportOptions options = request.options;
-  options.targetPsd = namedTargetPsd(request.psdTarget);
+  options.targetPsd = chosenTargetPsd(request.psdTarget, options.codes.srp);
   try {
-    report = reportdata::buildReport(request.dir, options);
+    if (recorded) {
+      RecordsReport records = readRecordsReport(request, warnings);
+      options.rules.band = records.band;
+      report = reportdata::buildReport(std::move(records.suite), options);
+    } else if (!request.componentDirs.empty()) {
+      std::vector<std::filesystem::path> dirs{request.dir};
+      dirs.insert(dirs.end(), request.componentDirs.begin(), request.componentDirs.end());
+      report = reportdata::buildReport(dirs, options);
+    } else {
+      report = reportdata::buildReport(request.dir, options);
+    }
   } catch (const reportdata::OptionError& error) {
     throw CommandError(error.option + ": " + error.what());
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--band: ") + error.what());
   }
-  writeReport(report, folder);
-  if (request.json)
-    summary << summaryJson(report, folder.path()).dump(2) << '\n';
-  else
-    summary << summaryText(report, folder.path());
+  const std::vector<Formatted> texts = formatReport(report, request, folder.path());
+  for (const Formatted& f : texts)
+    if (f.file) folder.write(f.file, f.text);
+  folder.commit();
+  summary << texts.back().text;
   return request.require && !report.passed ? kProblemFound : kSuccess;
 }
 
@@ -95,12 +167,31 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
   auto out = std::make_shared<std::string>();
   auto periodRange = std::make_shared<std::string>();
   auto t1 = std::make_shared<double>(0.0);
-  command->add_option("DIR", request->dir, "Folder holding DATA and ACCRES")->capture_default_str();
-  command->add_option("--out", *out, "Folder the report is written to (default: DIR/report)");
+  auto dirs = std::make_shared<std::vector<std::filesystem::path>>();
+  command
+      ->add_option("DIR", *dirs,
+                   "Folder holding DATA and ACCRES; two or three with --components, motion k of each "
+                   "a component of group k")
+      ->default_str(".");
+  command->add_option("--records", request->records,
+                      "Recorded motions to report instead of a run folder's: PEER AT2, time and acceleration "
+                      "columns, or one value a line with --dt");
+  command->add_option("--units", request->units, "Unit of records that do not state one: g, m/s2 or cm/s2");
+  command->add_option("--dt", request->dt, "Time step of records of one value a line, in s");
+  command->add_option("--target", request->target,
+                      "Target for --records: a table (CSV: period_s, psa_g or psv_cm_s, optionally a column "
+                      "per damping) or a problem file's [target] (PROBLEM.toml)");
+  command->add_option("--damping", request->damping,
+                      "--records: the damping the spectra are computed at (default: the table's one damping, "
+                      "or 0.05)");
+  command->add_option("--out", *out,
+                      "Folder the report is written to (default: DIR/report); needed with --records");
   command->add_flag("--dense", request->options.dense,
                     "Spectra at 100 periods per decade over the grid's range instead of the deck's grid, and "
                     "each motion's ratio min and max its true extremes over the band, between periods too");
-  command->add_option("--band", *band, "Periods LO:HI in s the checks cover (default: the grid's range)");
+  command->add_option("--band", *band,
+                      "Periods LO:HI in s the checks cover (default: the grid's range); with --records the "
+                      "target's periods from 4 dt up");
   command
       ->add_option("--mean-min", request->options.rules.meanMin,
                    "The suite mean must not fall below this fraction of the target in the band")
@@ -131,32 +222,44 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                     "Write psd.csv even when no asked code checks the density");
   command->add_option("--psd-target", request->psdTarget,
                       "The target density of srp3.7.1 and asce4-16: rg1.60 (SRP 3.7.1 Appendix A, scaled "
-                      "to the deck's pga); without it the density rule is skipped");
+                      "to the deck's pga) or a table FILE.csv (columns frequency_hz, psd_cm2_s3, "
+                      "interpolated log-log); without it the density rule is skipped");
+  command->add_option("--seed", request->options.seed,
+                      "The run folder a refined run was refined from: the page sets its records beside");
+  request->options.jobs = runtime::defaultJobs();
+  command
+      ->add_option("--jobs,-j", request->options.jobs,
+                   "Motions computed at a time [default: the number of cores, here " +
+                       std::to_string(request->options.jobs) + "]; the report is the same whatever it is")
+      ->check(CLI::PositiveNumber);
   command->add_flag("--require", request->require, "Exit with status 1 when a check fails");
   command->add_flag("--json", request->json, "Print the summary as one JSON object instead of a table");
-  dispatch.bind(command, [request, band, tolerance, out, codes, periodRange, t1, t1Option, agS]() -> int {
-    if (!out->empty()) request->out = *out;
-    // An ag S of 0 stands for the deck's pga; one given must be a real acceleration.
-    if (agS->count() > 0 &&
-        !(request->options.codes.ec8.agS > 0.0 && std::isfinite(request->options.codes.ec8.agS)))
-      throw CommandError("--ag-s: must be a positive acceleration (g)");
-    if (t1Option->count() > 0) request->options.t1 = *t1;
-    request->options.codes.codes = distinctCodes(*codes);
-    setAsce7Periods(request->options, *periodRange);
-    if (!band->empty()) {
-      const Range r = parseRange(*band, "--band");
-      request->options.rules.band = reportdata::Band{r.lo, r.hi};
-    }
-    const double meanMin = request->options.rules.meanMin;
-    if (!(meanMin > 0.0) || !std::isfinite(meanMin))
-      throw CommandError("--mean-min: must be a positive number");
-    const Range percent = parseRange(*tolerance, "--tolerance");
-    if (!(percent.lo > -100.0 && percent.lo <= 0.0 && percent.hi >= 0.0))
-      throw CommandError("--tolerance: LO must lie in (-100, 0] and HI be 0 or more");
-    request->options.rules.lowPercent = percent.lo;
-    request->options.rules.highPercent = percent.hi;
-    return runReport(*request, std::cout);
-  });
+  dispatch.bind(
+      command, [request, dirs, band, tolerance, out, codes, periodRange, t1, t1Option, agS]() -> int {
+        if (!out->empty()) request->out = *out;
+        setInputs(*request, *dirs);
+        // An ag S of 0 stands for the deck's pga; one given must be a real acceleration.
+        if (agS->count() > 0 &&
+            !(request->options.codes.ec8.agS > 0.0 && std::isfinite(request->options.codes.ec8.agS)))
+          throw CommandError("--ag-s: must be a positive acceleration (g)");
+        if (t1Option->count() > 0) request->options.t1 = *t1;
+        request->options.codes.codes = distinctCodes(*codes);
+        setAsce7Periods(request->options, *periodRange);
+        if (!band->empty()) {
+          request->band = *band;
+          const Range r = parseRange(*band, "--band");
+          request->options.rules.band = reportdata::Band{r.lo, r.hi};
+        }
+        const double meanMin = request->options.rules.meanMin;
+        if (!(meanMin > 0.0) || !std::isfinite(meanMin))
+          throw CommandError("--mean-min: must be a positive number");
+        const Range percent = parseRange(*tolerance, "--tolerance");
+        if (!(percent.lo > -100.0 && percent.lo <= 0.0 && percent.hi >= 0.0))
+          throw CommandError("--tolerance: LO must lie in (-100, 0] and HI be 0 or more");
+        request->options.rules.lowPercent = percent.lo;
+        request->options.rules.highPercent = percent.hi;
+        return runReport(*request, std::cout, std::cerr);
+      });
 }
 
 }  // namespace gmtool

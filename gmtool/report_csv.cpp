@@ -1,5 +1,7 @@
 #include "gmtool/report_csv.h"
 
+#include <cmath>
+
 #include "gmtool/number_text.h"
 
 namespace gmtool {
@@ -100,7 +102,8 @@ std::string psdCsv(const reportdata::SuitePsd& psd) {
   out += '\n';
   for (size_t i = 0; i < psd.frequencies.size(); ++i) {
     out += significant(psd.frequencies[i]) + ",";
-    if (!psd.target.empty()) out += significant(psd.target[i]);
+    // Empty where there is no target, or a table states none.
+    if (!psd.target.empty() && !std::isnan(psd.target[i])) out += significant(psd.target[i]);
     for (const std::vector<double>& motion : psd.motions) addCell(out, motion[i]);
     out += '\n';
   }

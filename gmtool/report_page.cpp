@@ -4,12 +4,13 @@
 #include <array>
 #include <cmath>
 
-#include "analysis/fourier.h"
 #include "analysis/measures.h"
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
 #include "gmtool/page_columns.h"
 #include "gmtool/page_palette.h"
+#include "gmtool/page_plot_parts.h"
+#include "gmtool/page_sections.h"
 #include "gmtool/ratio_axis.h"
 #include "gmtool/report_summary.h"
 #include "gmtool/svg_plot.h"
@@ -27,11 +28,6 @@ constexpr int kDigits = 4;
 // summed up beyond them, and is whole in the CSV files and the JSON. Keeps
 // the page readable and its size bounded.
 constexpr size_t kPageMotions = 50;
-
-// Points a light-grey layer of motions may hold in all, whatever the suite's
-// size: 1 000 motions stay one path of about 100 points each, quick to open.
-constexpr double kLayerPoints = 40000.0;
-constexpr double kPlotWidth = 1200.0;
 
 size_t shownMotions(const ReportData& r) { return std::min(r.motions.size(), kPageMotions); }
 
@@ -61,23 +57,48 @@ svg .plot-title { font-weight: bold; font-size: 13px; }
 }
 )";
 
-std::string motionAttribute(size_t m) { return "data-motion=\"" + std::to_string(m + 1) + "\""; }
-std::string motionName(size_t m) { return "motion " + std::to_string(m + 1); }
-
 std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
   std::string s = "<tr>";
   for (const std::string& c : cells) s += std::string("<") + tag + ">" + c + "</" + tag + ">";
   return s + "</tr>\n";
 }
 
-std::string deckTable(const ReportData& r) {
+std::string tableLine(const std::string& name, const std::string& value) {
+  return "<tr><th class=\"text\">" + name + "</th><td class=\"text\">" + value + "</td></tr>\n";
+}
+
+std::string sourcesText(const ReportData& r) {
+  std::string text;
+  for (const std::string& source : r.sources) text += (text.empty() ? "" : ", ") + escapeHtml(source);
+  return text;
+}
+
+std::string samplingText(const deckinspection::DeckSummary& d) {
+  return std::to_string(d.motions) + " of " + std::to_string(d.samples) + " samples at " + significant(d.dt) +
+         " s (" + significant(d.dt * (d.samples - 1)) + " s)";
+}
+
+// Recorded motions have no deck: what the records and the target give.
+std::string recordsTable(const ReportData& r) {
   const deckinspection::DeckSummary& d = r.deck;
-  const auto line = [](const std::string& name, const std::string& value) {
-    return "<tr><th class=\"text\">" + name + "</th><td class=\"text\">" + value + "</td></tr>\n";
-  };
   std::string s = "<table class=\"deck\">\n";
-  s += line("motions", std::to_string(d.motions) + " of " + std::to_string(d.samples) + " samples at " +
-                           significant(d.dt) + " s (" + significant(d.dt * (d.samples - 1)) + " s)");
+  s += tableLine("records", sourcesText(r));
+  s += tableLine("motions", samplingText(d));
+  s += tableLine("damping", significant(d.damping * 100.0) + " % of critical");
+  s += tableLine("target", std::to_string(d.targetPoints) + " periods of the table");
+  s += tableLine("spectra computed at",
+                 std::to_string(r.spectra.periods.size()) + " periods (100 per decade over the band)");
+  s += tableLine("checked band", significant(r.band.lo) + "&ndash;" + significant(r.band.hi) + " s");
+  return s + "</table>\n";
+}
+
+std::string deckTable(const ReportData& r) {
+  if (r.recorded) return recordsTable(r);
+  const deckinspection::DeckSummary& d = r.deck;
+  const auto line = tableLine;
+  std::string s = "<table class=\"deck\">\n";
+  if (!r.sources.empty()) s += line("components from", sourcesText(r) + " (the deck: the first's)");
+  s += line("motions", samplingText(d));
   s += line("requested PGA", significant(d.pgaG) + " g");
   s += line("damping", significant(d.damping * 100.0) + " % of critical");
   s += line("matching cycles", std::to_string(d.cycles));
@@ -193,10 +214,6 @@ std::string flagsTable(const ReportData& r) {
   return s;
 }
 
-svg::Span bandSpan(const ReportData& r) {
-  return {r.band.lo, r.band.hi, "band", "checked band " + reportdata::bandText(r.band), kBandColour};
-}
-
 // A curve of the target's shape over the checked band only, where its rule applies.
 svg::Series bandCurve(const ReportData& r, const char* cssClass, std::string label, const char* colour,
                       double factor) {
@@ -209,38 +226,6 @@ svg::Series bandCurve(const ReportData& r, const char* cssClass, std::string lab
   return s;
 }
 
-// The suite drawn in a plot: a light-grey layer of every motion when there
-// are many, and the coloured motions as their own series over it.
-void addMotions(svg::Plot& p, const MotionLook& look, std::span<const double> x,
-                const std::vector<std::span<const double>>& ys, double width = 1.0) {
-  if (look.layered) {
-    svg::Layer layer{
-        "layer motions", "motions 1-" + std::to_string(ys.size()), kLayerColour, 1.0, 1.0, {x}, ys};
-    layer.columnPx = std::max(1.0, 2.0 * p.width * static_cast<double>(ys.size()) / kLayerPoints);
-    p.layers.push_back(std::move(layer));
-  }
-  for (size_t i = 0; i < look.coloured.size(); ++i) {
-    const size_t m = look.coloured[i];
-    p.series.push_back({"series motion", motionAttribute(m), motionName(m) + (look.layered ? " (worst)" : ""),
-                        look.colours[i], width, false, std::vector<double>(x.begin(), x.end()),
-                        std::vector<double>(ys[m].begin(), ys[m].end())});
-  }
-}
-
-svg::Plot plotFrame(const char* id, std::string title, double height) {
-  svg::Plot p;
-  p.id = id;
-  p.cssClass = "plot";
-  p.title = std::move(title);
-  p.width = kPlotWidth;
-  p.height = height;
-  return p;
-}
-
-std::vector<std::span<const double>> spans(const std::vector<std::vector<double>>& rows) {
-  return {rows.begin(), rows.end()};
-}
-
 std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   const reportdata::SuiteSpectra& s = r.spectra;
   svg::Plot p = plotFrame(
@@ -248,7 +233,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   std::vector<std::span<const double>> ys = spans(s.motions);
   ys.push_back(s.mean);
   p.spans.push_back(bandSpan(r));
-  addMotions(p, look, s.periods, spans(s.motions));
+  addMotions(p, look, s.periods, spans(s.motions), r.options.jobs);
   if (!s.target.empty()) {
     const reportdata::AcceptanceRules& rules = r.options.rules;
     p.series.push_back(bandCurve(r, "limit tolerance",
@@ -265,8 +250,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
   p.x = svg::dataAxis(svg::Scale::log, "period (s)", {s.periods});
   p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
   p.series.push_back({"series mean", "", "suite mean", kMeanColour, 3.0, false, s.periods, s.mean});
-  if (!s.target.empty())
-    p.series.push_back({"series target", "", "target", kTargetColour, 1.8, false, s.periods, s.target});
+  if (!s.target.empty()) p.series.push_back(targetSeries(s.periods, s.target));
   return svg::render(p);
 }
 
@@ -285,7 +269,7 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
              {true, rules.meanMin, "limit mean-min", "mean limit", kMeanLimitColour, true}};
   std::vector<std::span<const double>> ratios;
   for (const reportdata::MotionReport& m : r.motions) ratios.push_back(m.ratios);
-  addMotions(p, look, r.spectra.periods, ratios);
+  addMotions(p, look, r.spectra.periods, ratios, r.options.jobs);
   p.series.push_back(
       {"series mean", "", "suite mean", kMeanColour, 3.0, false, r.spectra.periods, r.meanRatios});
   p.series.push_back({"series target",
@@ -299,45 +283,36 @@ std::string ratioPlot(const ReportData& r, const MotionLook& look) {
   return svg::render(p);
 }
 
-std::vector<double> timesOf(const ReportData& r, size_t samples) {
-  std::vector<double> time(samples);
-  for (size_t i = 0; i < samples; ++i) time[i] = static_cast<double>(i) * r.deck.dt;
-  return time;
-}
-
 std::string husidPlot(const ReportData& r, const MotionLook& look) {
   svg::Plot p = plotFrame("husid", "Husid plot: Arias intensity built up, normalised", 340.0);
-  std::vector<std::vector<double>> curves;
-  for (const reportdata::MotionReport& m : r.motions)
-    curves.push_back(analysis::normalisedHusid(m.acceleration, r.deck.dt));
+  std::vector<std::span<const double>> curves;
+  for (const reportdata::MotionReport& m : r.motions) curves.emplace_back(m.husid);
   const std::vector<double> time = timesOf(r, curves.empty() ? 0 : curves.front().size());
   p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
   p.y = {svg::Scale::linear, "fraction of Arias intensity", 0.0, 1.0};
   p.rules = {{true, 0.05, "mark husid-5", "5, 75 and 95 %", kLimitColour, true},
              {true, 0.75, "mark husid-75", "", kLimitColour, true},
              {true, 0.95, "mark husid-95", "", kLimitColour, true}};
-  addMotions(p, look, time, spans(curves), 1.4);
+  addMotions(p, look, time, curves, r.options.jobs, 1.4);
   return svg::render(p);
 }
 
 std::string fourierPlot(const ReportData& r, const MotionLook& look) {
   svg::Plot p = plotFrame("fourier", "Fourier amplitude spectra", 380.0);
-  std::vector<std::vector<double>> amplitudes;
+  std::vector<std::span<const double>> amplitudes;
   double df = 0.0;
   for (const reportdata::MotionReport& m : r.motions) {
-    analysis::AmplitudeSpectrum a = analysis::fourierAmplitude(m.acceleration, r.deck.dt);
-    df = a.df;
-    amplitudes.push_back(std::move(a.amplitude));
+    df = m.fourier.df;
+    amplitudes.emplace_back(m.fourier.amplitude);
   }
   std::vector<double> frequency(amplitudes.empty() ? 0 : amplitudes.front().size());
   for (size_t k = 0; k < frequency.size(); ++k) frequency[k] = static_cast<double>(k) * df;
   p.x = svg::dataAxis(svg::Scale::log, "frequency (Hz)", {frequency});
-  p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", spans(amplitudes));
+  p.y = svg::fitAxis(svg::Scale::log, "amplitude (cm/s)", amplitudes);
   // Five decades below the largest amplitude are all an engineer reads.
   p.y.lo = std::max(p.y.lo, p.y.hi * 1e-5);
-  p.spans.push_back({1.0 / r.band.hi, 1.0 / r.band.lo, "band", "checked band " + reportdata::bandText(r.band),
-                     kBandColour});
-  addMotions(p, look, frequency, spans(amplitudes));
+  p.spans.push_back(frequencyBandSpan(r));
+  addMotions(p, look, frequency, amplitudes, r.options.jobs);
   return svg::render(p);
 }
 
@@ -391,20 +366,6 @@ svg::Axis commonAxis(const ReportData& r, const Quantity& q) {
     for (double v : m.*q.values) largest = std::max(largest, std::fabs(v));
   const std::vector<double> ends = {-largest, largest};
   return svg::fitAxis(svg::Scale::linear, q.label, {ends}, true);
-}
-
-svg::Plot historyFrame(std::string id, std::string title, const svg::Axis& y,
-                       const std::vector<double>& time) {
-  svg::Plot p;
-  p.id = std::move(id);
-  p.cssClass = "history";
-  p.title = std::move(title);
-  p.width = 440.0;
-  p.height = 190.0;
-  p.x = svg::dataAxis(svg::Scale::linear, "time (s)", {time});
-  p.y = y;
-  p.rules = {{true, 0.0, "zero", "", "#999999", false}};
-  return p;
 }
 
 std::string historyPlot(const ReportData& r, size_t m, const std::string& colour, const Quantity& q,
@@ -485,7 +446,8 @@ std::string reportPage(const ReportData& r) {
     s += ratioPlot(r, look);
   s += "<h2 id=\"energy\">Arias intensity and Fourier amplitude</h2>\n" + husidPlot(r, look) +
        fourierPlot(r, look);
-  s += historiesSection(r, look);
+  s += psdSection(r, look) + pairsSection(r) + dampingsSection(r, look) + pulseSection(r, look);
+  s += historiesSection(r, look) + seedSection(r, look);
   s +=
       (r.options.codes.codes.empty() ? checksTable(r) : codeChecksTable(r)) + flagsTable(r) + motionsTable(r);
   return s + "</body>\n</html>\n";

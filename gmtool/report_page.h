@@ -12,7 +12,8 @@ namespace gmtool {
 // <svg id="husid">, <svg id="fourier">, <svg id="history-K-acc|vel|disp"
 // class="history"> (history-all-... for a large suite's range), and in them
 // <polyline class="series motion" data-motion="K">, "series target",
-// "series mean", "limit ...", and <path class="layer motions"> beyond ten motions.
+// "series mean", "limit ...", and <path class="layer motions"> beyond ten motions;
+// the plots of densities, pairs, dampings, a pulse and a seed as page_sections.h says.
 std::string reportPage(const reportdata::ReportData& report);
 
 }  // namespace gmtool

@@ -47,20 +47,29 @@ nlohmann::ordered_json optionalNumber(bool present, double v) {
   return present ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
 }
 
+// Appends a key the object does not hold yet, without the search for it
+// that operator[] makes in an ordered object: a row of 1000 motions' spectra
+// would cost half a million key comparisons.
+void appendNew(nlohmann::ordered_json::object_t& object, std::string key, nlohmann::ordered_json value) {
+  static_cast<nlohmann::ordered_json::object_t::Container&>(object).emplace_back(std::move(key),
+                                                                                 std::move(value));
+}
+
 nlohmann::ordered_json spectraJson(const reportdata::SuiteSpectra& s,
                                    std::span<const reportdata::PairReport> pairs) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (size_t i = 0; i < s.periods.size(); ++i) {
-    nlohmann::ordered_json row;
-    row["period_s"] = s.periods[i];
-    row["target_psa_g"] = optionalNumber(!s.target.empty(), s.target.empty() ? 0.0 : s.target[i]);
+    nlohmann::ordered_json::object_t row;
+    row.reserve(3 + s.motions.size() + 2 * pairs.size());
+    appendNew(row, "period_s", s.periods[i]);
+    appendNew(row, "target_psa_g", optionalNumber(!s.target.empty(), s.target.empty() ? 0.0 : s.target[i]));
     for (size_t m = 0; m < s.motions.size(); ++m)
-      row["motion_" + std::to_string(m + 1) + "_psa_g"] = s.motions[m][i];
-    row["mean_psa_g"] = s.mean[i];
+      appendNew(row, "motion_" + std::to_string(m + 1) + "_psa_g", s.motions[m][i]);
+    appendNew(row, "mean_psa_g", s.mean[i]);
     for (size_t k = 0; k < pairs.size(); ++k) {
       const std::string pair = "pair_" + std::to_string(k + 1);
-      row[pair + "_rotd50_psa_g"] = pairs[k].rotd50[i];
-      row[pair + "_rotd100_psa_g"] = pairs[k].rotd100[i];
+      appendNew(row, pair + "_rotd50_psa_g", pairs[k].rotd50[i]);
+      appendNew(row, pair + "_rotd100_psa_g", pairs[k].rotd100[i]);
     }
     rows.push_back(std::move(row));
   }
@@ -123,7 +132,8 @@ nlohmann::ordered_json psdJson(const reportdata::SuitePsd& psd) {
   for (size_t i = 0; i < psd.frequencies.size(); ++i) {
     nlohmann::ordered_json row;
     row["frequency_hz"] = psd.frequencies[i];
-    row["target_psd_cm2_s3"] = optionalNumber(!psd.target.empty(), psd.target.empty() ? 0.0 : psd.target[i]);
+    const bool target = !psd.target.empty() && !std::isnan(psd.target[i]);
+    row["target_psd_cm2_s3"] = optionalNumber(target, target ? psd.target[i] : 0.0);
     for (size_t m = 0; m < psd.motions.size(); ++m)
       row["motion_" + std::to_string(m + 1) + "_psd_cm2_s3"] = psd.motions[m][i];
     rows.push_back(std::move(row));
@@ -311,14 +321,18 @@ nlohmann::ordered_json summaryJson(const ReportData& report, const std::filesyst
   const reportdata::AcceptanceRules& rules = report.options.rules;
   nlohmann::ordered_json j;
   j["title"] = d.title;
+  // Recorded motions keep the keys; what only a deck has is null.
+  const bool deck = !report.recorded;
   j["deck"] = {{"dt_s", d.dt},
                {"samples", d.samples},
                {"motions", d.motions},
-               {"cycles", d.cycles},
-               {"pga_g", d.pgaG},
+               {"cycles", deck ? nlohmann::ordered_json(d.cycles) : nlohmann::ordered_json(nullptr)},
+               {"pga_g", optionalNumber(deck, d.pgaG)},
                {"damping", d.damping},
                {"grid_periods", d.grid.size()},
                {"target_points", d.targetPoints}};
+  if (report.recorded) j["records"] = report.sources;
+  if (!report.recorded && !report.sources.empty()) j["run_folders"] = report.sources;
   j["dense"] = report.options.dense;
   j["band_s"] = {report.band.lo, report.band.hi};
   j["mean_min"] = rules.meanMin;

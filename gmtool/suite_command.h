@@ -22,9 +22,6 @@ struct SuiteArguments {
   bool terminal = false;
 };
 
-// The exit status for an interrupted suite: 128 + SIGINT, as a shell reports it.
-inline constexpr int kInterrupted = 130;
-
 // `self` is gmtool: its folders hold groundsim, and its executable writes
 // the reports.
 int runSuiteCommand(const SuiteArguments& arguments, const GmtoolLocation& self, std::ostream& out,

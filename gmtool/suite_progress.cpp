@@ -1,20 +1,14 @@
 #include "gmtool/suite_progress.h"
 
-#include <charconv>
 #include <ostream>
 #include <string>
+
+#include "gmtool/progress_line.h"
 
 namespace gmtool {
 namespace {
 
-constexpr size_t kBarWidth = 30;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::string seconds(double value, int decimals) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, end.ptr) + " s";
-}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ void SuiteProgress::ended(const DeckRun& run) {
     return;
   }
   out_ << "[" << done_ << "/" << total_ << "] " << run.dir.string() << ": " << run.status << ", "
-       << seconds(run.seconds, 2) << '\n'
+       << secondsText(run.seconds, 2) << '\n'
        << std::flush;
 }
 
@@ -51,9 +45,8 @@ void SuiteProgress::finish() {
 }
 
 void SuiteProgress::draw() {
-  const size_t filled = total_ == 0 ? kBarWidth : done_ * kBarWidth / total_;
-  out_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '.') << "] " << done_ << "/"
-       << total_ << " done, " << failed_ << " failed, " << seconds(elapsed(), 1) << "\x1b[K" << std::flush;
+  out_ << kLineStart << progressBar(done_, total_) << " " << done_ << "/" << total_ << " done, " << failed_
+       << " failed, " << secondsText(elapsed(), 1) << kClearToEnd << std::flush;
   drawn_ = std::chrono::steady_clock::now();
 }
 

@@ -109,8 +109,9 @@ ChildCommand simulation(const SuiteDeck& deck, const SuiteOptions& options) {
   return {{options.groundsim.string()}, deck.canonical, deck.canonical / kRunLogName, {}};
 }
 
+// One thread each: the suite already runs as many reports as it has jobs.
 ChildCommand report(const SuiteDeck& deck, const SuiteOptions& options, const fs::path& json) {
-  return {{options.gmtool.string(), "report", deck.canonical.string(), "--json"},
+  return {{options.gmtool.string(), "report", deck.canonical.string(), "--json", "--jobs", "1"},
           deck.canonical,
           json,
           "/dev/null"};

@@ -6,6 +6,7 @@
 
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
+#include "runtime/parallel_for.h"
 
 namespace gmtool::svg {
 namespace {
@@ -172,14 +173,129 @@ std::string area(const Frame& f, const Area& a) {
 }
 
 std::string layer(const Frame& f, const Layer& l) {
+  std::vector<std::string> curves(l.y.size());
+  runtime::parallelFor(l.y.size(), l.jobs, [&](size_t i) {
+    curves[i] = pointList(pixels(f, l.x.size() == 1 ? l.x[0] : l.x[i], l.y[i], l.columnPx));
+  });
   std::string d;
-  for (size_t i = 0; i < l.y.size(); ++i) {
-    const std::vector<Point> points = pixels(f, l.x.size() == 1 ? l.x[0] : l.x[i], l.y[i], l.columnPx);
-    if (points.empty()) continue;
-    d += (d.empty() ? "M" : " M") + pointList(points);
+  for (const std::string& c : curves) {
+    if (c.empty()) continue;
+    d += d.empty() ? "M" : " M";
+    d += c;
   }
   return "<path class=\"" + escapeHtml(l.cssClass) + "\" d=\"" + d + "\" fill=\"none\"" +
          strokeAttributes(l.colour, l.width, false) + "/>\n";
+}
+
+// A layer's curves as the pixels they cover: the plotting area as a grid of
+// 1 px cells; in each column a curve covers the cells from the lowest to the
+// highest point of its pieces there (a polyline is continuous), and each
+// column's runs of covered cells, over all curves, are drawn as one vertical
+// stroke of 1 px. What it draws of opaque 1 px strokes is what the curves
+// themselves draw, but the path holds a few runs a column however many
+// curves there are: quick to open.
+class Coverage {
+ public:
+  Coverage(const Frame& f, size_t c0, size_t c1)
+      : f_(f), c0_(c0), columns_(c1 - c0), rows_(cells(f.height)), covered_(columns_ * rows_, 0) {}
+  static size_t cells(double px) { return static_cast<size_t>(std::max(1.0, std::ceil(px))); }
+
+  // Adds the cells the curve through (xs[i], ys[i]) covers in this block's
+  // columns; xs are the points' px from the area's left, ascending (-inf for
+  // those the axis cannot show).
+  void addCurve(std::span<const double> xs, std::span<const double> ys) {
+    const size_t n = std::min(xs.size(), ys.size());
+    const auto end = xs.begin() + static_cast<std::ptrdiff_t>(n);
+    // From the segment that enters the block or ends on its first column's edge.
+    const auto first = std::lower_bound(xs.begin(), end, static_cast<double>(c0_));
+    for (size_t i = first == xs.begin() ? 0 : static_cast<size_t>(first - xs.begin()) - 1; i + 1 < n; ++i) {
+      if (xs[i] >= static_cast<double>(c0_ + columns_)) break;
+      if (!std::isfinite(xs[i]) || !shows(f_.y, ys[i]) || !shows(f_.y, ys[i + 1])) {
+        close();
+        continue;
+      }
+      addSegment(xs[i], f_.py(ys[i]) - f_.top, xs[i + 1], f_.py(ys[i + 1]) - f_.top);
+    }
+    close();
+  }
+
+  // "M x,y V y" for every run of covered cells, column by column, left to right.
+  std::string runs() const {
+    std::string d;
+    for (size_t k = 0; k < columns_; ++k) {
+      const unsigned char* column = &covered_[k * rows_];
+      const std::string x = coordinate(f_.left + static_cast<double>(c0_ + k) + 0.5);
+      for (size_t r = 0; r < rows_;) {
+        if (!column[r]) {
+          ++r;
+          continue;
+        }
+        const size_t top = r;
+        while (r < rows_ && column[r]) ++r;
+        d += "M" + x + "," + coordinate(f_.top + static_cast<double>(top)) + "V" +
+             coordinate(f_.top + static_cast<double>(r));
+      }
+    }
+    return d;
+  }
+
+ private:
+  // The piece of a segment in each column it crosses, widening the open span.
+  void addSegment(double xa, double ya, double xb, double yb) {
+    const double lo = std::max(std::floor(xa), static_cast<double>(c0_));
+    const double hi = std::min(std::floor(xb), static_cast<double>(c0_ + columns_) - 1.0);
+    const auto at = [&](double x) { return xb > xa ? ya + (yb - ya) * (x - xa) / (xb - xa) : ya; };
+    for (double c = lo; c <= hi; ++c) {
+      const double y0 = at(std::max(xa, c)), y1 = at(std::min(xb, c + 1.0));
+      const auto column = static_cast<size_t>(c) - c0_;
+      if (open_ && column != column_) close();
+      if (!open_) open_ = true, column_ = column, low_ = y0, high_ = y0;
+      low_ = std::min({low_, y0, y1});
+      high_ = std::max({high_, y0, y1});
+    }
+  }
+
+  // Ends the open span: its cells, clipped to the area, are covered.
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    const double top = std::max(std::floor(low_), 0.0);
+    const double bottom = std::min(std::floor(high_), static_cast<double>(rows_) - 1.0);
+    if (!(top <= bottom)) return;
+    unsigned char* column = &covered_[column_ * rows_];
+    std::fill(column + static_cast<size_t>(top), column + static_cast<size_t>(bottom) + 1, 1);
+  }
+
+  const Frame& f_;
+  size_t c0_, columns_, rows_;
+  std::vector<unsigned char> covered_;  // column by column, each top down
+  bool open_ = false;
+  size_t column_ = 0;
+  double low_ = 0.0, high_ = 0.0;
+};
+
+// Columns of coverage one thread marks and writes: the same blocks whatever
+// the number of threads.
+constexpr size_t kCoverageColumns = 8;
+
+std::string coverageLayer(const Frame& f, const Layer& l) {
+  std::vector<std::vector<double>> xs(l.x.size());
+  runtime::parallelFor(l.x.size(), l.jobs, [&](size_t k) {
+    for (double v : l.x[k])
+      xs[k].push_back(shows(f.x, v) ? f.px(v) - f.left : -std::numeric_limits<double>::infinity());
+  });
+  const size_t columns = Coverage::cells(f.width);
+  const size_t blocks = (columns + kCoverageColumns - 1) / kCoverageColumns;
+  std::vector<std::string> d(blocks);
+  runtime::parallelFor(blocks, l.jobs, [&](size_t b) {
+    Coverage coverage(f, b * kCoverageColumns, std::min((b + 1) * kCoverageColumns, columns));
+    for (size_t i = 0; i < l.y.size(); ++i) coverage.addCurve(xs[xs.size() == 1 ? 0 : i], l.y[i]);
+    d[b] = coverage.runs();
+  });
+  std::string path;
+  for (const std::string& block : d) path += block;
+  return "<path class=\"" + escapeHtml(l.cssClass) + "\" d=\"" + path + "\" fill=\"none\"" +
+         strokeAttributes(l.colour, 1.0, false) + "/>\n";
 }
 
 std::string span(const Frame& f, const Span& s) {
@@ -336,7 +452,7 @@ std::string render(const Plot& p) {
   s += "<g clip-path=\"url(#" + clip + ")\">\n";
   for (const Span& band : p.spans) s += span(f, band);
   for (const Area& a : p.areas) s += area(f, a);
-  for (const Layer& l : p.layers) s += layer(f, l);
+  for (const Layer& l : p.layers) s += l.coverage ? coverageLayer(f, l) : layer(f, l);
   for (const Rule& r : p.rules) s += rule(f, r);
   for (const Series& line : p.series) s += series(f, line);
   s += "</g>\n";

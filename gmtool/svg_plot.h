@@ -35,12 +35,18 @@ struct Area {
 };
 
 // Many curves drawn alike as one <path>, each thinned to a few points per
-// column of `columnPx` px: a suite's motions as one light layer.
+// column of `columnPx` px, or as the pixels they cover: a suite's motions as
+// one light layer.
 struct Layer {
   std::string cssClass, label, colour;
   double width = 1.0;
   double columnPx = 1.0;
   std::vector<std::span<const double>> x, y;  // x[i] pairs with y[i]; one x may serve all (size 1)
+  int jobs = 1;  // threads the layer is drawn on; the path is the same whatever their number
+  // Drawn instead as the 1 px cells the curves cover, column by column (each
+  // x ascending; width and columnPx unused): as quick to open for a thousand
+  // curves as for ten.
+  bool coverage = false;
 };
 
 // A shaded strip over lo <= x <= hi, the plot's full height.

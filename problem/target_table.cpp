@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "problem/csv_cells.h"
 #include "problem/pseudo_velocity.h"
 #include "recordfiles/decimal_text.h"
 #include "recordfiles/file_bytes.h"
@@ -34,25 +35,6 @@ struct Header {
   size_t periodIndex = 0;
   std::vector<std::optional<ValueColumn>> columns;  // by position; none for the period column
 };
-
-// A CSV cell: blanks and enclosing double quotes removed.
-std::string_view cell(std::string_view text) {
-  text = recordfiles::trimmed(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  return recordfiles::trimmed(text);
-}
-
-std::vector<std::string_view> cells(std::string_view line) {
-  std::vector<std::string_view> all;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = line.find(',', start);
-    all.push_back(
-        cell(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-    if (comma == std::string_view::npos) return all;
-    start = comma + 1;
-  }
-}
 
 std::optional<ValueColumn> valueColumn(std::string_view name, const std::string& where) {
   for (const auto& [prefix, quantity] : {std::pair{kPsa, Quantity::psa}, std::pair{kPsv, Quantity::psv}}) {
@@ -92,7 +74,7 @@ Header parseHeader(std::string_view line, const std::string& where) {
   Header header;
   std::optional<size_t> period;
   std::vector<const ValueColumn*> values;
-  const std::vector<std::string_view> names = cells(line);
+  const std::vector<std::string_view> names = csvCells(line);
   header.columns.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == kPeriod) {
@@ -125,14 +107,9 @@ double positiveNumber(std::string_view text, std::string_view column, const std:
   return *value;
 }
 
-bool skipped(std::string_view line) {
-  const std::string_view text = recordfiles::trimmed(line);
-  return text.empty() || text.front() == '#';
-}
-
 void readRow(const recordfiles::TextLine& line, const Header& header, TargetTable& table) {
   const std::string where = lineWhere(table.file, line.number);
-  const std::vector<std::string_view> row = cells(line.text);
+  const std::vector<std::string_view> row = csvCells(line.text);
   if (row.size() != header.columns.size())
     throw InputError(where + "expected " + std::to_string(header.columns.size()) +
                      " cells like the header, found " + std::to_string(row.size()));
@@ -163,14 +140,14 @@ TargetTable parseTargetTable(std::string_view bytes, const std::string& file) {
   TargetTable table;
   table.file = file;
   size_t i = 0;
-  while (i < lines.size() && skipped(lines[i].text)) ++i;
+  while (i < lines.size() && isSkippedCsvLine(lines[i].text)) ++i;
   if (i == lines.size()) throw InputError(file + ": no header line; " + std::string(kColumnsExplained));
   table.headerLine = lines[i].number;
   const Header header = parseHeader(lines[i].text, lineWhere(file, table.headerLine));
   for (const std::optional<ValueColumn>& c : header.columns)
     if (c) table.curves.push_back({c->name, c->damping, {}, {}});
   for (++i; i < lines.size(); ++i) {
-    if (skipped(lines[i].text)) continue;
+    if (isSkippedCsvLine(lines[i].text)) continue;
     readRow(lines[i], header, table);
     if (table.firstLine == 0) table.firstLine = lines[i].number;
     table.lastLine = lines[i].number;

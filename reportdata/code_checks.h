@@ -20,6 +20,14 @@ struct Correlation {
   double coefficient = 0.0;
 };
 
+// Each motion's spectrum and the target on a grid of their own (PSA, g;
+// periods ascending, s), for rules that name the grid they are judged on.
+struct GridSpectra {
+  std::vector<double> periods;
+  std::vector<double> target;
+  std::vector<std::vector<double>> psa;  // one per motion, at `periods`
+};
+
 // What the rules read. Spectra are pseudo-acceleration in g at `periods`
 // (s, ascending); each per-motion list holds one entry per motion.
 struct SuiteFacts {
@@ -36,6 +44,9 @@ struct SuiteFacts {
   std::vector<double> targetPsd;             // cm2/s3 at psdFrequencies; empty: no density check
   std::vector<std::vector<double>> psd;      // each motion's band-averaged density, cm2/s3
   std::vector<Correlation> correlations;     // every two components of a pair or triplet
+  // The spectra srp3.7.1 and asce4-16 judge, on nuclearGrid's periods (kept
+  // to those the target covers); none: they judge psa at `periods`.
+  std::optional<GridSpectra> nuclearSpectra;
 };
 
 struct CodeCheck {
@@ -88,6 +99,11 @@ struct NuclearRules {
 };
 NuclearRules srpRules();    // the defaults above
 NuclearRules asce4Rules();  // as srpRules, components' correlation up to 0.3
+
+// The periods (s, ascending) of the grid the rules name: perDecade
+// log-spaced frequencies from freqLow to freqHigh Hz, or to the Nyquist
+// frequency 1 / (2 dt) when that is lower, both ends included.
+std::vector<double> nuclearGrid(const NuclearRules& rules, double dt);
 
 // Each throws std::invalid_argument, with a message for the user, when a
 // required parameter is missing or out of range, the facts the rules need do

@@ -10,6 +10,15 @@ bool needsPsd(std::span<const std::string> codes) {
                      [](const std::string& c) { return c == "srp3.7.1" || c == "asce4-16"; });
 }
 
+const NuclearRules* nuclearRulesAsked(const CodeRequest& request) {
+  const auto asked = [&](const char* code) {
+    return std::find(request.codes.begin(), request.codes.end(), code) != request.codes.end();
+  };
+  if (asked("srp3.7.1")) return &request.srp;
+  if (asked("asce4-16")) return &request.asce4;
+  return nullptr;
+}
+
 std::vector<CodeCheck> requestedChecks(const SuiteFacts& facts, const CodeRequest& request) {
   std::vector<CodeCheck> out;
   for (const std::string& code : request.codes) {

@@ -24,6 +24,10 @@ struct CodeRequest {
 // True when one of `codes` has a density rule (srp3.7.1, asce4-16).
 bool needsPsd(std::span<const std::string> codes);
 
+// The rules whose grid (nuclearGrid) the record-by-record codes judge the
+// spectra on: srp3.7.1's when asked, else asce4-16's; none when neither is.
+const NuclearRules* nuclearRulesAsked(const CodeRequest& request);
+
 // Every asked code's checks, code after code. Throws std::invalid_argument
 // for an unknown code, and as the code's own checks do.
 std::vector<CodeCheck> requestedChecks(const SuiteFacts& facts, const CodeRequest& request);

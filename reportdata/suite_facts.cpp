@@ -29,7 +29,7 @@ SuiteFacts suiteFacts(const ReportData& r) {
     f.duration.push_back(m.acceleration.empty() ? 0.0
                                                 : static_cast<double>(m.acceleration.size() - 1) * r.deck.dt);
     f.strongDuration.push_back(m.measures.d5_75);
-    f.stationaryDuration.push_back(r.stationaryPart);
+    if (r.stationaryPart) f.stationaryDuration.push_back(*r.stationaryPart);
   }
   for (const PairReport& p : r.pairs) {
     f.rotd100.push_back(p.rotd100);

@@ -2,6 +2,7 @@
 // pseudo-acceleration in g.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "deckinspection/deck_summary.h"
@@ -27,8 +28,19 @@ std::vector<double> reportPeriods(const deckinspection::DeckSummary& deck, bool 
 // by motion as the report's mean is.
 std::vector<double> meanSpectrum(const std::vector<std::vector<double>>& rows, size_t width);
 
-// Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity).
+// PSA in g of one record (cm/s2, step dt) at `periods` and `damping`.
+std::vector<double> psaSpectrum(std::span<const double> acc, double dt, std::span<const double> periods,
+                                double damping);
+
+// Spectra at the deck's damping (cm/s2 records; PSA in g by deckinspection::kDeckGravity),
+// the motions' on up to `jobs` threads, the same whatever their number.
 SuiteSpectra suiteSpectra(const deckinspection::LoadedDeck& deck, const deckinspection::DeckSummary& summary,
-                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods);
+                          const std::vector<recordfiles::Motion>& motions, std::vector<double> periods,
+                          int jobs = 1);
+
+// The same for motions sampled at dt (s) at `damping`, beside a target given
+// at the periods already (PSA, g; empty for none).
+SuiteSpectra suiteSpectra(const std::vector<recordfiles::Motion>& motions, double dt, double damping,
+                          std::vector<double> periods, std::vector<double> target, int jobs = 1);
 
 }  // namespace reportdata

@@ -3,6 +3,8 @@
 // oscillator's response trading places dip narrowly (ratio_extrema.h).
 #pragma once
 
+#include <functional>
+
 #include "deckinspection/deck_load.h"
 #include "recordfiles/accres.h"
 #include "reportdata/acceptance.h"
@@ -17,5 +19,10 @@ constexpr int kExtremaPerDecade = 1000;
 // the band, at the deck's damping (cm/s2 records). The deck must have a target.
 RatioStats withTrueExtremes(RatioStats stats, const recordfiles::Motion& acc,
                             const deckinspection::LoadedDeck& deck, const Band& band);
+
+// The same for a record sampled at dt (s) against any target, PSA in cm/s2
+// at a period (s), at `damping`.
+RatioStats withTrueExtremes(RatioStats stats, const recordfiles::Motion& acc, double dt, double damping,
+                            const std::function<double(double)>& targetPsa, const Band& band);
 
 }  // namespace reportdata

@@ -15,7 +15,6 @@ namespace corpus {
 namespace {
 
 constexpr int kProblems = 240;
-constexpr int kCorpusSeed = 20261224;
 // One problem in this many is the reference case the timing goal names: a
 // 20 s, 2001-sample motion at 0.01 s over 0.04 - 4 s.
 constexpr int kReferenceEvery = 6;
@@ -206,8 +205,8 @@ CorpusProblem drawShape(Draw& d, int id) {
 
 }  // namespace
 
-std::vector<CorpusProblem> corpusProblems(int* redrawn) {
-  Draw d(kCorpusSeed);
+std::vector<CorpusProblem> corpusProblems(int* redrawn, std::uint64_t seed) {
+  Draw d(seed);
   if (redrawn) *redrawn = 0;
   std::vector<CorpusProblem> problems;
   while (static_cast<int>(problems.size()) < kProblems) {

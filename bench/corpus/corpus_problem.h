@@ -4,6 +4,7 @@
 // same corpus.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ struct CorpusProblem {
 
 // At least 200 problems, in a fixed order; every one passes the problem
 // file's checks with its deck step. A draw the checks refuse at every deck
-// step is drawn again; `redrawn`, when given, counts those.
-std::vector<CorpusProblem> corpusProblems(int* redrawn = nullptr);
+// step is drawn again; `redrawn`, when given, counts those. The published
+// figures are on kCorpusSeed's corpus; another seed draws a held-out corpus of
+// the same kinds, to check that the matcher was not fitted to the first.
+inline constexpr std::uint64_t kCorpusSeed = 20261224;
+std::vector<CorpusProblem> corpusProblems(int* redrawn = nullptr, std::uint64_t seed = kCorpusSeed);
 
 }  // namespace corpus

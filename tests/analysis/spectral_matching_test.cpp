@@ -117,16 +117,9 @@ TEST(MatchSpectrum, NeedsFiveSamples) {
   const std::vector<analysis::MatchPoint> points = {{0.5, kDamping, 1.0}};
   EXPECT_THROW(analysis::matchSpectrum(std::vector<double>{1.0, -2.0, 1.0, 0.5}, kDt, points, {}),
                std::invalid_argument);
-  // Five samples are accepted. Their drift removal (four polynomial terms,
-  // both ends at zero) leaves nothing of any record but rounding (1e-12), so
-  // whether a match from there converges is a matter of rounding; a record
-  // of a few samples more keeps something to match.
-  const analysis::MatchResult five =
-      analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2}, kDt, points, {});
-  EXPECT_EQ(five.acc.size(), 5u);
   const analysis::MatchResult r =
-      analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2, -0.5, 0.1, 0.4}, kDt, points, {});
-  EXPECT_EQ(r.acc.size(), 8u);
+      analysis::matchSpectrum(std::vector<double>{0.3, 1.0, -2.0, 1.0, 0.2}, kDt, points, {});
+  EXPECT_EQ(r.acc.size(), 5u);
   EXPECT_TRUE(r.converged);
   EXPECT_LE(analysis::worstDeviation(r.acc, kDt, points), 0.05);
 }
@@ -137,27 +130,31 @@ double peakAcceleration(const std::vector<double>& acc) {
   return p;
 }
 
-// Raising the spectrum by a tenth raises the record's peak acceleration
-// with it, by 4.4 - 5.9 % here; given the seed's peak acceleration to hold, the
-// match keeps it within the 3 % margin, at the same tolerance.
+// Raising the spectrum by 15 % raises the record's peak acceleration with
+// it, by more than 5 % here, and lowering it lowers it as much; given the
+// seed's peak acceleration to hold, the match keeps it within the 3 %
+// margin above and, where the spectrum's short periods (which tend to the
+// PGA) leave room, within 5 % below, at the same tolerance.
 TEST(MatchSpectrum, HoldsThePeakGroundAcceleration) {
   const std::vector<double> acc = quakeLikeRecord();
   const double pga = peakAcceleration(acc);
   struct Case {
-    double shortest, tolerance;
+    double scale, shortest, tolerance, held;
   };
-  for (const Case& c : {Case{0.05, 0.02}, Case{0.1, 0.02}, Case{0.1, 0.01}}) {
+  for (const Case& c :
+       {Case{1.15, 0.05, 0.02, 0.03}, Case{1.15, 0.1, 0.02, 0.03}, Case{1.15, 0.1, 0.01, 0.03},
+        Case{0.85, 0.1, 0.02, 0.05}, Case{0.85, 0.1, 0.01, 0.05}}) {
     std::vector<analysis::MatchPoint> points;
     for (double t : analysis::logSpacedPeriods(c.shortest, 2.0, 20))
-      points.push_back({t, kDamping, 1.1 * analysis::peakResponse(acc, kDt, t, kDamping).sd});
-    const std::string at =
-        "from " + std::to_string(c.shortest) + " s, tolerance " + std::to_string(c.tolerance);
+      points.push_back({t, kDamping, c.scale * analysis::peakResponse(acc, kDt, t, kDamping).sd});
+    const std::string at = "spectrum times " + std::to_string(c.scale) + " from " +
+                           std::to_string(c.shortest) + " s, tolerance " + std::to_string(c.tolerance);
     const analysis::MatchResult free = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, 0.0});
     const analysis::MatchResult held = analysis::matchSpectrum(acc, kDt, points, {c.tolerance, 20, 1.0, pga});
     ASSERT_TRUE(free.converged) << at;
-    ASSERT_GT(peakAcceleration(free.acc), 1.04 * pga) << at;
+    ASSERT_GT(std::fabs(peakAcceleration(free.acc) / pga - 1.0), 0.05) << at;
     EXPECT_TRUE(held.converged) << at;
-    EXPECT_LE(peakAcceleration(held.acc), 1.03 * pga) << at;
+    EXPECT_LE(std::fabs(peakAcceleration(held.acc) / pga - 1.0), c.held) << at;
     EXPECT_LE(analysis::worstDeviation(held.acc, kDt, points), c.tolerance) << at;
   }
 }

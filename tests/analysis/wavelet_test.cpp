@@ -71,6 +71,37 @@ TEST(Wavelet, SpectrumPeaksNearItsPeriod) {
   }
 }
 
+// The lengthened wavelet, centred in a record of zeros: it still ends at
+// rest, and its spectrum at the oscillator's damping falls off faster away
+// from its period than that of Hancock's taper, which is what lets the
+// matching raise one oscillator without its neighbours.
+TEST(Wavelet, LengthenedWaveletEndsAtRestAndIsNarrowerInPeriod) {
+  constexpr double kDt = 0.005;
+  struct Case {
+    double period, damping;
+  };
+  for (const Case& c : {Case{0.2, 0.05}, Case{1.0, 0.05}, Case{0.2, 0.02}, Case{1.0, 0.02}, Case{1.0, 0.1}}) {
+    double offShare[2] = {0.0, 0.0};
+    for (const analysis::Taper taper : {analysis::Taper::hancock, analysis::Taper::lengthened}) {
+      const Wavelet probe = analysis::makeWavelet(c.period, c.damping, 0.0, taper);
+      const double t0 = analysis::waveletHalfWidth(probe) + probe.shift + 1.0;
+      const auto samples = static_cast<size_t>(2.0 * t0 / kDt) + 1;
+      const Wavelet w = analysis::makeWavelet(c.period, c.damping, t0, taper);
+      const analysis::SampledWavelet s = analysis::sampleWavelet(w, kDt, samples);
+      std::vector<double> acc(samples, 0.0);
+      std::copy(s.values.begin(), s.values.end(), acc.begin() + static_cast<std::ptrdiff_t>(s.first));
+      const analysis::RecordMeasures m = analysis::measureRecord(acc, kDt, 981.0);
+      EXPECT_LT(std::fabs(m.vEnd), 1e-4 * m.pga / w.omega) << c.period << " s, " << c.damping;
+      EXPECT_LT(std::fabs(m.dEnd), 1e-3 * m.pga / (w.omega * w.omega)) << c.period << " s, " << c.damping;
+      const std::vector<double> periods{c.period / 1.1, c.period, c.period * 1.1};
+      const auto sp = analysis::responseSpectrum(acc, kDt, periods, c.damping);
+      offShare[taper == analysis::Taper::lengthened] = std::max(sp[0].psa, sp[2].psa) / sp[1].psa;
+    }
+    EXPECT_LT(offShare[1], offShare[0] - 0.05)
+        << c.period << " s, " << c.damping << ": Hancock " << offShare[0] << ", lengthened " << offShare[1];
+  }
+}
+
 TEST(Wavelet, SamplesAreTheClosedForm) {
   for (double period : {0.04, 0.7, 4.0}) {
     const Wavelet w = analysis::makeWavelet(period, 0.05, 10.0);

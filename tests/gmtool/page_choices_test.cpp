@@ -36,8 +36,8 @@ double deltaE(const std::string& a, const std::string& b) {
 }
 
 TEST(PagePalette, MotionsMeanTargetAndLimitsLookApart) {
-  const std::vector<std::string> reserved = {kTargetColour, kMeanColour, kLimitColour, kMeanLimitColour,
-                                             kLayerColour};
+  const std::vector<std::string> reserved = {kTargetColour,    kMeanColour,  kLimitColour,
+                                             kMeanLimitColour, kLayerColour, kPulseColour};
   for (size_t i = 0; i < kMotionPalette.size(); ++i) {
     for (size_t j = i + 1; j < kMotionPalette.size(); ++j)
       EXPECT_GT(deltaE(kMotionPalette[i], kMotionPalette[j]), 25.0) << kMotionPalette[i] << kMotionPalette[j];

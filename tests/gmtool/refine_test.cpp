@@ -545,6 +545,8 @@ TEST(Refine, HelpDescribesEveryOptionWithItsDefault) {
       {"--units", "", "g, m/s2 or cm/s2"},
       {"--dt", "", "one value a line"},
       {"--target", "", "Target for --records"},
+      {"--no-keep-pulse", "", "pulse.toml beside the records"},
+      {"--pulse-window", "2", "(Tp / W, Tp * W)"},
   };
   helptext::expectDescribed(r.stdoutText, options);
 }

@@ -2,6 +2,7 @@
 // names the file (and the line), and no report, whole or partial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -187,6 +188,71 @@ TEST(ReportBadInput, EndsWithStatusTwoNamingTheFileAndLineAndLeavesNoReport) {
         << run.stderrText;
     EXPECT_TRUE(run.stdoutText.empty()) << run.stdoutText;
     EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// The tables gmtool pulse-like leaves beside a run, and the seed of a refined
+// run, must fit the run: status 2, the file or option named, no report.
+TEST(ReportBadInput, PulseTablesAndSeedThatDoNotFitTheRun) {
+  const Example& ex = designSpectrum();
+  const auto pulseCsv = [](int samples) {
+    std::string csv = "time_s,acc,vel,disp\n";
+    for (int i = 0; i < samples; ++i) csv += std::to_string(i) + ",0,0,0\n";
+    return csv;
+  };
+  const std::string table =
+      "record,pulse_pgv,pulse_period_s,indicator,background_pgv,result_pgv\nmotion 1,1,1,1,1,1\nmotion "
+      "2,1,1,1,1,1\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // beside DATA and ACCRES
+    std::vector<std::string> options;
+    std::string message;  // after "gmtool report: "
+  };
+  const Case cases[] = {
+      {"pulse.csv alone", {{"pulse.csv", pulseCsv(2001)}}, {}, "./pulse-like.csv: missing beside pulse.csv"},
+      {"pulse-like.csv alone", {{"pulse-like.csv", table}}, {}, "./pulse.csv: missing beside pulse-like.csv"},
+      {"a pulse a sample short",
+       {{"pulse.csv", pulseCsv(2000)}, {"pulse-like.csv", table}},
+       {},
+       "./pulse.csv: 2000 samples of the pulse, not 2001 as the run's motions"},
+      {"a record missing from the table",
+       {{"pulse.csv", pulseCsv(2001)}, {"pulse-like.csv", table.substr(0, table.rfind("motion 2"))}},
+       {},
+       "./pulse-like.csv: rows for 1 of the run's 2 records"},
+      {"an indicator not a number",
+       {{"pulse.csv", pulseCsv(2001)}, {"pulse-like.csv", table.substr(0, table.rfind("1,1\n")) + "x,1\n"}},
+       {},
+       "./pulse-like.csv:3: \"x\" is not a finite number"},
+      {"no seed", {}, {"--seed", "seed"}, "seed/DATA: no such file"},
+      {"a seed of other motions",
+       {{"seed/DATA", threeMotions(ex.data)}, {"seed/ACCRES", ex.accres + firstLines(ex.accres, 2001)}},
+       {"--seed", "seed"},
+       "--seed: seed: the seed's count of motions (3) differs from the run's (2)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("DATA", ex.data);
+    dir.write("ACCRES", ex.accres);
+    std::vector<std::string> given;
+    for (const auto& [name, bytes] : c.files) {
+      if (name.find('/') != std::string::npos)
+        fs::create_directories(dir.path() / fs::path(name).parent_path());
+      dir.write(name, bytes);
+      given.push_back(name.substr(0, name.find('/')));
+    }
+    std::vector<std::string> args = {"report"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = runGmtool(args, dir.path());
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    const std::string expected = "gmtool report: " + c.message;
+    EXPECT_EQ(run.stderrText.substr(0, expected.size()), expected) << run.stderrText;
+    std::vector<std::string> left = leftovers(dir.path());
+    std::sort(left.begin(), left.end());
+    std::sort(given.begin(), given.end());
+    given.erase(std::unique(given.begin(), given.end()), given.end());
+    EXPECT_EQ(left, given);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,23 @@ Rendered reportOf(const std::string& example) {
   const auto run = testsupport::runGmtool({"report"}, r.dir->path());
   EXPECT_EQ(run.status, 0) << run.stderrText;
   r.page = r.dir->path() / "report" / "report.html";
+  return r;
+}
+
+// The example's run, `prepare` run in its folder by gmtool first (when given),
+// then reported on with `report` (its folder first) into "page".
+Rendered reportWith(const std::string& example, const std::vector<std::string>& prepare,
+                    std::vector<std::string> report) {
+  Rendered r{reporttest::runExample(example), {}};
+  if (!prepare.empty()) {
+    const auto run = testsupport::runGmtool(prepare, r.dir->path());
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+  }
+  report.insert(report.begin(), "report");
+  report.insert(report.end(), {"--out", "page"});
+  const auto run = testsupport::runGmtool(report, r.dir->path());
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  r.page = r.dir->path() / "page" / "report.html";
   return r;
 }
 
@@ -205,38 +223,146 @@ TEST_F(ReportInBrowser, LimitLinesLieInsideThePlotArea) {
   EXPECT_EQ(limits, 3u);  // the tolerance's two ends and the mean's limit
 }
 
+// Each input beyond a plain run brings its plots, with the series they are
+// read by; a plain run's page has none of them.
+TEST_F(ReportInBrowser, EachInputBringsItsPlots) {
+  struct Expect {
+    const char* id;
+    const char* series;  // a class of the plot's series
+    size_t count;
+  };
+  struct Case {
+    const char* name;
+    const char* example;
+    std::vector<std::string> prepare, report;
+    std::vector<Expect> expect;
+  };
+  const std::vector<Expect> none = {{"psd", "", 0},
+                                    {"rotd", "", 0},
+                                    {"dampings", "", 0},
+                                    {"pulse-spectra", "", 0},
+                                    {"seed-spectra", "", 0}};
+  const std::vector<Case> cases = {
+      {"plain run", "design-spectrum", {}, {"."}, none},
+      {"densities and pairs",
+       "design-spectrum",
+       {},
+       {".", "--psd", "--psd-target", "rg1.60", "--components", "2"},
+       {{"psd", "series motion", 2},
+        {"psd", "series target", 1},
+        {"psd", "limit psd-floor", 1},
+        {"rotd", "series pair", 1},
+        {"rotd", "series mean", 1},
+        {"rotd", "series target", 1},
+        {"pair-1", "series component H1", 1},
+        {"pair-1", "series component H2", 1},
+        {"pair-1", "series rotd50", 1},
+        {"pair-1", "series rotd100", 1},
+        {"pair-1", "series target", 1},
+        {"rotd", "limit mean-min", 0}}},
+      {"pairs judged by asce7-22",
+       "design-spectrum",
+       {},
+       {".", "--components", "2", "--code", "asce7-22", "--matched"},
+       {{"rotd", "limit mean-min", 1}, {"psd", "", 0}}},
+      {"two dampings",
+       "listed-grid",
+       {},
+       {"."},
+       {{"dampings", "series mean", 1},
+        {"dampings", "series damping-mean", 1},
+        {"dampings", "series target", 1},
+        {"spectra-damping-2", "series motion", 1},
+        {"spectra-damping-2", "series target", 0}}},
+      {"pulse-like folder",
+       "design-spectrum",
+       {"pulse-like", ".", "--amplitude", "40", "--frequency", "0.5", "--gamma", "2", "--phase", "0",
+        "--arrival", "3", "--out", "pulsed"},
+       {"pulsed"},
+       {{"pulse-records", "series motion", 2},
+        {"pulse-alone", "series pulse", 1},
+        {"pulse-alone", "series motion", 0},
+        {"pulse-spectra", "series motion", 2},
+        {"pulse-spectra", "series background", 2},
+        {"pulse-spectra", "series pulse", 1},
+        {"pulse-spectra", "series target", 1}}},
+      {"refined with its seed",
+       "design-spectrum",
+       {"refine", ".", "--out", "refined"},
+       {"refined", "--seed", "."},
+       {{"seed-spectra", "series motion", 2},
+        {"seed-spectra", "series seed", 2},
+        {"seed-spectra", "series target", 1},
+        {"seed-1-acc", "series seed acc", 1},
+        {"seed-1-acc", "series refined acc", 1},
+        {"seed-2-disp", "series seed disp", 1},
+        {"seed-2-disp", "series refined disp", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = reportWith(c.example, c.prepare, c.report);
+    const auto run = chromium(*exe_, r.page, {"--dump-dom"});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::string& dom = run.stdoutText;
+    ASSERT_NE(dom.find("</html>"), std::string::npos);
+    for (const Expect& e : c.expect) {
+      const std::string plot = svgElement(dom, e.id);
+      if (std::string(e.series).empty()) {
+        EXPECT_TRUE(plot.empty()) << e.id << " drawn without its input";
+        continue;
+      }
+      ASSERT_FALSE(plot.empty()) << e.id << " missing";
+      EXPECT_EQ(count(plot, "class=\"" + std::string(e.series) + "\""), e.count) << e.id << " " << e.series;
+    }
+    if (std::string(c.name) == "pulse-like folder") {
+      EXPECT_EQ(count(dom, "<tr class=\"pulse-row\">"), 2u);
+      EXPECT_NE(dom.find("<div class=\"beside\""), std::string::npos);  // the pulse beside the records
+    }
+  }
+}
+
 #ifdef GM_HAVE_ZLIB
-// The target is drawn last: on screen, the pixels where its line runs are its
-// black, not the red of the suite mean that lies beside it nor a motion's colour.
-TEST_F(ReportInBrowser, TargetIsVisibleWhereItRuns) {
-  const Rendered r = reportOf("design-spectrum");
+// On screen, the pixels where the target's line runs in each plot of `ids`
+// are its black: drawn last, no motion, mean or other curve covers it. A
+// near-black pixel has every channel dark, so the navy and purple of other
+// curves do not pass for it. Points outside the plot's frame are clipped
+// and left out.
+void expectTargetVisible(const fs::path& exe, const Rendered& r, const std::vector<std::string>& ids) {
   // A copy of the page that writes where the browser laid out each plot; the
   // attributes it sets change nothing on screen.
-  std::string page = *r.dir->read("report/report.html");
-  page.insert(page.rfind("</body>"),
-              "<script>for (const id of ['spectra', 'ratios']) { const b = "
-              "document.getElementById(id).getBoundingClientRect(); document.body.setAttribute('data-' + id, "
-              "[b.left, b.top, b.width].join(' ')); }</script>\n");
+  std::string page = *r.dir->read(fs::relative(r.page, r.dir->path()).string());
+  std::string list;
+  for (const std::string& id : ids) list += (list.empty() ? "'" : ", '") + id + "'";
+  page.insert(
+      page.rfind("</body>"),
+      "<script>for (const id of [" + list +
+          "]) { const b = "
+          "document.getElementById(id).getBoundingClientRect(); document.body.setAttribute('data-' + id, "
+          "[b.left, b.top + window.scrollY, b.width].join(' ')); }</script>\n");
   r.dir->write("probe.html", page);
   const fs::path probe = r.dir->path() / "probe.html", shot = r.dir->path() / "shot.png";
-  const std::vector<std::string> window = {"--window-size=1400,2400", "--hide-scrollbars"};
+  // Tall enough to hold the whole page, so every plot is on the screenshot.
+  const std::vector<std::string> window = {"--window-size=1400,12000", "--hide-scrollbars"};
   std::vector<std::string> dumpTask = window, shotTask = window;
   dumpTask.push_back("--dump-dom");
   shotTask.push_back("--screenshot=" + shot.string());
-  const auto dump = chromium(*exe_, probe, dumpTask);
+  const auto dump = chromium(exe, probe, dumpTask);
   ASSERT_EQ(dump.status, 0) << dump.stderrText;
-  ASSERT_EQ(chromium(*exe_, probe, shotTask).status, 0);
+  ASSERT_EQ(chromium(exe, probe, shotTask).status, 0);
   const std::optional<reporttest::Image> image = reporttest::decodePng(*r.dir->read("shot.png"));
   ASSERT_TRUE(image.has_value());
-  for (const char* id : {"spectra", "ratios"}) {
+  for (const std::string& id : ids) {
     SCOPED_TRACE(id);
     const std::string svg = svgElement(dump.stdoutText, id);
-    std::istringstream box(dump.stdoutText.substr(dump.stdoutText.find(std::string("data-") + id + "=\"") +
-                                                  std::string(id).size() + 7));
+    ASSERT_FALSE(svg.empty());
+    std::istringstream box(
+        dump.stdoutText.substr(dump.stdoutText.find("data-" + id + "=\"") + id.size() + 7));
     double left = 0.0, top = 0.0, width = 0.0;
     box >> left >> top >> width;
     const double scale = width / attribute(svg, "<svg", "width");
     ASSERT_GT(scale, 0.9) << "the plot does not take the page's width";
+    const double frameTop = attribute(svg, "<rect class=\"frame\"", "y");
+    const double frameBottom = frameTop + attribute(svg, "<rect class=\"frame\"", "height");
     std::vector<Point> target = polylinePoints(svg, "series target");
     if (target.size() == 2) {  // the ratio plot's unity: a straight line, probed along it
       const Point a = target[0], b = target[1];
@@ -244,6 +370,7 @@ TEST_F(ReportInBrowser, TargetIsVisibleWhereItRuns) {
       for (int k = 1; k < 40; ++k)
         target.push_back({a.x + (b.x - a.x) * k / 40.0, a.y + (b.y - a.y) * k / 40.0});
     }
+    std::erase_if(target, [&](const Point& p) { return p.y < frameTop + 1.0 || p.y > frameBottom - 1.0; });
     ASSERT_GT(target.size(), 10u);
     size_t black = 0;
     for (const Point& p : target) {
@@ -254,13 +381,27 @@ TEST_F(ReportInBrowser, TargetIsVisibleWhereItRuns) {
           if (x + dx < 0 || y + dy < 0 || x + dx >= image->width || y + dy >= image->height) continue;
           const auto& px =
               image->pixels[static_cast<size_t>(y + dy) * image->width + static_cast<size_t>(x + dx)];
-          found = found || px[0] + px[1] + px[2] < 150;
+          found = found || (px[0] + px[1] + px[2] < 150 && std::max({px[0], px[1], px[2]}) < 80);
         }
       black += found;
     }
     EXPECT_GE(black * 10, target.size() * 9)
         << black << " of " << target.size() << " target points show black";
   }
+}
+
+// The target is drawn last: on screen, the pixels where its line runs are its
+// black, not the red of the suite mean that lies beside it nor a motion's colour.
+TEST_F(ReportInBrowser, TargetIsVisibleWhereItRuns) {
+  expectTargetVisible(*exe_, reportOf("design-spectrum"), {"spectra", "ratios"});
+}
+
+// The same over the density's target and the pairs' plots, where RotD100 and
+// the components lie close to the target.
+TEST_F(ReportInBrowser, TargetIsVisibleInTheDensityAndPairPlots) {
+  expectTargetVisible(
+      *exe_, reportWith("design-spectrum", {}, {".", "--psd", "--psd-target", "rg1.60", "--components", "2"}),
+      {"psd", "rotd", "pair-1"});
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include "analysis/spectrum.h"
 #include "deckinspection/deck_load.h"
 #include "deckinspection/deck_summary.h"
+#include "deckinspection/deck_target.h"
 #include "problem/design_psd.h"
 #include "recordfiles/accres.h"
 #include "reportdata/report_data.h"
@@ -219,6 +220,67 @@ TEST(ReportComponents, PsdColumnsAreTheStrongMotionDensityAgainstTheTarget) {
   EXPECT_EQ(csvRows(*dir->read("report/psd.csv"))[1][1], "");
 }
 
+// A target density from a table covering exactly the band the density rule
+// checks, 0.3-24 Hz, as a power law S = c / f (exact in log-log): psd.csv's
+// target is that law inside, empty outside, whatever the deck's pga; the
+// rule's figure is the lowest ratio of psd.csv's columns over the band. A
+// table short of the band, or not a table, is refused before anything is written.
+TEST(ReportComponents, TargetDensityFromATable) {
+  const auto dir = reporttest::runExample("design-spectrum");
+  dir->write("psd.csv", "# c / f\nfrequency_hz,psd_cm2_s3\n0.3,200\n24,2.5\n");
+  const auto run =
+      runGmtool({"report", "--json", "--code", "srp3.7.1", "--psd-target", "psd.csv"}, dir->path());
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const Rows psd = csvRows(*dir->read("report/psd.csv"));
+  std::vector<double> lowest(2, INFINITY);
+  size_t inside = 0;
+  for (size_t i = 1; i < psd.size(); ++i) {
+    const double f = number(psd[i][0]);
+    if (f < 0.3 || f > 24.0) {
+      EXPECT_EQ(psd[i][1], "") << f;
+      continue;
+    }
+    ++inside;
+    // Both cells to 7 digits.
+    EXPECT_NEAR(number(psd[i][1]), 60.0 / f, 1.1e-6 * 60.0 / f) << f;
+    for (size_t m = 0; m < 2; ++m) lowest[m] = std::min(lowest[m], number(psd[i][2 + m]) / (60.0 / f));
+  }
+  EXPECT_GT(inside, 190u);
+  const nlohmann::json checks = nlohmann::json::parse(run.stdoutText)["checks"];
+  size_t found = 0;
+  for (const auto& c : checks) {
+    if (c["clause"] != "Appendix A") continue;
+    const size_t m = c["subject"] == "motion 1" ? 0 : 1;
+    EXPECT_NEAR(c["value"].get<double>(), lowest[m], 2e-6 * lowest[m]) << c.dump();
+    EXPECT_EQ(c["limit"], 0.8);
+    ++found;
+  }
+  EXPECT_EQ(found, 2u);
+
+  const struct {
+    const char* table;
+    const char* message;
+  } bad[] = {
+      {"frequency_hz,psd_cm2_s3\n0.3,200\n23.9,2.5\n",
+       "gmtool report: short.csv:3: the density runs from 0.3 to 23.9 Hz"},
+      {"frequency_hz,psd_cm2_s3\n0.31,200\n24,2.5\n",
+       "gmtool report: short.csv:2: the density runs from 0.31 to 24 Hz"},
+      {"frequency_hz,psd\n0.3,200\n24,2.5\n", "gmtool report: short.csv:1: unknown column \"psd\""},
+  };
+  for (const auto& b : bad) {
+    dir->write("short.csv", b.table);
+    const auto refused =
+        runGmtool({"report", "--code", "srp3.7.1", "--psd-target", "short.csv", "--out", "r2"}, dir->path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.stderrText.starts_with(b.message)) << refused.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(dir->path() / "r2"));
+  }
+  const auto unknown = runGmtool({"report", "--psd-target", "rg1.6", "--out", "r2"}, dir->path());
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.stderrText.find("neither a known density (rg1.60) nor a table (FILE.csv)"),
+            std::string::npos);
+}
+
 // The design-spectrum deck with `motions` motions and an envelope level of
 // `level` s (its rise is 2 s, its duration 20 s).
 std::unique_ptr<testsupport::ScratchDir> runVariant(int motions, double level) {
@@ -409,6 +471,68 @@ std::vector<std::vector<std::string>> pageRows(const std::string& html, const st
 
 // With --code the page's checks are the codes' checks the verdict follows,
 // row for row those of the JSON, and the generic checks are not shown.
+// srp3.7.1 judges each spectrum on its own grid, 100 frequencies per decade
+// over 0.1-50 Hz kept to where the target runs, whatever the report's grid:
+// the same checks with and without --dense, their figures recomputed here on
+// that grid from the records.
+TEST(ReportComponents, RecordByRecordCodesJudgeTheGridTheyName) {
+  const auto dir = runVariant(2, 10.0);
+  const auto plain = runGmtool({"report", "--json", "--code", "srp3.7.1"}, dir->path());
+  const auto dense =
+      runGmtool({"report", "--json", "--code", "srp3.7.1", "--dense", "--out", "d"}, dir->path());
+  ASSERT_EQ(plain.status, 0) << plain.stderrText;
+  ASSERT_EQ(dense.status, 0) << dense.stderrText;
+  const nlohmann::json a = nlohmann::json::parse(plain.stdoutText)["checks"],
+                       b = nlohmann::json::parse(dense.stdoutText)["checks"];
+  EXPECT_EQ(a, b);
+
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "DATA");
+  const groundsim::MotionProblem& p = *deck.problem;
+  const int intervals = 270;  // ceil(100 log10(50 / 0.1))
+  std::vector<double> periods;
+  for (int k = intervals; k >= 0; --k) {
+    const double t = 1.0 / (0.1 * std::pow(500.0, static_cast<double>(k) / intervals));
+    if (t >= p.xresp(1) && t <= p.xresp(p.nresp)) periods.push_back(t);
+  }
+  const std::vector<double> target = deckinspection::targetPsa(deck, periods);
+  const auto records = motionsOf(*dir, 2);
+  for (size_t m = 0; m < 2; ++m) {
+    const auto spectrum = analysis::responseSpectrum(records[m], kDt, periods, kDamping);
+    double lowest = INFINITY, highest = 0.0;
+    int run = 0, longest = 0;
+    for (size_t i = 0; i < periods.size(); ++i) {
+      const double r = spectrum[i].psa / kGravity / target[i];
+      lowest = std::min(lowest, r);
+      highest = std::max(highest, r);
+      run = r < 1.0 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const std::string subject = "motion " + std::to_string(m + 1);
+    for (const auto& c : a) {
+      if (c["subject"] != subject) continue;
+      const std::string rule = c["rule"];
+      if (rule.starts_with("lowest spectrum")) {
+        EXPECT_NEAR(c["value"].get<double>(), lowest, 1e-9);
+      }
+      if (rule.starts_with("highest spectrum")) {
+        EXPECT_NEAR(c["value"].get<double>(), highest, 1e-9);
+      }
+      if (rule.starts_with("most adjacent")) {
+        EXPECT_EQ(c["value"].get<double>(), longest);
+      }
+    }
+  }
+  // Where the target stops short of 0.1-50 Hz (here 0.03-5 s), the gap to
+  // the band's end is the widest the points-per-decade rule finds.
+  const double widest = std::max(10.0 / periods.back(), 50.0 * periods.front());
+  ASSERT_GT(widest, std::pow(10.0, 0.01));
+  for (const auto& c : a)
+    if (c["rule"].get<std::string>().starts_with("spectrum points per decade")) {
+      EXPECT_NEAR(c["value"].get<double>(), 1.0 / std::log10(widest), 1e-9);
+      EXPECT_EQ(c["outcome"], "fail");
+    }
+}
+
 TEST(ReportComponents, PageListsTheChecksTheVerdictFollows) {
   const auto dir = runVariant(4, 10.0);
   const auto run = runGmtool(

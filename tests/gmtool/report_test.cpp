@@ -280,6 +280,46 @@ TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
   EXPECT_EQ(nlohmann::json::parse(json.stdoutText)["motions"].size(), static_cast<size_t>(kMotions));
 }
 
+// Beyond ten motions the densities, the pairs and the seed keep the page's
+// large-suite form: one grey layer per plot, the worst three in colour.
+TEST(Report, LargeSuitesDrawTheDensitiesPairsAndSeedAsLayers) {
+  constexpr int kMotions = 60, kSamples = 2001;
+  testsupport::ScratchDir dir;
+  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  const std::string counts = "    1    5    2   50   20    0";
+  data.replace(data.find(counts), counts.size(), "    1    5   60   50   20    0");
+  dir.write("DATA", data);
+  std::vector<recordfiles::Motion> motions;
+  for (int m = 0; m < kMotions; ++m) {
+    recordfiles::Motion a(kSamples);
+    for (size_t i = 0; i < a.size(); ++i)
+      a[i] = 100.0 * std::sin(0.05 * static_cast<double>(i) * (1 + m % 7)) * (1.0 + 0.01 * m);
+    motions.push_back(std::move(a));
+  }
+  dir.write("ACCRES", recordfiles::formatAccres(motions));
+  // The run as its own seed: what is drawn, not what it shows, is checked here.
+  const auto run = runGmtool({"report", "--psd", "--components", "2", "--seed", "."}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string page = *dir.read("report/report.html");
+  const auto count = [&](const std::string& in, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+    return n;
+  };
+  const auto plot = [&](const std::string& id) {
+    const size_t at = page.find("<svg id=\"" + id + "\"");
+    return at == std::string::npos ? std::string() : page.substr(at, page.find("</svg>", at) - at);
+  };
+  EXPECT_EQ(count(plot("psd"), "<path class=\"layer motions\""), 1u);
+  EXPECT_EQ(count(plot("psd"), "class=\"series motion\""), 3u);
+  EXPECT_EQ(count(plot("rotd"), "<path class=\"layer pairs\""), 1u);
+  EXPECT_EQ(count(plot("rotd"), "class=\"series pair\""), 3u);
+  EXPECT_EQ(count(page, "<svg id=\"pair-"), 3u);  // of 30 pairs
+  EXPECT_EQ(count(plot("seed-spectra"), "<path class=\"layer motions\""), 1u);
+  EXPECT_EQ(count(plot("seed-spectra"), "class=\"series seed\""), 3u);
+  EXPECT_EQ(count(page, "<section class=\"motion seed\""), 3u);
+}
+
 // A large suite's legend names the layer and the worst motions, not each
 // motion: 120 motions leave every plot taller than its legend.
 TEST(Report, LegendOfALargeSuiteStaysShorterThanItsPlot) {
@@ -395,6 +435,12 @@ TEST(Report, HelpGivesEveryOptionAndItsDefault) {
       {"--matched", "", "spectrally matched"},
       {"--psd", "", "psd.csv"},
       {"--psd-target", "", "rg1.60"},
+      {"--records", "", "PEER AT2"},
+      {"--units", "", "g, m/s2 or cm/s2"},
+      {"--dt", "", "one value a line"},
+      {"--target", "", "PROBLEM.toml"},
+      {"--damping", "", "the table's one damping"},
+      {"--seed", "", "refined from"},
   };
   helptext::expectDescribed(run.stdoutText, options);
 }

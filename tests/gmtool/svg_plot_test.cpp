@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,6 +108,93 @@ TEST(SvgPlot, LayerIsOnePathOfThinnedCurvesUnderTheSeries) {
   // The frame is 1100 px wide: 22 columns of 50 px, two points each, per curve.
   EXPECT_LE(count(path, ","), 100u * 2u * 23u);
   EXPECT_GE(count(path, ","), 100u * 2u * 21u);
+}
+
+// The cells (column, row) of the plotting area that a coverage layer's path
+// strokes: "M x,y V y" runs of 1 px columns, x at the column's middle.
+using Cells = std::set<std::pair<int, int>>;
+Cells strokedCells(const std::string& svg, double left, double top) {
+  const std::string start = "class=\"layer motions\" d=\"";
+  const size_t d = svg.find(start) + start.size();
+  std::istringstream path(svg.substr(d, svg.find('"', d) - d));
+  Cells cells;
+  char m, comma, v;
+  for (double x, y0, y1; path >> m >> x >> comma >> y0 >> v >> y1;)
+    for (int r = static_cast<int>(y0 - top); r < static_cast<int>(y1 - top); ++r)
+      cells.insert({static_cast<int>(std::floor(x - left)), r});
+  return cells;
+}
+
+// The cells the same curves pass through, found apart from the plotter: each
+// segment sampled every 1/64 px and at every column edge it crosses.
+Cells sampledCells(const std::vector<std::vector<double>>& curves, const std::vector<double>& x, double width,
+                   double height) {
+  Cells cells;
+  const auto mark = [&](double px, double py) {
+    if (px >= 0.0 && px < width && py >= 0.0 && py < height)
+      cells.insert({static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py))});
+  };
+  for (const std::vector<double>& y : curves)
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+      if (!std::isfinite(y[i]) || !std::isfinite(y[i + 1])) continue;
+      // x on 0..1, y on -1..1 (up), in px from the area's corner as the plotter rounds them
+      const auto toX = [&](double v) { return (76.0 + v * width) - 76.0; };
+      const auto toY = [&](double v) { return (30.0 + height - (v + 1.0) / 2.0 * height) - 30.0; };
+      const double xa = toX(x[i]), xb = toX(x[i + 1]), ya = toY(y[i]), yb = toY(y[i + 1]);
+      const auto at = [&](double px) { return ya + (yb - ya) * (px - xa) / (xb - xa); };
+      for (double px = xa; px < xb; px += 1.0 / 64.0) mark(px, at(px));
+      for (double edge = std::ceil(xa); edge <= xb; ++edge) mark(edge, at(edge)), mark(edge - 1e-9, at(edge));
+      mark(xb, yb);
+    }
+  return cells;
+}
+
+// A coverage layer strokes the pixels its curves pass through, clipped to the
+// plotting area and broken where a curve is, whatever the number of curves
+// over the same pixels and of threads.
+TEST(SvgPlot, CoverageLayerStrokesThePixelsItsCurvesPassThrough) {
+  gmtool::svg::Plot p;
+  p.id = "p";
+  p.height = 182.0;  // a frame of 1100 x 100 px, without a legend
+  p.x = {Scale::linear, "t", 0.0, 1.0};
+  p.y = {Scale::linear, "y", -1.0, 1.0};
+  std::vector<double> x(3001);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i) / 3000.0;
+  std::vector<std::vector<double>> curves;
+  for (double f : {3.0, 40.0, 900.0}) {  // smooth, steep, and many crossings per column
+    std::vector<double> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) y[i] = 0.8 * std::sin(f * x[i]) + (f > 100.0 ? 0.0 : 0.1);
+    curves.push_back(y);
+  }
+  std::vector<double> beyond(x.size()), broken(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    beyond[i] = 1.5 * std::cos(7.0 * x[i]);  // leaves the area at the top and the bottom
+    broken[i] = x[i] > 0.4 && x[i] < 0.6 ? std::nan("") : -0.5;
+  }
+  curves.push_back(beyond);
+  curves.push_back(broken);
+  const auto layer = [&](size_t copies, int jobs) {
+    gmtool::svg::Plot q = p;
+    gmtool::svg::Layer l{"layer motions", "", "#c8c8c8", 1.0, 1.0, {x}, {}};
+    for (size_t k = 0; k < copies; ++k)
+      for (const std::vector<double>& y : curves) l.y.push_back(y);
+    l.coverage = true;
+    l.jobs = jobs;
+    q.layers.push_back(l);
+    return gmtool::svg::render(q);
+  };
+  const std::string svg = layer(1, 1);
+  const Cells stroked = strokedCells(svg, 76.0, 30.0);
+  const Cells sampled = sampledCells(curves, x, 1100.0, 100.0);
+  Cells onlyStroked, onlySampled;
+  std::set_difference(stroked.begin(), stroked.end(), sampled.begin(), sampled.end(),
+                      std::inserter(onlyStroked, onlyStroked.end()));
+  std::set_difference(sampled.begin(), sampled.end(), stroked.begin(), stroked.end(),
+                      std::inserter(onlySampled, onlySampled.end()));
+  EXPECT_TRUE(onlyStroked.empty()) << testing::PrintToString(onlyStroked);
+  EXPECT_TRUE(onlySampled.empty()) << testing::PrintToString(onlySampled);
+  EXPECT_GT(stroked.size(), 5000u);
+  EXPECT_EQ(layer(200, 6), svg);  // 1000 curves over the same pixels draw the same path
 }
 
 TEST(SvgPlot, LegendFlowsInRowsAsWideAsThePlot) {

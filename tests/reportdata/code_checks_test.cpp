@@ -17,6 +17,7 @@
 
 #include "analysis/spectrum.h"
 #include "reportdata/acceptance.h"
+#include "reportdata/code_rules.h"
 
 namespace {
 
@@ -345,6 +346,73 @@ TEST(NuclearChecks, RefusesFactsThatDoNotFit) {
     change(f);
     EXPECT_THROW(reportdata::srpChecks(f, reportdata::srpRules()), std::invalid_argument);
   }
+}
+
+// The grid the rules name: 100 log-spaced frequencies per decade from 0.1 Hz
+// to 50 Hz, or to the Nyquist frequency when lower, both ends on it; periods
+// ascending.
+TEST(NuclearChecks, TheirGridRunsOverTheBandTheyName) {
+  for (const auto& [dt, highHz] : {std::pair{0.01, 50.0}, std::pair{0.005, 50.0}, std::pair{0.0125, 40.0}}) {
+    SCOPED_TRACE(dt);
+    const std::vector<double> t = reportdata::nuclearGrid(reportdata::srpRules(), dt);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t.front(), 1.0 / highHz);
+    EXPECT_EQ(t.back(), 10.0);
+    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+    // The fewest intervals that keep 100 per decade: ceil(100 log10(f_hi / 0.1)).
+    EXPECT_EQ(t.size(), static_cast<size_t>(std::ceil(100.0 * std::log10(highHz / 0.1) - 1e-9)) + 1);
+    EXPECT_GE(reportdata::pointsPerDecade(t, 0.1, highHz), 100.0);
+  }
+}
+
+// Given spectra on their own grid, the rules judge those, whatever the
+// report's periods: a coarse report grid with no dip passes the ratio rules
+// and fails the density of points; the own grid finds the dip between the
+// report's periods and has the points.
+TEST(NuclearChecks, JudgeTheSpectraOnTheirOwnGridWhenGiven) {
+  SuiteFacts f = nuclearSuite();
+  setGrid(f, analysis::logSpacedPeriods(0.02, 10.0, 10), 2);
+  const auto coarse = reportdata::srpChecks(f, reportdata::srpRules());
+  EXPECT_EQ(find(coarse, "spectrum points per decade", "suite")->outcome, Outcome::fail);
+  EXPECT_EQ(find(coarse, "lowest spectrum", "motion 2")->outcome, Outcome::pass);
+
+  reportdata::GridSpectra own;
+  own.periods = reportdata::nuclearGrid(reportdata::srpRules(), f.dt);
+  own.target.assign(own.periods.size(), 1.0);
+  own.psa.assign(2, std::vector<double>(own.periods.size(), 1.0));
+  // Nine points in a row just below 0.9, then one on it: ten below the target.
+  for (size_t i = 0; i < 9; ++i) own.psa[1][121 + i] = 0.9 * (1 - kMargin);
+  own.psa[1][130] = 0.95;
+  f.nuclearSpectra = own;
+  const auto checks = reportdata::srpChecks(f, reportdata::srpRules());
+  const CodeCheck* lowest = find(checks, "lowest spectrum", "motion 2");
+  ASSERT_NE(lowest, nullptr);
+  EXPECT_EQ(lowest->outcome, Outcome::fail);
+  EXPECT_DOUBLE_EQ(lowest->value, 0.9 * (1 - kMargin));
+  EXPECT_EQ(*lowest->period, own.periods[121]);
+  EXPECT_EQ(find(checks, "most adjacent points below", "motion 2")->value, 10.0);
+  EXPECT_EQ(find(checks, "most adjacent points below", "motion 2")->outcome, Outcome::fail);
+  EXPECT_EQ(find(checks, "spectrum points per decade", "suite")->outcome, Outcome::pass);
+  EXPECT_EQ(find(checks, "lowest spectrum", "motion 1")->outcome, Outcome::pass);
+
+  // A grid the target covers only from 0.2 Hz up leaves a gap at the band's
+  // low end: the density of points fails with the gap's figure.
+  reportdata::GridSpectra part = own;
+  const auto from = std::find_if(part.periods.begin(), part.periods.end(), [](double t) { return t > 5.0; });
+  const size_t kept = static_cast<size_t>(from - part.periods.begin());
+  part.periods.resize(kept);
+  part.target.resize(kept);
+  for (auto& psa : part.psa) psa.resize(kept);
+  f.nuclearSpectra = part;
+  const CodeCheck* points =
+      find(reportdata::srpChecks(f, reportdata::srpRules()), "spectrum points", "suite");
+  EXPECT_EQ(points->outcome, Outcome::fail);
+  EXPECT_DOUBLE_EQ(points->value, 1.0 / std::log10(10.0 / part.periods.back()));
+
+  // Spectra on their grid must fit it.
+  f.nuclearSpectra = own;
+  f.nuclearSpectra->psa[0].pop_back();
+  EXPECT_THROW(reportdata::srpChecks(f, reportdata::srpRules()), std::invalid_argument);
 }
 
 // --- the generic checks in the same form --------------------------------------

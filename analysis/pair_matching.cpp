@@ -1,0 +1,235 @@
+#include "analysis/pair_matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/ratio_extrema.h"
+#include "analysis/spectrum.h"
+
+namespace analysis {
+namespace {
+
+// After the first iteration each component is matched to its own target
+// within this share of the pair's tolerance: the pair's measure is not the
+// components' spectra scaled (its peak lies at another time and angle), so
+// a component left at the edge of its tolerance leaves the measure there or
+// beyond, and one already within would not move at all.
+constexpr double kComponentShare = 0.5;
+constexpr int kLaterIterations = 2;
+
+// Calls body(damping, indices) once per damping of the points, with the
+// indices of its points in their order.
+template <class Body>
+void forEachDamping(std::span<const MatchPoint> points, Body body) {
+  std::vector<bool> done(points.size(), false);
+  for (size_t first = 0; first < points.size(); ++first) {
+    if (done[first]) continue;
+    std::vector<size_t> group;
+    for (size_t i = first; i < points.size(); ++i)
+      if (!done[i] && points[i].damping == points[first].damping) group.push_back(i), done[i] = true;
+    body(points[first].damping, group);
+  }
+}
+
+// The pair's spectra at every point, in the points' order.
+std::vector<RotDPoint> spectraAt(const ComponentRecord& h1, const ComponentRecord& h2,
+                                 std::span<const MatchPoint> points) {
+  std::vector<RotDPoint> out(points.size());
+  forEachDamping(points, [&](double damping, const std::vector<size_t>& group) {
+    std::vector<double> periods;
+    for (size_t i : group) periods.push_back(points[i].period);
+    const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+    for (size_t k = 0; k < group.size(); ++k) out[group[k]] = spectra[k];
+  });
+  return out;
+}
+
+// Each component's target: its own peak times the correction target /
+// measure that the pair needs at the point.
+struct ComponentTargets {
+  std::vector<MatchPoint> h1, h2;
+};
+
+ComponentTargets componentTargets(const ComponentRecord& h1, const ComponentRecord& h2,
+                                  std::span<const MatchPoint> points, PairMeasure measure) {
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  ComponentTargets t;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const double correction = points[i].target / measureOf(spectra[i], measure);
+    t.h1.push_back({points[i].period, points[i].damping, spectra[i].h1 * correction});
+    t.h2.push_back({points[i].period, points[i].damping, spectra[i].h2 * correction});
+  }
+  return t;
+}
+
+double worstAtPoints(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const MatchPoint> points,
+                     PairMeasure measure) {
+  const std::vector<double> m = pairMeasureAt(h1, h2, points, measure);
+  double worst = 0.0;
+  for (size_t i = 0; i < points.size(); ++i)
+    worst = std::max(worst, std::fabs(m[i] / points[i].target - 1.0));
+  return worst;
+}
+
+// Joins the points of `found` whose oscillator is not among `points` yet.
+void join(std::vector<MatchPoint>& points, const std::vector<MatchPoint>& found) {
+  for (const MatchPoint& f : found) {
+    const bool known = std::any_of(points.begin(), points.end(), [&](const MatchPoint& p) {
+      return p.period == f.period && p.damping == f.damping;
+    });
+    if (!known) points.push_back(f);
+  }
+}
+
+// The settings of one component's step: the first, from the seed, a whole
+// match at the pair's tolerance; each after it a short one (kLaterIterations
+// adjustments a pass) within kComponentShare of it, so that the pair's
+// measure is corrected at every outer iteration, as the method steps.
+MatchSettings componentSettings(const MatchSettings& pair, int round) {
+  MatchSettings s = pair;
+  if (round > 0) {
+    s.tolerance *= kComponentShare;
+    s.maxIterations = std::min(s.maxIterations, kLaterIterations);
+  }
+  return s;
+}
+
+// The worst misfit of a state over the points and, where the points are
+// met, over the band too; the extrema outside the tolerance.
+struct Judged {
+  double worst;
+  std::vector<MatchPoint> outside;
+};
+
+// The ratio of the measure to the target at the periods, at one damping.
+std::vector<double> ratiosAt(const ComponentRecord& h1, const ComponentRecord& h2,
+                             std::span<const double> periods, double damping, const MatchBand& band,
+                             PairMeasure measure) {
+  const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+  std::vector<double> ratios(periods.size());
+  for (size_t i = 0; i < periods.size(); ++i)
+    ratios[i] = measureOf(spectra[i], measure) / band.target(periods[i], damping);
+  return ratios;
+}
+
+// The search of ratio_extrema.h narrows each extremum of the scan on its
+// two scan intervals; at the band's scan density (1000 periods a decade) a
+// narrowed extremum lay at most 0.0048 beyond its nearest scan value on
+// unmatched recorded pairs (El Centro and a synthetic record, RotD50 and
+// RotD100, 0.05-3 s), so only the extrema within kNarrowMargin of a bound
+// can pass it and only those are narrowed: the rotated peaks cost 180
+// angles a period.
+constexpr double kNarrowMargin = 0.01;
+
+// The band's extrema that may lie below `low` or above `high`, each
+// narrowed; the lowest and highest also over the scan.
+BandExtremes narrowedExtremes(const ComponentRecord& h1, const ComponentRecord& h2, const MatchBand& band,
+                              PairMeasure measure, const std::optional<std::pair<double, double>>& bounds) {
+  if (band.dampings.empty() || !band.target)
+    throw std::invalid_argument("the band needs a damping and a target");
+  const std::vector<double> scan = logSpacedPeriods(band.first, band.last, band.perDecade);
+  BandExtremes out;
+  bool first = true;
+  for (const double damping : band.dampings) {
+    const std::vector<double> r = ratiosAt(h1, h2, scan, damping, band, measure);
+    const auto [lowest, highest] = std::minmax_element(r.begin(), r.end());
+    const double low = bounds ? bounds->first : *lowest, high = bounds ? bounds->second : *highest;
+    const auto keep = [&](const BandExtremum& e) {
+      if (first || e.ratio < out.lowest.ratio) out.lowest = e;
+      if (first || e.ratio > out.highest.ratio) out.highest = e;
+      first = false;
+    };
+    keep({scan[static_cast<size_t>(lowest - r.begin())], damping, *lowest});
+    keep({scan[static_cast<size_t>(highest - r.begin())], damping, *highest});
+    const RatioAt ratioAt = [&](std::span<const double> periods) {
+      return ratiosAt(h1, h2, periods, damping, band, measure);
+    };
+    // Every candidate with its two scan neighbours, in one scan of their
+    // union: a candidate stays an extremum of it (its neighbours are its
+    // own), so one search narrows them all in one batch a round; brackets
+    // across the gaps between candidates only add true values of the ratio.
+    std::vector<bool> near(scan.size(), false);
+    for (size_t i = 0; i < scan.size(); ++i) {
+      const bool minimum = (i == 0 || r[i] <= r[i - 1]) && (i + 1 == scan.size() || r[i] <= r[i + 1]);
+      const bool maximum = (i == 0 || r[i] >= r[i - 1]) && (i + 1 == scan.size() || r[i] >= r[i + 1]);
+      if (!(minimum && r[i] <= low + kNarrowMargin) && !(maximum && r[i] >= high - kNarrowMargin)) continue;
+      for (size_t k = i == 0 ? 0 : i - 1; k <= std::min(i + 1, scan.size() - 1); ++k) near[k] = true;
+    }
+    std::vector<double> candidates;
+    for (size_t i = 0; i < scan.size(); ++i)
+      if (near[i]) candidates.push_back(scan[i]);
+    if (candidates.empty()) continue;
+    const RatioExtrema e = findRatioExtrema(ratioAt, candidates);
+    for (const std::vector<RatioPoint>* found : {&e.minima, &e.maxima})
+      for (const RatioPoint& p : *found) {
+        out.extrema.push_back({p.period, damping, p.ratio});
+        keep(out.extrema.back());
+      }
+  }
+  out.worst = std::max(std::fabs(out.lowest.ratio - 1.0), std::fabs(out.highest.ratio - 1.0));
+  return out;
+}
+
+Judged judge(std::span<const double> a1, std::span<const double> a2, double dt,
+             std::span<const MatchPoint> points, const MatchBand& band, double tolerance,
+             PairMeasure measure) {
+  const std::vector<double> w1 = asWritten(a1, band.quantum), w2 = asWritten(a2, band.quantum);
+  const ComponentRecord h1{w1, dt}, h2{w2, dt};
+  const double atPoints = worstAtPoints(h1, h2, points, measure);
+  if (atPoints > tolerance) return {atPoints, {}};
+  const BandExtremes extremes =
+      narrowedExtremes(h1, h2, band, measure, std::pair{1.0 - tolerance, 1.0 + tolerance});
+  return {std::max(atPoints, extremes.worst), pointsOutside(extremes, band, tolerance)};
+}
+
+}  // namespace
+
+double measureOf(const RotDPoint& p, PairMeasure measure) {
+  return measure == PairMeasure::rotd100 ? p.rotd100 : p.rotd50;
+}
+
+std::vector<double> pairMeasureAt(const ComponentRecord& h1, const ComponentRecord& h2,
+                                  std::span<const MatchPoint> points, PairMeasure measure) {
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  std::vector<double> out;
+  out.reserve(spectra.size());
+  for (const RotDPoint& p : spectra) out.push_back(measureOf(p, measure));
+  return out;
+}
+
+BandExtremes pairBandExtremes(const ComponentRecord& h1, const ComponentRecord& h2, const MatchBand& band,
+                              PairMeasure measure) {
+  return narrowedExtremes(h1, h2, band, measure, std::nullopt);
+}
+
+PairMatchResult matchPair(std::span<const double> h1, std::span<const double> h2, double dt,
+                          std::span<const MatchPoint> points, const MatchBand& band,
+                          const PairSettings& settings, PairMeasure measure) {
+  requireSameSampling({h1, dt}, {h2, dt});
+  const double tolerance = settings.h1.tolerance;
+  std::vector<MatchPoint> solved(points.begin(), points.end());
+  std::vector<double> a1(h1.begin(), h1.end()), a2(h2.begin(), h2.end());
+  PairMatchResult best;
+  int spent1 = 0, spent2 = 0;
+  for (int round = 0; round < kPairRounds; ++round) {
+    const ComponentTargets targets = componentTargets({a1, dt}, {a2, dt}, solved, measure);
+    MatchResult r1 = matchSpectrum(a1, dt, targets.h1, componentSettings(settings.h1, round));
+    MatchResult r2 = matchSpectrum(a2, dt, targets.h2, componentSettings(settings.h2, round));
+    spent1 += r1.iterations, spent2 += r2.iterations;
+    r1.iterations = spent1, r2.iterations = spent2;
+    const Judged j = judge(r1.acc, r2.acc, dt, solved, band, tolerance, measure);
+    a1 = r1.acc, a2 = r2.acc;
+    if (round == 0 || j.worst < best.worst) best = {std::move(r1), std::move(r2), round + 1, false, j.worst};
+    if (best.worst <= tolerance) break;
+    join(solved, j.outside);
+  }
+  best.converged = best.worst <= tolerance;
+  best.h1.converged = best.h2.converged = best.converged;
+  best.h1.worst = best.h2.worst = best.worst;
+  return best;
+}
+
+}  // namespace analysis

@@ -1,0 +1,95 @@
+#include "analysis/pulse_window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "analysis/match_constraints.h"
+
+namespace analysis {
+
+PulseWindow pulseWindow(double period, double factor) {
+  if (!(period > 0.0)) throw std::invalid_argument("the pulse period must be positive");
+  if (!(factor > 1.0)) throw std::invalid_argument("the pulse window's factor must exceed 1");
+  return {period / factor, period * factor};
+}
+
+bool insideWindow(const PulseWindow& w, double period) { return period > w.lo && period < w.hi; }
+
+std::vector<MatchPoint> pointsOutsideWindow(std::span<const MatchPoint> points, const PulseWindow& w) {
+  std::vector<MatchPoint> kept;
+  for (const MatchPoint& p : points)
+    if (!insideWindow(w, p.period)) kept.push_back(p);
+  return kept;
+}
+
+std::vector<MatchBand> bandsOutsideWindow(const MatchBand& band, const PulseWindow& w) {
+  std::vector<MatchBand> parts;
+  if (band.first <= w.lo) {
+    parts.push_back(band);
+    parts.back().last = std::min(band.last, w.lo);
+  }
+  if (band.last >= w.hi) {
+    parts.push_back(band);
+    parts.back().first = std::max(band.first, w.hi);
+  }
+  return parts;
+}
+
+BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<const MatchBand> bands) {
+  if (bands.empty()) throw std::invalid_argument("no band to search");
+  BandExtremes all = bandExtremes(acc, dt, bands.front());
+  for (const MatchBand& band : bands.subspan(1)) {
+    const BandExtremes e = bandExtremes(acc, dt, band);
+    if (e.lowest.ratio < all.lowest.ratio) all.lowest = e.lowest;
+    if (e.highest.ratio > all.highest.ratio) all.highest = e.highest;
+    all.extrema.insert(all.extrema.end(), e.extrema.begin(), e.extrema.end());
+    all.worst = std::max(all.worst, e.worst);
+  }
+  return all;
+}
+
+namespace {
+
+// As the rounds of matchSpectrumChecked: from a record that is close
+// already, half steps and short passes, so that closing the last dips adds
+// little energy.
+MatchSettings continuedSettings(const MatchSettings& settings) {
+  MatchSettings continued = settings;
+  continued.relaxation *= 0.5;
+  continued.maxIterations = std::min(settings.maxIterations, 10);
+  return continued;
+}
+
+}  // namespace
+
+MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchBand> bands, const MatchSettings& settings) {
+  if (bands.empty()) throw std::invalid_argument("no band to search");
+  matching::SolvedPoints solved(points);
+  MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
+  if (!current.converged) return current;
+  const MatchSettings continued = continuedSettings(settings);
+  MatchResult best;
+  for (int round = 0;; ++round) {
+    const std::vector<double> written = asWritten(current.acc, bands.front().quantum);
+    // Each band's extrema become points of that band alone (pointsOutside
+    // keeps its neighbours within it).
+    std::vector<BandExtremes> extremes;
+    double worst = worstDeviation(written, dt, solved.points());
+    for (const MatchBand& band : bands) {
+      extremes.push_back(bandExtremes(written, dt, band));
+      worst = std::max(worst, extremes.back().worst);
+    }
+    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+    for (size_t b = 0; b < bands.size(); ++b)
+      solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
+    const int spent = current.iterations;
+    current = matchSpectrum(current.acc, dt, solved.points(), continued);
+    current.iterations += spent;
+  }
+  best.converged = best.worst <= settings.tolerance;
+  return best;
+}
+
+}  // namespace analysis

@@ -1,0 +1,52 @@
+// Spectral matching that keeps a near-fault record's velocity pulse: the
+// target is matched at every period of the band except a window around the
+// pulse's period, so that no wavelet of the pulse's own periods is added and
+// the pulse keeps its peak velocity, period and shape. Near-fault design
+// asks for that (matching is not to remove the forward-directivity pulse);
+// inside the window the spectrum is the pulse's, above the target as a
+// pulse-like record's is.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/match_band.h"
+#include "analysis/spectral_matching.h"
+
+namespace analysis {
+
+// The periods left unmatched: (period / factor, period * factor), open.
+struct PulseWindow {
+  double lo = 0.0, hi = 0.0;  // s
+};
+
+// Throws std::invalid_argument unless period > 0 and factor > 1.
+PulseWindow pulseWindow(double period, double factor);
+
+bool insideWindow(const PulseWindow& w, double period);
+
+// The points whose periods lie outside the window.
+std::vector<MatchPoint> pointsOutsideWindow(std::span<const MatchPoint> points, const PulseWindow& w);
+
+// The band's parts outside the window: none, one or two bands of the same
+// target, scan and dampings.
+std::vector<MatchBand> bandsOutsideWindow(const MatchBand& band, const PulseWindow& w);
+
+// The extremes of the ratio over several bands together: the lowest and
+// highest over all, every extremum of each. Throws std::invalid_argument
+// for no bands.
+BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<const MatchBand> bands);
+
+// matchSpectrumChecked over several bands: matchSpectrum on the points and,
+// once that converges, rounds in which the extrema outside the tolerance in
+// each band join the points (held within that band) and matching continues
+// from the current record at half steps (at most 10 adjustments a pass), for
+// at most kCheckRounds rounds. Its rounds run matchSpectrum's four passes
+// where matchSpectrumChecked's run the two that weigh the energy, the only
+// ones its interface offers. The state kept has the smallest worst misfit over the
+// points and the bands; converged means that is within the tolerance.
+// Throws as matchSpectrum, and std::invalid_argument for no bands.
+MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 std::span<const MatchBand> bands, const MatchSettings& settings);
+
+}  // namespace analysis

@@ -1,0 +1,98 @@
+// Pairs matched in their RotD100 spectrum against their components matched
+// alone: `pair_bench [--tolerance P] RUN...`, each RUN a run folder (DATA,
+// ACCRES) whose first two motions are a pair. For each: the one-core time
+// of matching each component alone as gmtool refine does
+// (matchSpectrumChecked), of matching the pair (matchPair), whether the
+// pair converged, and, measured independently, the RotD100 ratio range of
+// the matched pair on 100 periods per decade from the records rotated
+// explicitly at every angle.
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "analysis/match_band.h"
+#include "analysis/pair_matching.h"
+#include "analysis/spectrum.h"
+#include "deckinspection/deck_target.h"
+#include "gmtool/refine_job.h"
+
+namespace {
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::vector<double> rotated(const std::vector<double>& a1, const std::vector<double>& a2, size_t deg) {
+  const double rad = static_cast<double>(deg) * std::numbers::pi / 180.0;
+  std::vector<double> r(a1.size());
+  for (size_t i = 0; i < r.size(); ++i) r[i] = a1[i] * std::cos(rad) + a2[i] * std::sin(rad);
+  return r;
+}
+
+// The lowest and highest RotD100 / target of the explicitly rotated pair.
+std::pair<double, double> rotatedRange(const std::vector<double>& a1, const std::vector<double>& a2,
+                                       double dt, const analysis::MatchBand& band) {
+  const double damping = band.dampings.front();
+  const std::vector<double> periods = analysis::logSpacedPeriods(band.first, band.last, 100);
+  std::vector<double> rotd100(periods.size(), 0.0);
+  for (size_t a = 0; a < analysis::kRotationAngles; ++a) {
+    const auto s = analysis::responseSpectrum(rotated(a1, a2, a), dt, periods, damping);
+    for (size_t j = 0; j < periods.size(); ++j) rotd100[j] = std::max(rotd100[j], s[j].sd);
+  }
+  double lo = 1e9, hi = 0.0;
+  for (size_t j = 0; j < periods.size(); ++j) {
+    const double r = rotd100[j] / band.target(periods[j], damping);
+    lo = std::min(lo, r), hi = std::max(hi, r);
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double tolerance = 0.05;
+  std::vector<std::string> runs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--tolerance" && i + 1 < argc)
+      tolerance = std::stod(argv[++i]) / 100.0;
+    else
+      runs.push_back(a);
+  }
+  std::printf("run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max\n");
+  for (const std::string& run : runs) {
+    gmtool::RefineOptions o;
+    o.dir = run;
+    o.out = std::filesystem::path(run) / "pair-bench-unused";
+    const gmtool::RefineJob job = gmtool::prepareRefineJob(o);
+    std::vector<analysis::MatchSettings> s;
+    for (size_t c = 0; c < 2; ++c) s.push_back({tolerance, o.maxIterations, 1.0, job.seeds[c].pga});
+    double single[2];
+    for (size_t c = 0; c < 2; ++c) {
+      const double t0 = cpuSeconds();
+      analysis::matchSpectrumChecked(job.seeds[c].acc, job.seeds[c].dt, job.points, job.band, s[c]);
+      single[c] = cpuSeconds() - t0;
+    }
+    const double t0 = cpuSeconds();
+    const analysis::PairMatchResult r =
+        analysis::matchPair(job.seeds[0].acc, job.seeds[1].acc, job.seeds[0].dt, job.points, job.band,
+                            {s[0], s[1]}, analysis::PairMeasure::rotd100);
+    const double pair = cpuSeconds() - t0;
+    const auto [lo, hi] =
+        rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
+                     analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
+    const double median = 0.5 * (single[0] + single[1]);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1], pair,
+                pair / median, r.converged ? "yes" : "no", r.worst, lo, hi);
+    std::fflush(stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+// The cells of one line of a table given as CSV, as the target tables
+// (spectra, densities) are read: comma-separated, each cell without blanks
+// and enclosing double quotes; blank lines and lines starting with '#' are
+// not part of the table.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace problem {
+
+std::vector<std::string_view> csvCells(std::string_view line);
+
+// A blank line or a comment, which a table skips.
+bool isSkippedCsvLine(std::string_view line);
+
+}  // namespace problem

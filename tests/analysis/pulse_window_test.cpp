@@ -1,0 +1,200 @@
+// Matching that keeps a near-fault pulse: the target met at every period of
+// the band outside the window around the pulse's period, measured
+// independently of the matcher, while the pulse keeps its PGV and period.
+#include "analysis/pulse_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#include "analysis/measures.h"
+#include "analysis/oscillator.h"
+#include "analysis/pulse_indicator.h"
+#include "analysis/pulse_superposition.h"
+#include "analysis/ratio_extrema.h"
+#include "analysis/spectrum.h"
+#include "faultwave/pulse_samples.h"
+#include "tests/analysis/pulse_records.h"
+
+namespace {
+
+using pulsetest::kDt;
+
+constexpr double kDamping = 0.05, kTolerance = 0.05;
+constexpr double kFirst = 0.05, kLast = 10.0;  // s, the band
+// The window refine leaves to the pulse by default: (Tp / 2, 2 Tp).
+constexpr double kWindow = 2.0;
+
+TEST(PulseWindow, WindowPointsAndBands) {
+  const analysis::PulseWindow w = analysis::pulseWindow(2.0, 1.5);
+  EXPECT_DOUBLE_EQ(w.lo, 2.0 / 1.5);
+  EXPECT_DOUBLE_EQ(w.hi, 3.0);
+  EXPECT_FALSE(analysis::insideWindow(w, w.lo));
+  EXPECT_TRUE(analysis::insideWindow(w, 2.0));
+  EXPECT_FALSE(analysis::insideWindow(w, 3.0));
+  const std::vector<analysis::MatchPoint> points = {
+      {1.0, kDamping, 1.0}, {2.0, kDamping, 1.0}, {2.9, kDamping, 1.0}, {3.0, kDamping, 1.0}};
+  const auto kept = analysis::pointsOutsideWindow(points, w);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].period, 1.0);
+  EXPECT_EQ(kept[1].period, 3.0);
+
+  // The band split where the window lies in it, cut where it covers an end.
+  struct Case {
+    double first, last;
+    std::vector<std::pair<double, double>> parts;
+  };
+  const Case cases[] = {{0.1, 10.0, {{0.1, 2.0 / 1.5}, {3.0, 10.0}}},
+                        {1.5, 10.0, {{3.0, 10.0}}},
+                        {0.1, 2.5, {{0.1, 2.0 / 1.5}}},
+                        {0.1, 1.0, {{0.1, 1.0}}},
+                        {1.4, 2.9, {}}};
+  for (const Case& c : cases) {
+    analysis::MatchBand band{c.first, c.last, 400, {kDamping}, [](double, double) { return 1.0; }, 0.0};
+    const auto parts = analysis::bandsOutsideWindow(band, w);
+    ASSERT_EQ(parts.size(), c.parts.size()) << c.first << "-" << c.last;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_DOUBLE_EQ(parts[i].first, c.parts[i].first);
+      EXPECT_DOUBLE_EQ(parts[i].last, c.parts[i].second);
+      EXPECT_EQ(parts[i].perDecade, 400);
+    }
+  }
+  EXPECT_THROW(analysis::pulseWindow(0.0, 1.5), std::invalid_argument);
+  EXPECT_THROW(analysis::pulseWindow(2.0, 1.0), std::invalid_argument);
+  EXPECT_THROW(analysis::bandsExtremes(std::vector<double>(100, 1.0), kDt, {}), std::invalid_argument);
+  EXPECT_THROW(analysis::matchSpectrumInBands(std::vector<double>(100, 1.0), kDt, points, {},
+                                              analysis::MatchSettings{}),
+               std::invalid_argument);
+}
+
+// faultwave's pulse at every sample of the record, from `arrival` s, cm/s2.
+std::vector<double> pulseAcceleration(double amp, double tp, double nu, double arrival) {
+  const faultwave::PulseParameters p{amp, 1.0 / tp, 2.5, nu, arrival, 0.0};
+  const faultwave::PulseShape shape = faultwave::derivePulseShape(p);
+  std::vector<double> acc(pulsetest::kSamples, 0.0);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double tau = static_cast<double>(i) * kDt - arrival;
+    if (tau >= 0.0 && tau <= shape.td) acc[i] = faultwave::pulseAt(p, shape, tau).acc;
+  }
+  return acc;
+}
+
+// A target consistent with the record, as a site spectrum fitted to such
+// records is: its own spectrum smoothed over a fifth of a decade (the
+// geometric mean of the peaks 0.1 decade either side), so matching must
+// take out its peaks and notches outside the window.
+struct SmoothedTarget {
+  std::vector<double> periods, sd;
+
+  SmoothedTarget(const std::vector<double>& acc) {
+    constexpr int kPerDecade = 200, kHalf = 20;
+    const std::vector<double> all = analysis::logSpacedPeriods(kFirst / 1.3, kLast * 1.3, kPerDecade);
+    std::vector<double> logs;
+    for (double t : all) logs.push_back(std::log(analysis::peakResponse(acc, kDt, t, kDamping).sd));
+    for (size_t i = kHalf; i + kHalf < all.size(); ++i) {
+      double s = 0.0;
+      for (size_t j = i - kHalf; j <= i + kHalf; ++j) s += logs[j];
+      periods.push_back(all[i]);
+      sd.push_back(std::exp(s / (2 * kHalf + 1)));
+    }
+  }
+  double operator()(double period, double) const { return analysis::interpolateLogLog(periods, sd, period); }
+};
+
+// The pulse before and after, by Baker's classification of the velocity,
+// and the written record's true extremes outside the window.
+struct Kept {
+  analysis::PulseClassification before, after;
+  double ratioMin = 1.0, ratioMax = 1.0;
+  bool converged = false;
+};
+
+Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
+  const SmoothedTarget target(record);
+  const analysis::PulseWindow window = analysis::pulseWindow(tp, kWindow);
+  std::vector<analysis::MatchPoint> points;
+  for (double t : analysis::logSpacedPeriods(kFirst, kLast, 50))
+    points.push_back({t, kDamping, target(t, 0)});
+  points = analysis::pointsOutsideWindow(points, window);
+  const analysis::MatchBand band{kFirst, kLast, 1000, {kDamping}, target, 0.0};
+  const auto bands = analysis::bandsOutsideWindow(band, window);
+  const double pga = pulsetest::peakAbs(record);
+  const analysis::MatchResult r =
+      analysis::matchSpectrumInBands(record, kDt, points, bands, {kTolerance, 30, 1.0, pga});
+
+  Kept k;
+  k.before = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
+  k.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
+  k.converged = r.converged;
+  // By the spectrum's own code (not the matcher's peaks), 1000 periods per
+  // decade, every extremum narrowed by golden-section search.
+  const auto psa = [&](double t) {
+    const double w = 2.0 * std::numbers::pi / t;
+    return target(t, kDamping) * w * w;
+  };
+  for (const analysis::MatchBand& b : bands) {
+    const auto e = analysis::spectrumRatioExtrema(r.acc, kDt, kDamping, psa, b.first, b.last, 1000);
+    k.ratioMin = std::min(k.ratioMin, e.lowest.ratio);
+    k.ratioMax = std::max(k.ratioMax, e.highest.ratio);
+  }
+  return k;
+}
+
+// groundsim's two motions of the design-spectrum example, cm/s2.
+const std::vector<std::vector<double>>& backgrounds() {
+  static const std::vector<std::vector<double>> motions = [] {
+    testsupport::ScratchDir dir;
+    dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+    EXPECT_EQ(testsupport::runProgram(GROUNDSIM_EXE, dir).status, 0);
+    std::istringstream in(*dir.read("ACCRES"));
+    std::vector<std::vector<double>> out(2);
+    for (std::vector<double>& m : out)
+      for (double value; m.size() < pulsetest::kSamples && in >> value;) m.push_back(value);
+    EXPECT_EQ(out.back().size(), pulsetest::kSamples);
+    return out;
+  }();
+  return motions;
+}
+
+// faultwave's pulse (amplitude 2.5 times the background's PGV, gamma 2.5,
+// from 3 s) on two groundsim backgrounds, refined to the smoothed spectrum
+// with the window's default factor. The classification's periods are 3 %
+// apart, so 5 % allows one step of it; the 0.5 s pulse on motion 2 reads
+// two steps longer after refinement (6.1 %), the one case of the table
+// beyond 5 %. A match that reports convergence is within the tolerance at
+// every period outside the window by the independent search, and one that
+// does not is outside it somewhere.
+TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
+  struct Case {
+    double tp;
+    size_t background;
+    double phase, periodTolerance;
+  };
+  const Case cases[] = {{0.5, 0, 0.0, 0.05}, {0.5, 1, 90.0, 0.065}, {1.0, 0, 0.0, 0.05}, {1.0, 1, 90.0, 0.05},
+                        {2.0, 0, 0.0, 0.05}, {2.0, 1, 90.0, 0.05},  {3.0, 0, 0.0, 0.05}, {3.0, 1, 90.0, 0.05},
+                        {5.0, 0, 0.0, 0.05}, {5.0, 1, 90.0, 0.05}};
+  constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on motion " + std::to_string(c.background + 1));
+    const std::vector<double>& background = backgrounds()[c.background];
+    const double pgv = pulsetest::peakAbs(analysis::integrateTrapezoid(background, kDt));
+    const std::vector<double> record =
+        analysis::superposePulse(background, pulseAcceleration(2.5 * pgv, c.tp, c.phase, 3.0));
+    const Kept k = refineKeepingPulse(record, c.tp);
+    EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
+    EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
+    EXPECT_NEAR(k.after.period / k.before.period, 1.0, c.periodTolerance);
+    const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
+    const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
+    if (k.converged)
+      EXPECT_TRUE(within) << k.ratioMin << " - " << k.ratioMax;
+    else
+      EXPECT_TRUE(outside) << k.ratioMin << " - " << k.ratioMax;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// gmtool refine of a pulse-like set: the pulse held by default (matched
+// outside its window, measured before and after), matched over with
+// --no-keep-pulse; pulse.toml read back exactly; bad input refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "analysis/pulse_indicator.h"
+#include "analysis/ratio_extrema.h"
+#include "deckinspection/deck_load.h"
+#include "deckinspection/deck_target.h"
+#include "gmtool/pulse_file.h"
+#include "recordfiles/accres.h"
+#include "tests/support/command_run.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::CommandRun;
+using testsupport::ScratchDir;
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> csvRows(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::string> header;
+  for (std::istringstream h(line); std::getline(h, line, ',');) header.push_back(line);
+  std::vector<Row> rows;
+  while (std::getline(lines, line)) {
+    Row row;
+    std::istringstream cells(line);
+    for (const std::string& name : header) std::getline(cells, row[name], ',');
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+double number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
+
+// The example: its deck through groundsim, faultwave's pulse on the three
+// motions (pulse-like/), refined with the pulse held (pulse-like/refined/)
+// and matched over (pulse-like/whole/).
+class RefinePulse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new ScratchDir;
+    dir->write("problem.toml", testsupport::readSourceFile("examples/pulse-like/problem.toml"));
+    ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir->path()).status, 0);
+    ASSERT_EQ(testsupport::runProgram(GROUNDSIM_EXE, *dir).status, 0);
+    const CommandRun pulse =
+        testsupport::runGmtool({"pulse-like", ".", "--amplitude", "60", "--frequency", "0.5", "--gamma",
+                                "2.5", "--phase", "90", "--arrival", "4", "--out", "pulse-like"},
+                               dir->path());
+    ASSERT_EQ(pulse.status, 0) << pulse.stderrText;
+    held = new CommandRun(testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3"}, dir->path()));
+    whole = new CommandRun(testsupport::runGmtool(
+        {"refine", "pulse-like", "--jobs", "3", "--no-keep-pulse", "--out", "pulse-like/whole", "--json"},
+        dir->path()));
+  }
+  static void TearDownTestSuite() {
+    delete held;
+    delete whole;
+    delete dir;
+  }
+  static std::vector<Row> table(const std::string& folder) {
+    return csvRows(dir->read("pulse-like/" + folder + "/refine.csv").value_or(""));
+  }
+  static inline ScratchDir* dir = nullptr;
+  static inline CommandRun *held = nullptr, *whole = nullptr;
+};
+
+// Held, the pulse stays pulse-like with its PGV within 10 %, and every
+// period outside (1 s, 4 s) is within 5 % of the target by an independent
+// search (the spectrum's own code at 1000 periods per decade, every
+// extremum narrowed); matched over, the indicator falls below Baker's
+// threshold for every motion and refine says so.
+TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
+  ASSERT_EQ(held->status, 0) << held->stderrText;
+  EXPECT_NE(held->stdoutText.find("pulse of 2 s held: matched outside 1 to 4 s"), std::string::npos)
+      << held->stdoutText;
+  const std::vector<Row> rows = table("refined");
+  ASSERT_EQ(rows.size(), 3u);
+  for (const Row& r : rows) {
+    SCOPED_TRACE("motion " + r.at("motion"));
+    EXPECT_EQ(r.at("converged"), "yes");
+    EXPECT_GT(number(r, "before_pulse_indicator"), analysis::kPulseLikeIndicator);
+    EXPECT_GT(number(r, "after_pulse_indicator"), analysis::kPulseLikeIndicator);
+    EXPECT_EQ(r.at("pulse_weakened"), "no");
+    EXPECT_NEAR(number(r, "after_pulse_pgv") / number(r, "before_pulse_pgv"), 1.0, 0.10);
+  }
+
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "pulse-like/DATA");
+  const auto written =
+      recordfiles::readAccres(dir->path() / "pulse-like/refined/ACCRES", deck.samplesPerMotion, deck.motions);
+  const auto psa = [&](double period) {
+    return deckinspection::targetPsa(deck, std::span<const double>(&period, 1)).front() *
+           deckinspection::kDeckGravity;
+  };
+  const double dt = deck.problem->dt, damping = deck.problem->damp(1);
+  for (const auto& [first, last] : {std::pair{0.05, 1.0}, std::pair{4.0, 6.0}})
+    for (const recordfiles::Motion& acc : written) {
+      const analysis::RatioExtrema e =
+          analysis::spectrumRatioExtrema(acc, dt, damping, psa, first, last, 1000);
+      EXPECT_GE(e.lowest.ratio, 0.95 - 1e-3) << first << "-" << last << " s at " << e.lowest.period;
+      EXPECT_LE(e.highest.ratio, 1.05 + 1e-3) << first << "-" << last << " s at " << e.highest.period;
+    }
+
+  ASSERT_LE(whole->status, 1) << whole->stderrText;
+  const nlohmann::json report = nlohmann::json::parse(whole->stdoutText);
+  EXPECT_EQ(report["pulse"]["kept"], false);
+  EXPECT_EQ(report["pulse"]["period_s"], 2.0);
+  for (const Row& r : table("whole")) {
+    SCOPED_TRACE("motion " + r.at("motion"));
+    EXPECT_EQ(r.at("pulse_weakened"), "yes");
+    EXPECT_LE(number(r, "after_pulse_indicator"), analysis::kPulseLikeIndicator);
+  }
+  for (const nlohmann::json& m : report["motions"]) {
+    EXPECT_EQ(m["pulse_weakened"], true);
+    EXPECT_TRUE(m["after"].contains("pulse_pgv"));
+    EXPECT_TRUE(m["before"].contains("pulse_indicator"));
+  }
+}
+
+// A held pulse's files go with the refined records, as pulse-like wrote
+// them, so the refined set is pulse-like again; matched over, they do not.
+TEST_F(RefinePulse, TheHeldPulsesFilesGoWithTheRecords) {
+  for (const char* name : {"pulse.toml", "pulse.csv"}) {
+    EXPECT_EQ(dir->read(std::string("pulse-like/refined/") + name),
+              dir->read(std::string("pulse-like/") + name))
+        << name;
+    EXPECT_FALSE(dir->read(std::string("pulse-like/whole/") + name)) << name;
+  }
+  // A second refinement of the refined set holds the pulse again.
+  const CommandRun again = testsupport::runGmtool(
+      {"refine", "pulse-like/refined", "--out", "again", "--max-iterations", "2"}, dir->path());
+  EXPECT_LE(again.status, 1) << again.stderrText;
+  EXPECT_NE(again.stdoutText.find("held: matched outside 1 to 4 s"), std::string::npos);
+}
+
+// Recorded motions with pulse.toml beside them are held the same way, not
+// scaled first (the pulse keeps its amplitude), and must all lie there.
+TEST_F(RefinePulse, RecordsBesidePulseTomlAreHeldUnscaled) {
+  const deckinspection::LoadedDeck deck = deckinspection::loadDeck(dir->path() / "DATA");
+  const auto motions = recordfiles::readAccres(dir->path() / "ACCRES", deck.samplesPerMotion, deck.motions);
+  std::string csv = "time_s,acceleration_cm_s2\n";
+  for (size_t i = 0; i < motions.front().size(); ++i)
+    csv += std::to_string(0.01 * static_cast<double>(i)) + "," + std::to_string(motions.front()[i]) + "\n";
+  dir->write("m1.csv", csv);
+  ASSERT_EQ(
+      testsupport::runGmtool({"pulse-like", "--records", "m1.csv", "--amplitude", "60", "--frequency", "0.5",
+                              "--gamma", "2.5", "--phase", "90", "--arrival", "4", "--out", "records"},
+                             dir->path())
+          .status,
+      0);
+  const CommandRun r = testsupport::runGmtool(
+      {"refine", "--records", "records/m1.csv", "--target", "problem.toml", "--out", "records-refined"},
+      dir->path());
+  ASSERT_LE(r.status, 1) << r.stderrText;
+  EXPECT_NE(r.stdoutText.find("pulse of 2 s held: matched outside 1 to 4 s"), std::string::npos)
+      << r.stdoutText;
+  const std::vector<Row> rows = csvRows(dir->read("records-refined/refine.csv").value_or(""));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(number(rows[0], "seed_scale"), 1.0);
+  EXPECT_EQ(rows[0].at("pulse_weakened"), "no");
+  EXPECT_EQ(dir->read("records-refined/pulse.toml"), dir->read("records/pulse.toml"));
+
+  fs::create_directories(dir->path() / "elsewhere");
+  fs::copy_file(dir->path() / "m1.csv", dir->path() / "elsewhere/m2.csv");
+  const CommandRun apart =
+      testsupport::runGmtool({"refine", "--records", "records/m1.csv", "elsewhere/m2.csv", "--target",
+                              "problem.toml", "--out", "bad"},
+                             dir->path());
+  EXPECT_EQ(apart.status, 2);
+  EXPECT_NE(apart.stderrText.find("elsewhere/m2.csv: not beside"), std::string::npos) << apart.stderrText;
+  EXPECT_FALSE(fs::exists(dir->path() / "bad"));
+}
+
+// pulse.toml holds the pulse's parameters to the last bit: a frequency from
+// a magnitude, and values of many digits.
+TEST(PulseFile, ReadsBackThePulseExactly) {
+  ScratchDir dir;
+  std::string csv = "time_s,acceleration_cm_s2\n";
+  for (int i = 0; i <= 2000; ++i)
+    csv += std::to_string(0.01 * i) + "," +
+           std::to_string(30.0 * std::sin(0.37 * i) + 11.0 * std::cos(1.3 * i)) + "\n";
+  dir.write("background.csv", csv);
+  const CommandRun r = testsupport::runGmtool(
+      {"pulse-like", "--records", "background.csv", "--amplitude", "47.123456789", "--magnitude", "6.3",
+       "--gamma", "2.1", "--phase", "-33.3333333333", "--arrival", "1.0000000001", "--out", "out"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  const faultwave::PulseParameters p =
+      gmtool::parsePulseFile(dir.read("out/pulse.toml").value_or(""), dir.path() / "out/pulse.toml");
+  EXPECT_EQ(p.amp, 47.123456789);
+  EXPECT_EQ(p.fp, 1.0 / std::pow(10.0, -2.9 + 0.5 * 6.3));
+  EXPECT_EQ(p.gamma, 2.1);
+  EXPECT_EQ(p.nu, -33.3333333333);
+  EXPECT_EQ(p.tstart, 1.0000000001);
+  for (const faultwave::PulseParameters& q :
+       {faultwave::PulseParameters{1.0 / 3.0, 0.1 + 0.2, 2.0, 90.0, 0.0, 0.0},
+        faultwave::PulseParameters{1e-300, 1e300, 1.0 + 1e-15, -0.0, 5e-324, 0.0}}) {
+    const faultwave::PulseParameters back = gmtool::parsePulseFile(gmtool::formatPulseFile(q), "pulse.toml");
+    EXPECT_EQ(back.amp, q.amp);
+    EXPECT_EQ(back.fp, q.fp);
+    EXPECT_EQ(back.gamma, q.gamma);
+    EXPECT_EQ(back.nu, q.nu);
+    EXPECT_EQ(back.tstart, q.tstart);
+  }
+}
+
+// Status 2, a message naming the fault (and the file and line for
+// pulse.toml), nothing written.
+TEST_F(RefinePulse, BadInputIsRefusedAndNothingIsWritten) {
+  const std::string toml = dir->read("pulse-like/pulse.toml").value_or("");
+  const auto withPulse = [&](const std::string& name, const std::string& text) {
+    fs::create_directories(dir->path() / name);
+    fs::copy_file(dir->path() / "pulse-like/DATA", dir->path() / name / "DATA");
+    fs::copy_file(dir->path() / "pulse-like/ACCRES", dir->path() / name / "ACCRES");
+    dir->write(name + "/pulse.toml", text);
+    return name;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  std::string unknown = toml + "width_s = 3\n", missing = toml, notNumber = toml;
+  missing.erase(missing.find("gamma"), missing.find('\n', missing.find("gamma")) - missing.find("gamma") + 1);
+  notNumber.replace(notNumber.find("= 0.5"), 5, "= \"half\"");
+  const Case cases[] = {
+      {{withPulse("unknown", unknown)}, "pulse.toml:7: width_s"},
+      {{withPulse("missing", missing)}, "gamma"},
+      {{withPulse("text", notNumber)}, "pulse.toml:3: frequency_hz: must be a number"},
+      {{withPulse("broken", "amplitude_cm_s = \n")}, "pulse.toml:1"},
+      {{"pulse-like", "--pulse-window", "1"}, "--pulse-window must be a number above 1"},
+      {{"pulse-like", "--band", "1.5:3.5"}, "covers the band"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"refine"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--out", "bad"});
+    const CommandRun r = testsupport::runGmtool(args, dir->path());
+    EXPECT_EQ(r.status, 2) << c.says << ": " << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(fs::exists(dir->path() / "bad")) << c.says;
+  }
+}
+
+}  // namespace
