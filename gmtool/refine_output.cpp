@@ -87,7 +87,11 @@ std::string pairCsvHeader() {
 
 std::string pairCsvCells(const RefineReport& report, size_t k) {
   const PairRefinement& p = report.pairs[k];
-  std::string row = "," + std::to_string(k + 1) + "," + report.measure + "," + (p.converged ? "yes" : "no");
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on a literal
+  // added to a temporary string.
+  std::string row = ",";
+  row += std::to_string(k + 1);
+  row += "," + report.measure + "," + (p.converged ? "yes" : "no");
   appendFigures(row, pairPhaseValues(p.before));
   appendFigures(row, pairPhaseValues(p.after));
   return row + "," + (p.correlationExceeded ? "yes" : "no");
@@ -284,7 +288,8 @@ std::string motionList(const std::vector<size_t>& motions) {
     if (!text.empty()) text += ", ";
     text += std::to_string(motions[i]);
     if (j >= i + 2) {
-      text += "-" + std::to_string(motions[j]);
+      text += '-';
+      text += std::to_string(motions[j]);
     } else if (j == i + 1) {
       text += ", " + std::to_string(motions[j]);
     }
