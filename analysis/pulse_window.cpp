@@ -65,31 +65,32 @@ MatchSettings continuedSettings(const MatchSettings& settings) {
 MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  std::span<const MatchBand> bands, const MatchSettings& settings) {
   if (bands.empty()) throw std::invalid_argument("no band to search");
-  matching::SolvedPoints solved(points);
-  MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
-  if (!current.converged) return current;
   const MatchSettings continued = continuedSettings(settings);
-  MatchResult best;
-  for (int round = 0;; ++round) {
-    const std::vector<double> written = asWritten(current.acc, bands.front().quantum);
-    // Each band's extrema become points of that band alone (pointsOutside
-    // keeps its neighbours within it).
-    std::vector<BandExtremes> extremes;
-    double worst = worstDeviation(written, dt, solved.points());
-    for (const MatchBand& band : bands) {
-      extremes.push_back(bandExtremes(written, dt, band));
-      worst = std::max(worst, extremes.back().worst);
+  const auto rounds = [&](const MatchResult& onPoints) {
+    matching::SolvedPoints solved(points);
+    MatchResult current = onPoints, best;
+    for (int round = 0;; ++round) {
+      const std::vector<double> written = asWritten(current.acc, bands.front().quantum);
+      // Each band's extrema become points of that band alone (pointsOutside
+      // keeps its neighbours within it).
+      std::vector<BandExtremes> extremes;
+      double worst = worstDeviation(written, dt, solved.points());
+      for (const MatchBand& band : bands) {
+        extremes.push_back(bandExtremes(written, dt, band));
+        worst = std::max(worst, extremes.back().worst);
+      }
+      if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+      if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+      for (size_t b = 0; b < bands.size(); ++b)
+        solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
+      const int spent = current.iterations;
+      current = matchSpectrum(current.acc, dt, solved.points(), continued);
+      current.iterations += spent;
     }
-    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
-    for (size_t b = 0; b < bands.size(); ++b)
-      solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
-    const int spent = current.iterations;
-    current = matchSpectrum(current.acc, dt, solved.points(), continued);
-    current.iterations += spent;
-  }
-  best.converged = best.worst <= settings.tolerance;
-  return best;
+    best.converged = best.worst <= settings.tolerance;
+    return CheckedRounds{std::move(best), current.iterations};
+  };
+  return matchCheckedFromSeed(seed, dt, points, settings, rounds);
 }
 
 }  // namespace analysis

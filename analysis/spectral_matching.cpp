@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -186,9 +187,10 @@ constexpr PassKind kPasses[] = {{true, false, kLong},   {true, true, kLong},   {
 // character.
 constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
 
-// The first of the passes that converges, or the best of all.
-MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                            const MatchSettings& settings, std::span<const PassKind> passes) {
+// The first of the passes that converges, or the best of all, and the pass
+// (an index into `passes`) it came from: the converged one, or the last run.
+PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings, std::span<const PassKind> passes) {
   requireValid(seed, dt, points, settings);
   const DriftRemoval drift(seed.size(), dt);
   std::vector<double> acc = drift.apply(seed);
@@ -197,48 +199,82 @@ MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<c
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
   const Match m{dt, points, settings, drift};
   const State start{std::move(acc), std::move(peaks)};
-  MatchResult best;
+  PassMatch best;
   int spent = 0;
-  for (const PassKind& kind : passes) {
-    MatchResult r = matchPass(m, start, kind);
+  for (size_t k = 0; k < passes.size(); ++k) {
+    MatchResult r = matchPass(m, start, passes[k]);
     r.iterations += spent;
     spent += settings.maxIterations;
-    if (spent == settings.maxIterations || r.worst < best.worst) best = std::move(r);
-    if (best.converged) break;
+    best.pass = k;
+    if (spent == settings.maxIterations || r.worst < best.result.worst) best.result = std::move(r);
+    if (best.result.converged) break;
   }
   return best;
 }
 
 }  // namespace
 
+static_assert(std::size(kPasses) == kMatchPasses);
+
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings) {
-  return matchWithPasses(seed, dt, points, settings, kPasses);
+  return matchWithPasses(seed, dt, points, settings, kPasses).result;
+}
+
+PassMatch matchSpectrumFromPass(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                const MatchSettings& settings, size_t first) {
+  if (first >= kMatchPasses) throw std::invalid_argument("no such pass");
+  PassMatch m = matchWithPasses(seed, dt, points, settings, std::span(kPasses).subspan(first));
+  m.pass += first;
+  return m;
+}
+
+MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 const MatchSettings& settings, const CheckRounds& rounds) {
+  MatchResult best;
+  bool checked = false;
+  int spent = 0;
+  for (size_t first = 0; first < kMatchPasses;) {
+    PassMatch onPoints = matchSpectrumFromPass(seed, dt, points, settings, first);
+    onPoints.result.iterations += spent;
+    if (!onPoints.result.converged) {
+      if (!checked) best = std::move(onPoints.result);
+      break;
+    }
+    CheckedRounds r = rounds(onPoints.result);
+    if (!checked || r.best.worst < best.worst) best = std::move(r.best);
+    checked = true;
+    if (best.converged) break;
+    spent = r.spent;
+    first = onPoints.pass + 1;
+  }
+  return best;
 }
 
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings) {
-  matching::SolvedPoints solved(points);
-  MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
-  if (!current.converged) return current;
+  const MatchSettings continued = continuedSettings(settings);
   // Each round measures the record as written over the band, keeps it if
   // its worst misfit over the points and the band is the smallest yet, and
   // lets the extrema outside the tolerance join the points for the next.
-  const MatchSettings continued = continuedSettings(settings);
-  MatchResult best;
-  for (int round = 0;; ++round) {
-    const std::vector<double> written = asWritten(current.acc, band.quantum);
-    const BandExtremes extremes = bandExtremes(written, dt, band);
-    const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
-    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
-    solved.join(pointsOutside(extremes, band, settings.tolerance));
-    const int spent = current.iterations;
-    current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses);
-    current.iterations += spent;
-  }
-  best.converged = best.worst <= settings.tolerance;
-  return best;
+  const auto rounds = [&](const MatchResult& onPoints) {
+    matching::SolvedPoints solved(points);
+    MatchResult current = onPoints, best;
+    for (int round = 0;; ++round) {
+      const std::vector<double> written = asWritten(current.acc, band.quantum);
+      const BandExtremes extremes = bandExtremes(written, dt, band);
+      const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
+      if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+      if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+      solved.join(pointsOutside(extremes, band, settings.tolerance));
+      const int spent = current.iterations;
+      current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses).result;
+      current.iterations += spent;
+    }
+    best.converged = best.worst <= settings.tolerance;
+    return CheckedRounds{std::move(best), current.iterations};
+  };
+  return matchCheckedFromSeed(seed, dt, points, settings, rounds);
 }
 
 }  // namespace analysis
