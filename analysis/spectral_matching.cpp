@@ -37,9 +37,12 @@
 // match_band.h finds where the band between the points strays, and this file
 // drives the passes and the rounds of checks.
 //
-// Invariants: every state the iteration evaluates, the seed's included, has
-// been brought to rest by the drift removal, so the state returned ends at
-// rest whichever it is; entries of the system reused from the step before
+// Invariants: the verdict (converged, worst) and the reported extremes are
+// always the exact spectrum's, crests between sub-steps included; only the
+// rows and wavelets of a step sit at the nearest sub-step's end
+// (match_constraints.h). Every state the iteration evaluates, the seed's
+// included, has been brought to rest by the drift removal, so the state
+// returned ends at rest whichever it is; entries of the system reused from the step before
 // equal those computed afresh; the result depends only on the inputs, never
 // on timing or the kernel set.
 #include "analysis/spectral_matching.h"
