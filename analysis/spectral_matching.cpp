@@ -190,6 +190,22 @@ constexpr PassKind kPasses[] = {{true, false, kLong},   {true, true, kLong},   {
 // character.
 constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
 
+// Where a pass starts: from the seed or, for a pass that closes the misfit
+// alone, from the closest record that the passes keeping the energy low
+// reached before it in this search. The energy those kept out stays out,
+// and the pass adds only what closing the rest needs (a continuation from
+// the regularised solution to the plain one), not a whole record's worth
+// from the seed.
+struct PassStart {
+  const State& seed;
+  const MatchResult* closestKept = nullptr;  // best result of the passes that keep the energy low
+
+  State of(const Match& m, PassKind kind) const {
+    if (kind.keepEnergy || closestKept == nullptr) return seed;
+    return {closestKept->acc, matching::findPeaks(closestKept->acc, m.dt, m.points)};
+  }
+};
+
 // The first of the passes that converges, or the best of all, and the pass
 // (an index into `passes`) it came from: the converged one, or the last run.
 PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
@@ -203,9 +219,13 @@ PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<con
   const Match m{dt, points, settings, drift};
   const State start{std::move(acc), std::move(peaks)};
   PassMatch best;
+  MatchResult closestKept;
+  PassStart from{start};
   int spent = 0;
   for (size_t k = 0; k < passes.size(); ++k) {
-    MatchResult r = matchPass(m, start, passes[k]);
+    MatchResult r = matchPass(m, from.of(m, passes[k]), passes[k]);
+    if (passes[k].keepEnergy && (from.closestKept == nullptr || r.worst < closestKept.worst))
+      closestKept = r, from.closestKept = &closestKept;
     r.iterations += spent;
     spent += settings.maxIterations;
     best.pass = k;

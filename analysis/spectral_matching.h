@@ -37,10 +37,12 @@ struct MatchResult {
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
 // returned. A pass runs at most maxIterations adjustments; where it does not
-// converge, another starts from the seed, up to eight: weighing the energy
+// converge, another runs, up to eight: from the seed, weighing the energy
 // each step adds, then also holding the neighbours of points that stay far
 // below their target, each with long wavelets and then with Hancock et
-// al.'s (wavelet.h), then the four without the energy weight. The first that
+// al.'s (wavelet.h); then the four without the energy weight, from the
+// closest record the passes weighing the energy reached (so that the
+// energy those kept out stays out). The first that
 // converges is returned, or the best of all (its iterations count those of
 // the passes before it). Throws std::invalid_argument for a record of fewer
 // than 5 samples (the least the drift removal leaves free), dt <= 0, a point out of
@@ -49,7 +51,9 @@ MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<con
                           const MatchSettings& settings);
 
 // matchSpectrum from its pass `first` (0 .. kMatchPasses - 1) on, as if the
-// passes before had been run and had not converged; `pass` is the one the
+// passes before had been run and had not converged (a pass without the
+// energy weight starts from the seed where no pass weighing it runs before
+// it); `pass` is the one the
 // result came from: the first that converges, else the last. Throws as
 // matchSpectrum, and std::invalid_argument for no such pass.
 inline constexpr size_t kMatchPasses = 8;

@@ -222,11 +222,13 @@ TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
     const char* what;
     analysis::MatchSettings settings;
     analysis::MatchBand band;
+    bool onPoints;  // whether matchSpectrum converges on the points
   };
-  const Case cases[] = {{"points not matched", {1e-4, 2, 1.0, 0.0}, wavyBand(acc, 0.1, 2.0)},
-                        {"band of a point alone", {0.03, 20, 1.0, 0.0}, wavyBand(acc, 0.1, 0.1)}};
+  const Case cases[] = {{"points not matched", {1e-6, 2, 1.0, 0.0}, wavyBand(acc, 0.1, 2.0), false},
+                        {"band of a point alone", {0.03, 20, 1.0, 0.0}, wavyBand(acc, 0.1, 0.1), true}};
   for (const Case& c : cases) {
     const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, c.settings);
+    ASSERT_EQ(plain.converged, c.onPoints) << c.what;
     const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, c.band, c.settings);
     EXPECT_EQ(r.acc, plain.acc) << c.what;
     EXPECT_EQ(r.iterations, plain.iterations) << c.what;
@@ -301,3 +303,23 @@ TEST(MatchCheckedFromSeed, KeepsTheClosestCheckedStateWhereNoneIsWithin) {
 }
 
 }  // namespace
+
+// Where the passes that keep the energy low stop short, the next pass goes
+// on from the closest record they reached, not from the seed: it adds only
+// what closing the rest needs, less than the same pass from the seed.
+TEST(MatchSpectrum, APassWithoutTheEnergyWeightGoesOnFromTheClosestKeptRecord) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = wavyTarget(acc, 20);
+  const analysis::MatchSettings settings{0.005, 5, 1.0, 0.0};
+  const analysis::PassMatch after = analysis::matchSpectrumFromPass(acc, kDt, points, settings, 0);
+  ASSERT_TRUE(after.result.converged);
+  ASSERT_EQ(after.pass, 4u) << "the first pass without the energy weight";
+  const analysis::PassMatch fromSeed = analysis::matchSpectrumFromPass(acc, kDt, points, settings, 4);
+  ASSERT_TRUE(fromSeed.result.converged);
+  ASSERT_EQ(fromSeed.pass, 4u);
+  const auto added = [&](const std::vector<double>& r) {
+    return analysis::measureRecord(r, kDt, 981.0).arias / analysis::measureRecord(acc, kDt, 981.0).arias -
+           1.0;
+  };
+  EXPECT_LT(added(after.result.acc), 0.7 * added(fromSeed.result.acc));
+}
