@@ -17,11 +17,23 @@ bool belowTarget(double sd, const MatchPoint& m, double tolerance) {
   return sd < m.target * (1.0 - tolerance);
 }
 
+// Where a step places the row and the wavelet of an oscillator's peak at
+// `time`: the end of the nearest sub-step, at most half a sub-step (period
+// / 40) from the crest, where the response differs from the crest's by at
+// most 1.2 %. A crest's time moves a little with every step; its nearest
+// sub-step end stays, so the step before's row and wavelet serve again
+// (match_system.h).
+double rowTime(size_t samples, double dt, const MatchPoint& m, double time) {
+  return nearestSubStepEnd(static_cast<int64_t>(samples), dt, m.period, time);
+}
+
 // The largest peak of every point.
-void addMainPeaks(std::vector<Constraint>& c, std::span<const MatchPoint> points, const Peaks& peaks) {
+void addMainPeaks(std::vector<Constraint>& c, size_t samples, double dt, std::span<const MatchPoint> points,
+                  const Peaks& peaks) {
   for (size_t i = 0; i < points.size(); ++i) {
     const MatchPoint& m = points[i];
-    c.push_back({m.period, m.damping, m.target, peaks.at[i].time, peaks.at[i].sign, peaks.at[i].sd});
+    c.push_back({m.period, m.damping, m.target, rowTime(samples, dt, m, peaks.at[i].time), peaks.at[i].sign,
+                 peaks.at[i].sd});
   }
 }
 
@@ -37,7 +49,7 @@ void addNeighbourHolds(std::vector<Constraint>& c, std::span<const double> acc, 
     for (size_t i = from; i <= j + kNeighbourSpan && i < points.size(); ++i) {
       const MatchPoint& m = points[i];
       if (i == j || m.damping != points[j].damping) continue;
-      const double t = peaks.at[j].time;
+      const double t = rowTime(acc.size(), dt, points[j], peaks.at[j].time);
       const double x = responseAtPeak(peakSensitivity(acc.size(), dt, m.period, m.damping, t), 0, acc);
       if (belowTarget(std::fabs(x), m, tolerance)) continue;
       c.push_back({m.period, m.damping, m.target, t, x < 0.0 ? -1 : 1, std::fabs(x)});
@@ -56,7 +68,7 @@ void addCompetingPeaks(std::vector<Constraint>& c, std::span<const double> acc, 
     if (peaks.at[i].sd <= m.target * (1.0 + 0.5 * tolerance)) continue;
     const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
     if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
-      c.push_back({m.period, m.damping, m.target, p.time, p.sign, p.sd});
+      c.push_back({m.period, m.damping, m.target, rowTime(acc.size(), dt, m, p.time), p.sign, p.sd});
   }
 }
 
@@ -127,7 +139,7 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       const ConstraintRules& rules) {
   std::vector<Constraint> c;
   c.reserve(points.size());
-  addMainPeaks(c, points, peaks);
+  addMainPeaks(c, acc.size(), dt, points, peaks);
   if (rules.holdNeighbours) addNeighbourHolds(c, acc, dt, points, peaks, rules.tolerance);
   addCompetingPeaks(c, acc, dt, points, peaks, rules.tolerance);
   if (rules.pga > 0.0) addGroundPeaks(c, acc, dt, points, rules.pga);

@@ -28,6 +28,12 @@ Peaks findPeaks(std::span<const double> acc, double dt, std::span<const MatchPoi
 
 // One peak to bring to its target: the largest of an oscillator, or one
 // that would take its place once the largest is lowered.
+//
+// sd is the exact response's peak (the spectrum's, crest between sub-steps
+// included); time, where the step's row and wavelet are placed, is the end
+// of the sub-step nearest to it (that of a ground peak: its sample). Only
+// the step's linearisation is read at that time: the misfit the step closes,
+// the verdict and the extremes reported are always the exact spectrum's.
 struct Constraint {
   double period, damping, target;
   double time;  // s; within the record or after it

@@ -4,7 +4,9 @@
 // the last sample (t > (n - 1) dt). Each sample interval is cut into
 // subStepsPerSample(dt, period) equal sub-steps of at most period / 20, the
 // excitation interpolated linearly, and the peak is searched at every
-// sub-step. After the record the oscillator vibrates freely, and the search
+// sub-step and, where the velocity changes sign within a sub-step near the
+// peak, at the crest between (kernels/crest.h), so the peak is that of the
+// exact response. After the record the oscillator vibrates freely, and the search
 // goes on until the peak can no longer grow (see peak_responses.cpp for the
 // bound).
 #pragma once

@@ -42,16 +42,22 @@ int64_t tailSubSteps(double period, double damping, double h) {
   return static_cast<int64_t>(least + std::ceil(extra / h));
 }
 
-// The peak as reported: sub-step s of the record (from 1) ends at
-// (s / nsub) dt + (s % nsub) h, so a peak at a sample lands on i dt exactly;
-// in the tail, times count from the last sample.
+// The end of sub-step s (from 1) of an oscillator of nsub sub-steps per
+// interval: (s / nsub) dt + (s % nsub) h in the record, so a peak at a sample
+// lands on i dt exactly; in the tail, counted from the last sample.
+double subStepEnd(int64_t s, int nsub, int64_t samples, double dt) {
+  const double h = dt / static_cast<double>(nsub);
+  const int64_t recordSteps = (samples - 1) * nsub;
+  return s <= recordSteps ? static_cast<double>(s / nsub) * dt + static_cast<double>(s % nsub) * h
+                          : static_cast<double>(samples - 1) * dt + static_cast<double>(s - recordSteps) * h;
+}
+
+// The peak as reported: at the end of its sub-step or, a crest between
+// sub-steps, `before` sub-steps before that end.
 OscillatorPeak reported(const kernels::Oscillator& o, kernels::Peak p, int64_t samples, double dt) {
   const double h = dt / static_cast<double>(o.nsub);
-  const int64_t recordSteps = (samples - 1) * o.nsub;
-  const double time =
-      p.step <= recordSteps
-          ? static_cast<double>(p.step / o.nsub) * dt + static_cast<double>(p.step % o.nsub) * h
-          : static_cast<double>(samples - 1) * dt + static_cast<double>(p.step - recordSteps) * h;
+  const double end = subStepEnd(p.step, o.nsub, samples, dt);
+  const double time = p.before > 0.0 ? end - p.before * h : end;
   return {std::fabs(p.value), time, p.value < 0.0 ? -1 : 1, o.intervals * o.nsub};
 }
 
@@ -64,7 +70,8 @@ kernels::Oscillator oscillatorTimeLoop(int64_t samples, double dt, double period
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / static_cast<double>(nsub);
   const int64_t tailIntervals = (tailSubSteps(period, damping, h) + nsub - 1) / nsub;
-  return {stepMatrices(period, damping, h), nsub, samples - 1 + tailIntervals};
+  return {stepMatrices(period, damping, h), nsub,    samples - 1 + tailIntervals,
+          2.0 * std::numbers::pi / period,  damping, h};
 }
 
 LaneGroups groupForLanes(std::span<const kernels::Oscillator> loops) {
@@ -94,9 +101,20 @@ std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt
 
   std::vector<kernels::Peak> peaks(grouped.size());
   kernels::peakResponses({acc.data(), samples, kernels::RecordEnd::dropsToZero}, grouped, peaks,
-                         kernels::PeakDetail::valueAndStep);
+                         kernels::PeakDetail::betweenSubSteps);
   for (size_t j = 0; j < order.size(); ++j) out[order[j]] = reported(grouped[j], peaks[j], samples, dt);
   return out;
+}
+
+double nearestSubStepEnd(int64_t samples, double dt, double period, double time) {
+  const int nsub = subStepsPerSample(dt, period);
+  const double h = dt / static_cast<double>(nsub);
+  const int64_t recordSteps = (samples - 1) * nsub;
+  const double recordEnd = static_cast<double>(samples - 1) * dt;
+  const int64_t s = time <= recordEnd
+                        ? std::clamp<int64_t>(std::llround(time / h), 0, recordSteps)
+                        : recordSteps + std::max<int64_t>(std::llround((time - recordEnd) / h), 0);
+  return subStepEnd(s, nsub, samples, dt);
 }
 
 }  // namespace analysis

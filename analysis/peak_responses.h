@@ -32,4 +32,10 @@ LaneGroups groupForLanes(std::span<const kernels::Oscillator> loops);
 std::vector<OscillatorPeak> peakResponses(std::span<const double> acc, double dt,
                                           std::span<const double> periods, double damping);
 
+// The end of the sub-step nearest to `time` on which peakResponses steps the
+// oscillator of `period` in a record of `samples` samples, as the time it
+// reports for a peak found at that end (0 for the record's start): a crest
+// between two sub-steps and a peak at the nearer end give one time.
+double nearestSubStepEnd(int64_t samples, double dt, double period, double time);
+
 }  // namespace analysis

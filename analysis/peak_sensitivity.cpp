@@ -11,16 +11,32 @@
 namespace analysis {
 namespace {
 
-// The sub-step at which peakResponse reports a peak at `time`: record
-// sub-steps count whole intervals, free vibration counts on from the end.
-int64_t peakStep(size_t samples, double dt, int nsub, double time) {
+// Where peakResponse reports a peak at `time`: in sub-step `step` (from 1;
+// record sub-steps count whole intervals, free vibration counts on from the
+// end), `into` seconds after its start. A peak at a sub-step's end has into =
+// h; one between sub-steps (peak_responses.cpp) less.
+struct PeakPosition {
+  int64_t step;
+  double into;
+};
+
+PeakPosition peakPosition(size_t samples, double dt, int nsub, double time) {
+  // Closer to a sub-step's end than this fraction of it is at that end.
+  constexpr double kAtEnd = 1e-9;
   const double h = dt / nsub;
   const double recordEnd = static_cast<double>(samples - 1) * dt;
   const int64_t recordSteps = static_cast<int64_t>(samples - 1) * nsub;
-  if (time <= recordEnd) return std::min(recordSteps, static_cast<int64_t>(std::llround(time / h)));
-  return recordSteps + static_cast<int64_t>(std::llround((time - recordEnd) / h));
+  const bool inRecord = time <= recordEnd;
+  const double u = inRecord ? time / h : (time - recordEnd) / h;
+  const int64_t base = inRecord ? 0 : recordSteps;
+  const double nearest = std::round(u);
+  if (std::fabs(u - nearest) <= kAtEnd) {
+    const auto step = base + static_cast<int64_t>(nearest);
+    return {inRecord ? std::min(recordSteps, step) : step, h};
+  }
+  const double up = std::ceil(u);
+  return {base + static_cast<int64_t>(up), (u - (up - 1.0)) * h};
 }
-
 // Adjoint of one step: (mx, mv) is d x(tp) / d(state after the step).
 struct Adjoint {
   double mx = 1.0, mv = 0.0;
@@ -39,14 +55,33 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   const int nsub = subStepsPerSample(dt, period);
   const kernels::StepMatrices c = stepMatrices(period, damping, dt / nsub);
   const int64_t recordSteps = static_cast<int64_t>(samples - 1) * nsub;
-  int64_t m = peakStep(samples, dt, nsub, peakTime);
+  const double h = dt / nsub;
+  const PeakPosition at = peakPosition(samples, dt, nsub, peakTime);
+  int64_t m = at.step;
   if (m <= 0) return out;
 
   Adjoint adj;
-  for (; m > recordSteps; --m) adj.stepBack(c);
-  const size_t lastInterval = static_cast<size_t>((m - 1) / nsub);
-  out.weight.assign(lastInterval + 2, 0.0);
   const double inv = 1.0 / nsub;
+  // A peak inside sub-step m is the exact partial step of length `into` from
+  // the state before it, the ground interpolated to that time.
+  const bool partial = at.into < h;
+  const kernels::StepMatrices part = partial ? stepMatrices(period, damping, at.into) : c;
+  if (partial) {
+    if (m <= recordSteps) {
+      const size_t i = static_cast<size_t>((m - 1) / nsub);
+      const int k = static_cast<int>((m - 1) % nsub);
+      out.weight.assign(i + 2, 0.0);
+      const double s0 = k * inv, s1 = (k + at.into / h) * inv;
+      out.weight[i] += (-part.b11) * (1.0 - s0) + (-part.b12) * (1.0 - s1);
+      out.weight[i + 1] += (-part.b11) * s0 + (-part.b12) * s1;
+    }
+    adj = {part.a11, part.a12};
+    --m;
+  }
+  for (; m > recordSteps; --m) adj.stepBack(c);
+  if (m <= 0) return out;
+  const size_t lastInterval = static_cast<size_t>((m - 1) / nsub);
+  if (out.weight.size() < lastInterval + 2) out.weight.resize(lastInterval + 2, 0.0);
   // Step m runs from sub-boundary k to k + 1 of interval i, where the input
   // is acc[i] + (acc[i + 1] - acc[i]) * k / nsub.
   for (; m >= 1; --m) {

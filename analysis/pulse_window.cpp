@@ -69,46 +69,51 @@ MatchSettings continuedSettings(const MatchSettings& settings) {
   return continued;
 }
 
-// matchSpectrumInBands's rounds, every state held when a hold is given.
+// matchSpectrumInBands's rounds, every state held when a hold is given, from
+// each pass that converges on the points in turn (matchCheckedFromSeed).
 MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           std::span<const MatchBand> bands, const MatchSettings& settings,
                           const PulseHold* hold) {
-  matching::SolvedPoints solved(points);
-  const auto held = [&](MatchResult r) {
+  const auto held = [&](MatchResult r, std::span<const MatchPoint> on) {
     if (!hold) return r;
     r.acc = hold->apply(r.acc);
-    r.worst = worstDeviation(asWritten(r.acc, bands.front().quantum), dt, solved.points());
+    r.worst = worstDeviation(asWritten(r.acc, bands.front().quantum), dt, on);
     r.converged = r.worst <= settings.tolerance;
     return r;
   };
-  MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
-  // Rounds follow a first match that converged on the points, held or not.
-  if (!current.converged) return held(std::move(current));
-  current = held(std::move(current));
   const MatchSettings continued = continuedSettings(settings);
-  MatchResult best;
-  for (int round = 0;; ++round) {
-    const std::vector<double> written = asWritten(current.acc, bands.front().quantum);
-    // Each band's extrema become points of that band alone (pointsOutside
-    // keeps its neighbours within it).
-    std::vector<BandExtremes> extremes;
-    double worst = worstDeviation(written, dt, solved.points());
-    for (const MatchBand& band : bands) {
-      extremes.push_back(bandExtremes(written, dt, band));
-      worst = std::max(worst, extremes.back().worst);
+  bool ranRounds = false;
+  const auto rounds = [&](const MatchResult& onPoints) {
+    ranRounds = true;
+    matching::SolvedPoints solved(points);
+    MatchResult current = held(onPoints, solved.points()), best;
+    for (int round = 0;; ++round) {
+      const std::vector<double> written = asWritten(current.acc, bands.front().quantum);
+      // Each band's extrema become points of that band alone (pointsOutside
+      // keeps its neighbours within it).
+      std::vector<BandExtremes> extremes;
+      double worst = worstDeviation(written, dt, solved.points());
+      for (const MatchBand& band : bands) {
+        extremes.push_back(bandExtremes(written, dt, band));
+        worst = std::max(worst, extremes.back().worst);
+      }
+      if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+      if (best.worst <= settings.tolerance || round == kCheckRounds ||
+          (hold && round == 0 && worst > kHeldReach * settings.tolerance))
+        break;
+      for (size_t b = 0; b < bands.size(); ++b)
+        solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
+      const int spent = current.iterations;
+      current = held(matchSpectrum(current.acc, dt, solved.points(), continued), solved.points());
+      current.iterations += spent;
     }
-    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-    if (best.worst <= settings.tolerance || round == kCheckRounds ||
-        (hold && round == 0 && worst > kHeldReach * settings.tolerance))
-      break;
-    for (size_t b = 0; b < bands.size(); ++b)
-      solved.join(pointsOutside(extremes[b], bands[b], settings.tolerance));
-    const int spent = current.iterations;
-    current = held(matchSpectrum(current.acc, dt, solved.points(), continued));
-    current.iterations += spent;
-  }
-  best.converged = best.worst <= settings.tolerance;
-  return best;
+    best.converged = best.worst <= settings.tolerance;
+    return CheckedRounds{std::move(best), current.iterations};
+  };
+  MatchResult result = matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  // No pass converged on the points: the result is the plain match's, held
+  // as every state is.
+  return ranRounds ? result : held(std::move(result), points);
 }
 
 }  // namespace

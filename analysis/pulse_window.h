@@ -42,10 +42,12 @@ BandExtremes bandsExtremes(std::span<const double> acc, double dt, std::span<con
 // once that converges, rounds in which the extrema outside the tolerance in
 // each band join the points (held within that band) and matching continues
 // from the current record at half steps (at most 10 adjustments a pass), for
-// at most kCheckRounds rounds. Its rounds run matchSpectrum's four passes
-// where matchSpectrumChecked's run the two that weigh the energy, the only
-// ones its interface offers. The state kept has the smallest worst misfit over the
-// points and the bands; converged means that is within the tolerance.
+// at most kCheckRounds rounds, and from the seed again with the later passes
+// where those end outside (matchCheckedFromSeed). Its rounds run
+// matchSpectrum's eight passes where matchSpectrumChecked's run the two
+// that weigh the energy, the only ones its interface offers. The state
+// kept has the smallest worst misfit over the points and the bands;
+// converged means that is within the tolerance.
 // Throws as matchSpectrum, and std::invalid_argument for no bands.
 MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  std::span<const MatchBand> bands, const MatchSettings& settings);

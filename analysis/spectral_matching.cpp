@@ -37,15 +37,19 @@
 // match_band.h finds where the band between the points strays, and this file
 // drives the passes and the rounds of checks.
 //
-// Invariants: every state the iteration evaluates, the seed's included, has
-// been brought to rest by the drift removal, so the state returned ends at
-// rest whichever it is; entries of the system reused from the step before
+// Invariants: the verdict (converged, worst) and the reported extremes are
+// always the exact spectrum's, crests between sub-steps included; only the
+// rows and wavelets of a step sit at the nearest sub-step's end
+// (match_constraints.h). Every state the iteration evaluates, the seed's
+// included, has been brought to rest by the drift removal, so the state
+// returned ends at rest whichever it is; entries of the system reused from the step before
 // equal those computed afresh; the result depends only on the inputs, never
 // on timing or the kernel set.
 #include "analysis/spectral_matching.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -186,9 +190,26 @@ constexpr PassKind kPasses[] = {{true, false, kLong},   {true, true, kLong},   {
 // character.
 constexpr std::span<const PassKind> kContinuedPasses(kPasses, 2);
 
-// The first of the passes that converges, or the best of all.
-MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                            const MatchSettings& settings, std::span<const PassKind> passes) {
+// Where a pass starts: from the seed or, for a pass that closes the misfit
+// alone, from the closest record that the passes keeping the energy low
+// reached before it in this search. The energy those kept out stays out,
+// and the pass adds only what closing the rest needs (a continuation from
+// the regularised solution to the plain one), not a whole record's worth
+// from the seed.
+struct PassStart {
+  const State& seed;
+  const MatchResult* closestKept = nullptr;  // best result of the passes that keep the energy low
+
+  State of(const Match& m, PassKind kind) const {
+    if (kind.keepEnergy || closestKept == nullptr) return seed;
+    return {closestKept->acc, matching::findPeaks(closestKept->acc, m.dt, m.points)};
+  }
+};
+
+// The first of the passes that converges, or the best of all, and the pass
+// (an index into `passes`) it came from: the converged one, or the last run.
+PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                          const MatchSettings& settings, std::span<const PassKind> passes) {
   requireValid(seed, dt, points, settings);
   const DriftRemoval drift(seed.size(), dt);
   std::vector<double> acc = drift.apply(seed);
@@ -197,48 +218,86 @@ MatchResult matchWithPasses(std::span<const double> seed, double dt, std::span<c
     if (!(p.sd > 0.0)) throw std::invalid_argument("the record has no response to match");
   const Match m{dt, points, settings, drift};
   const State start{std::move(acc), std::move(peaks)};
-  MatchResult best;
+  PassMatch best;
+  MatchResult closestKept;
+  PassStart from{start};
   int spent = 0;
-  for (const PassKind& kind : passes) {
-    MatchResult r = matchPass(m, start, kind);
+  for (size_t k = 0; k < passes.size(); ++k) {
+    MatchResult r = matchPass(m, from.of(m, passes[k]), passes[k]);
+    if (passes[k].keepEnergy && (from.closestKept == nullptr || r.worst < closestKept.worst))
+      closestKept = r, from.closestKept = &closestKept;
     r.iterations += spent;
     spent += settings.maxIterations;
-    if (spent == settings.maxIterations || r.worst < best.worst) best = std::move(r);
-    if (best.converged) break;
+    best.pass = k;
+    if (spent == settings.maxIterations || r.worst < best.result.worst) best.result = std::move(r);
+    if (best.result.converged) break;
   }
   return best;
 }
 
 }  // namespace
 
+static_assert(std::size(kPasses) == kMatchPasses);
+
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings) {
-  return matchWithPasses(seed, dt, points, settings, kPasses);
+  return matchWithPasses(seed, dt, points, settings, kPasses).result;
+}
+
+PassMatch matchSpectrumFromPass(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                const MatchSettings& settings, size_t first) {
+  if (first >= kMatchPasses) throw std::invalid_argument("no such pass");
+  PassMatch m = matchWithPasses(seed, dt, points, settings, std::span(kPasses).subspan(first));
+  m.pass += first;
+  return m;
+}
+
+MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 const MatchSettings& settings, const CheckRounds& rounds) {
+  MatchResult best;
+  bool checked = false;
+  int spent = 0;
+  for (size_t first = 0; first < kMatchPasses;) {
+    PassMatch onPoints = matchSpectrumFromPass(seed, dt, points, settings, first);
+    onPoints.result.iterations += spent;
+    if (!onPoints.result.converged) {
+      if (!checked) best = std::move(onPoints.result);
+      break;
+    }
+    CheckedRounds r = rounds(onPoints.result);
+    if (!checked || r.best.worst < best.worst) best = std::move(r.best);
+    checked = true;
+    if (best.converged) break;
+    spent = r.spent;
+    first = onPoints.pass + 1;
+  }
+  return best;
 }
 
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings) {
-  matching::SolvedPoints solved(points);
-  MatchResult current = matchSpectrum(seed, dt, solved.points(), settings);
-  if (!current.converged) return current;
+  const MatchSettings continued = continuedSettings(settings);
   // Each round measures the record as written over the band, keeps it if
   // its worst misfit over the points and the band is the smallest yet, and
   // lets the extrema outside the tolerance join the points for the next.
-  const MatchSettings continued = continuedSettings(settings);
-  MatchResult best;
-  for (int round = 0;; ++round) {
-    const std::vector<double> written = asWritten(current.acc, band.quantum);
-    const BandExtremes extremes = bandExtremes(written, dt, band);
-    const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
-    if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-    if (best.worst <= settings.tolerance || round == kCheckRounds) break;
-    solved.join(pointsOutside(extremes, band, settings.tolerance));
-    const int spent = current.iterations;
-    current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses);
-    current.iterations += spent;
-  }
-  best.converged = best.worst <= settings.tolerance;
-  return best;
+  const auto rounds = [&](const MatchResult& onPoints) {
+    matching::SolvedPoints solved(points);
+    MatchResult current = onPoints, best;
+    for (int round = 0;; ++round) {
+      const std::vector<double> written = asWritten(current.acc, band.quantum);
+      const BandExtremes extremes = bandExtremes(written, dt, band);
+      const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
+      if (round == 0 || worst < best.worst) best = current, best.worst = worst;
+      if (best.worst <= settings.tolerance || round == kCheckRounds) break;
+      solved.join(pointsOutside(extremes, band, settings.tolerance));
+      const int spent = current.iterations;
+      current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses).result;
+      current.iterations += spent;
+    }
+    best.converged = best.worst <= settings.tolerance;
+    return CheckedRounds{std::move(best), current.iterations};
+  };
+  return matchCheckedFromSeed(seed, dt, points, settings, rounds);
 }
 
 }  // namespace analysis

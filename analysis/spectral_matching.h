@@ -2,6 +2,8 @@
 // and Abrahamson 2010, after Lilhanand and Tseng 1988 and Abrahamson 1992).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,16 +37,54 @@ struct MatchResult {
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
 // returned. A pass runs at most maxIterations adjustments; where it does not
-// converge, another starts from the seed, up to eight: weighing the energy
+// converge, another runs, up to eight: from the seed, weighing the energy
 // each step adds, then also holding the neighbours of points that stay far
 // below their target, each with long wavelets and then with Hancock et
-// al.'s (wavelet.h), then the four without the energy weight. The first that
+// al.'s (wavelet.h); then the four without the energy weight, from the
+// closest record the passes weighing the energy reached (so that the
+// energy those kept out stays out). The first that
 // converges is returned, or the best of all (its iterations count those of
 // the passes before it). Throws std::invalid_argument for a record of fewer
 // than 5 samples (the least the drift removal leaves free), dt <= 0, a point out of
 // range or a record without response.
 MatchResult matchSpectrum(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings);
+
+// matchSpectrum from its pass `first` (0 .. kMatchPasses - 1) on, as if the
+// passes before had been run and had not converged (a pass without the
+// energy weight starts from the seed where no pass weighing it runs before
+// it); `pass` is the one the
+// result came from: the first that converges, else the last. Throws as
+// matchSpectrum, and std::invalid_argument for no such pass.
+inline constexpr size_t kMatchPasses = 8;
+struct PassMatch {
+  MatchResult result;
+  size_t pass = 0;
+};
+PassMatch matchSpectrumFromPass(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                const MatchSettings& settings, size_t first);
+
+// What the rounds of a checked match made of a record converged on the
+// points: the state they keep (converged and worst over the band too) and
+// the adjustments spent, every round counted.
+struct CheckedRounds {
+  MatchResult best;
+  int spent = 0;
+};
+using CheckRounds = std::function<CheckedRounds(const MatchResult& onPoints)>;
+
+// The search of the checked matches: matchSpectrum's passes from the seed,
+// the first that converges on the points handed to `rounds`, which check it
+// over the band and continue it. Where the rounds end outside the
+// tolerance, the passes go on from the seed after that one: a pass can
+// converge on the points in a state whose dips between them the rounds'
+// short steps do not close, where a later pass, on another path, ends
+// without them. Returns the first result the rounds bring within the
+// tolerance, else the one of smallest worst misfit they returned, else (no
+// pass converges on the points) matchSpectrum's result; its iterations
+// count the passes and rounds run before it too.
+MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 const MatchSettings& settings, const CheckRounds& rounds);
 
 struct MatchBand;
 
@@ -53,7 +93,9 @@ struct MatchBand;
 // extrema of the ratio outside the tolerance join the points (each
 // oscillator once) and matching continues from the current record at half
 // steps (the two passes that weigh the energy with long wavelets, of at
-// most 10 adjustments each), for at most kCheckRounds rounds.
+// most 10 adjustments each), for at most kCheckRounds rounds; where those
+// end outside the tolerance, matching starts again from the seed with the
+// passes after the one that converged (matchCheckedFromSeed).
 // The state kept has the smallest worst misfit over the points and the band;
 // converged means that is within the tolerance, so that no extremum
 // anywhere in the band lies outside. `worst` is that misfit; iterations

@@ -24,10 +24,13 @@ struct StepMatrices {
 // One oscillator's time loop: its matrices, the sub-steps per sample interval
 // (at least 1) and the number of sample intervals integrated, counted from the
 // first sample through the record, the fall to zero and the free vibration.
+// w, zeta and h (circular frequency, damping ratio, sub-step length) are
+// read only by PeakDetail::betweenSubSteps.
 struct Oscillator {
   StepMatrices m;
   int32_t nsub;
   int64_t intervals;
+  double w = 0.0, zeta = 0.0, h = 0.0;
 };
 
 // How the ground acceleration leaves the last sample: falling linearly to
@@ -46,13 +49,19 @@ struct Ground {
 // The signed peak displacement of an oscillator at rest at the first sample,
 // sought at the end of every sub-step; a tie keeps the earlier one. step is
 // the sub-step (from 1) at which it was reached, 0 if the displacement never
-// left zero. step is filled only when asked for (PeakDetail::valueAndStep).
+// left zero. step is filled only when asked for (valueAndStep and
+// betweenSubSteps).
+//
+// betweenSubSteps seeks the peak between the sub-steps' ends too (crest.h):
+// value is then the exact response's peak, inside sub-step step, `before`
+// (a fraction of the sub-step) before its end; 0 when it lies at the end.
 struct Peak {
   double value;
   int64_t step;
+  double before = 0.0;
 };
 
-enum class PeakDetail { value, valueAndStep };
+enum class PeakDetail { value, valueAndStep, betweenSubSteps };
 
 // One sinusoid of a sum: amplitude a; sine s and cosine c of its angle at the
 // first sample it adds to; sine st and cosine ct of its angle step.

@@ -13,9 +13,12 @@
 // never merges with one compiled for another instruction set.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "kernels/crest.h"
 #include "kernels/oscillator.h"
 #include "kernels/vectors.h"
 
@@ -27,21 +30,33 @@ inline constexpr double kNoGround = 0.0;
 // K vectors of W doubles each: N = W K oscillators in flight. The vectors
 // are the compiler's generic vector types, whose operations act on each
 // element exactly as the scalar operation would.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 class OscillatorLanes {
  public:
   static constexpr size_t N = W * K;
 
-  // Lane j starts at rest with the matrices m.
-  void load(size_t j, const StepMatrices& m) {
+  // Lane j starts at rest as the oscillator o.
+  void load(size_t j, const Oscillator& o) {
     const size_t k = j / W, e = j % W;
+    const StepMatrices& m = o.m;
     a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x[k][e] = 0.0, v[k][e] = 0.0, peak[k][e] = 0.0, at[k][e] = 0.0;
+    if constexpr (kBetween) {
+      shape[j] = o, crest[j] = Crest{0.0, 0.0}, crestStep[j] = 0.0, heldCount[j] = 0;
+      const CrestReach r = crestReach(o.w, o.zeta, o.h);
+      if (j == 0) reachScale = 0.0, reachShift = 0.0;
+      reachScale = std::fmax(reachScale, r.scale), reachShift = std::fmax(reachShift, r.scale * r.shift);
+    }
   }
 
-  Peak peakOf(size_t j) const {
+  Peak peakOf(size_t j) {
     const size_t k = j / W, e = j % W;
+    if constexpr (kBetween) {
+      searchHeld(j, 0);
+      if (std::fabs(crest[j].value) > std::fabs(peak[k][e]))
+        return {crest[j].value, static_cast<int64_t>(crestStep[j]), crest[j].before};
+    }
     return {peak[k][e], kTrackStep ? static_cast<int64_t>(at[k][e]) : 0};
   }
 
@@ -79,13 +94,24 @@ class OscillatorLanes {
     if (last >= tailFirst) {
       const int64_t steps = (last - tailFirst + 1) * nsub;
       const double base = stepsBefore(tailFirst, nsub);
-      for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+      if constexpr (kBetween) {
+        // In runs of at most kPrepared, the turns noted seen to after each.
+        for (int64_t from = 1; from <= steps; from += kPrepared) {
+          const int64_t to = steps - from < kPrepared - 1 ? steps : from + kPrepared - 1;
+          for (int64_t i = from; i <= to; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+          holdTurns();
+        }
+      } else {
+        for (int64_t i = 1; i <= steps; ++i) subStep(kNoGround, kNoGround, base + static_cast<double>(i));
+      }
     }
   }
 
  private:
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
+  static constexpr bool kBetween = kDetail == PeakDetail::betweenSubSteps;
+  static constexpr bool kTrackStep = kDetail != PeakDetail::value;
 
   // Sub-steps taken before interval m; exact in double far beyond any record.
   static double stepsBefore(int64_t m, int32_t nsub) { return static_cast<double>((m - 1) * nsub); }
@@ -112,6 +138,7 @@ class OscillatorLanes {
         subStepGround(nsub, g[m - 1 + i], g[m + i], a0 + i * nsub, a1 + i * nsub);
       const double base = stepsBefore(m, nsub);
       for (int64_t j = 0; j < count * nsub; ++j) subStep(a0[j], a1[j], base + static_cast<double>(j + 1));
+      if constexpr (kBetween) holdTurns();
     }
   }
 
@@ -142,21 +169,103 @@ class OscillatorLanes {
       const double a1 = k * da + g0;
       subStep(a0, a1, base + k);
       a0 = a1;
+      if constexpr (kBetween)
+        if (i % kPrepared == 0) holdTurns();
     }
+    if constexpr (kBetween) holdTurns();
   }
 
-  void subStep(double a0, double a1, [[maybe_unused]] double step) {
+  // Inlined into the loops, which keep the lanes' state in registers.
+  [[gnu::always_inline]] void subStep(double a0, double a1, [[maybe_unused]] double step) {
+    [[maybe_unused]] V anyTurn = V{} + 1.0;
+    [[maybe_unused]] V turned[K];
+    // The group's largest crestReach factors: a bound for every lane.
+    [[maybe_unused]] const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
+    [[maybe_unused]] const double groupScale = reachScale, groupShift = reachShift * ground;
 #pragma GCC unroll 8
     for (size_t k = 0; k < K; ++k) {
       const V xn = ((a11[k] * x[k] + a12[k] * v[k]) - b11[k] * a0) - b12[k] * a1;
       const V vn = ((a21[k] * x[k] + a22[k] * v[k]) - b21[k] * a0) - b22[k] * a1;
       // The peak keeps its sign; a tie keeps the earlier one.
-      const auto higher = magnitude(xn) > magnitude(peak[k]);
+      const V mag = magnitude(xn), top = magnitude(peak[k]);
+      const auto higher = mag > top;
       peak[k] = higher ? xn : peak[k];
       if constexpr (kTrackStep) at[k] = higher ? V{} + step : at[k];
+      if constexpr (kBetween) {
+        // Negative where the velocity changes sign and the crest may reach
+        // the peak (crest.h; had |xn| raised the peak, it is near it): a
+        // product and a difference rather than comparisons, so that the
+        // lanes fold into one test per sub-step.
+        const V margin = top - (mag * groupScale + groupShift);
+        const V product = v[k] * vn;
+        turned[k] = margin > product ? margin : product;
+        anyTurn = anyTurn < turned[k] ? anyTurn : turned[k];
+      }
       x[k] = xn;
       v[k] = vn;
     }
+    // Noted, not searched here: a call in the loops would keep the lanes'
+    // state in memory rather than in registers.
+    if constexpr (kBetween)
+      if (anySignBit<IsaTag, W>(anyTurn)) {
+        const int c = turns.count++;
+        for (size_t k = 0; k < K; ++k)
+          turns.turned[c][k] = turned[k], turns.x[c][k] = x[k], turns.v[c][k] = v[k];
+        turns.a0[c] = a0, turns.a1[c] = a1, turns.step[c] = step;
+      }
+  }
+
+  // A sub-step to search for its crest: its end state and ground, and the
+  // bound on its crest (crest.h).
+  struct Held {
+    double x, v, a0, a1, step, bound;
+  };
+  // Sub-steps held per lane: most are passed by the peak before the lane
+  // ends and need no search.
+  static constexpr size_t kHeld = 16;
+
+  // Sub-steps whose velocity turned in some lane, noted as they end: at most
+  // kPrepared between two calls of holdTurns.
+  struct Turns {
+    V turned[kPrepared][K], x[kPrepared][K], v[kPrepared][K];
+    double a0[kPrepared], a1[kPrepared], step[kPrepared];
+    int count = 0;
+  };
+
+  // The lanes flagged in the sub-steps noted are held.
+  void holdTurns() {
+    for (int c = 0; c < turns.count; ++c) {
+      const double a0 = turns.a0[c], a1 = turns.a1[c];
+      const double ground = std::fabs(a0) > std::fabs(a1) ? std::fabs(a0) : std::fabs(a1);
+      for (size_t k = 0; k < K; ++k)
+        for (size_t e = 0; e < W; ++e) {
+          if (!(turns.turned[c][k][e] < 0.0)) continue;
+          const size_t j = k * W + e;
+          if (heldCount[j] == kHeld) searchHeld(j, kHeld / 2);
+          const double xe = turns.x[c][k][e];
+          const double bound = std::fabs(xe) * reachScale + reachShift * ground;
+          held[j][heldCount[j]++] = {xe, turns.v[c][k][e], a0, a1, turns.step[c], bound};
+        }
+    }
+    turns.count = 0;
+  }
+
+  // Lets go of lane j's held sub-steps whose bound the peak has passed; when
+  // more than `keep` remain, searches them.
+  void searchHeld(size_t j, size_t keep) {
+    const double reached = std::fmax(std::fabs(peak[j / W][j % W]), std::fabs(crest[j].value));
+    size_t kept = 0;
+    for (size_t i = 0; i < heldCount[j]; ++i)
+      if (held[j][i].bound > reached) held[j][kept++] = held[j][i];
+    heldCount[j] = kept;
+    if (kept <= keep) return;
+    const Oscillator& o = shape[j];
+    for (size_t i = 0; i < kept; ++i) {
+      const Held& h = held[j][i];
+      const Crest c = crestBefore<IsaTag>(o.w, o.zeta, o.h, h.x, h.v, h.a0, h.a1);
+      if (std::fabs(c.value) > std::fabs(crest[j].value)) crest[j] = c, crestStep[j] = h.step;
+    }
+    heldCount[j] = 0;
   }
 
   static constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
@@ -164,21 +273,38 @@ class OscillatorLanes {
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x[K], v[K], peak[K], at[K];
+  // betweenSubSteps: each lane's oscillator and the highest crest found
+  // between sub-steps, in the sub-step crestStep.
+  struct Empty {};
+  // The largest crestReach factors of the lanes (shift times scale).
+  double reachScale = 0.0, reachShift = 0.0;
+  using Shapes = std::conditional_t<kBetween, Oscillator[N], Empty>;
+  using Crests = std::conditional_t<kBetween, Crest[N], Empty>;
+  using Steps = std::conditional_t<kBetween, double[N], Empty>;
+  using Noted = std::conditional_t<kBetween, Turns, Empty>;
+  Noted turns;
+  using Helds = std::conditional_t<kBetween, Held[N][kHeld], Empty>;
+  using Counts = std::conditional_t<kBetween, size_t[N], Empty>;
+  Shapes shape;
+  Crests crest;
+  Steps crestStep;
+  Helds held;
+  Counts heldCount;
 };
 
 // Peaks of count <= N oscillators that share one sub-step count. All lanes
 // run together until the shortest time loop ends; each oscillator's peak is
 // taken when its own loop ends, while the others run on. Lanes beyond count
 // repeat the first oscillator and are never read.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                   Peak* peaks) {
   constexpr size_t N = W * K;
   // Members by the end of their time loops.
   size_t byEnd[N];
   orderByEnd<IsaTag>(osc, members, count, byEnd);
-  OscillatorLanes<IsaTag, W, K, kTrackStep> lanes;
-  for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]].m);
+  OscillatorLanes<IsaTag, W, K, kDetail> lanes;
+  for (size_t j = 0; j < N; ++j) lanes.load(j, osc[members[j < count ? j : 0]]);
   const int32_t nsub = osc[members[0]].nsub;
   int64_t done = 0;
   for (size_t r = 0; r < count; ++r) {
@@ -194,14 +320,14 @@ void runLaneGroup(const Ground& ground, const Oscillator* osc, const size_t* mem
 
 // A group of count oscillators on the fewest vectors of W lanes that hold
 // it, at most K.
-template <class IsaTag, size_t W, size_t K, bool kTrackStep>
+template <class IsaTag, size_t W, size_t K, PeakDetail kDetail>
 void runOnFewestVectors(const Ground& ground, const Oscillator* osc, const size_t* members, size_t count,
                         Peak* peaks) {
   if constexpr (K > 1) {
     if (count <= W * (K - 1))
-      return runOnFewestVectors<IsaTag, W, K - 1, kTrackStep>(ground, osc, members, count, peaks);
+      return runOnFewestVectors<IsaTag, W, K - 1, kDetail>(ground, osc, members, count, peaks);
   }
-  runLaneGroup<IsaTag, W, K, kTrackStep>(ground, osc, members, count, peaks);
+  runLaneGroup<IsaTag, W, K, kDetail>(ground, osc, members, count, peaks);
 }
 
 // Peaks of osc[0..count) into peaks[0..count). Oscillators are taken in
@@ -216,10 +342,12 @@ void peakResponses(const Ground& ground, const Oscillator* osc, size_t count, Pe
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    if (detail == PeakDetail::valueAndStep)
-      runOnFewestVectors<IsaTag, W, K, true>(ground, osc, members, n, peaks);
+    if (detail == PeakDetail::betweenSubSteps)
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::betweenSubSteps>(ground, osc, members, n, peaks);
+    else if (detail == PeakDetail::valueAndStep)
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::valueAndStep>(ground, osc, members, n, peaks);
     else
-      runOnFewestVectors<IsaTag, W, K, false>(ground, osc, members, n, peaks);
+      runOnFewestVectors<IsaTag, W, K, PeakDetail::value>(ground, osc, members, n, peaks);
     first += n;
   }
 }

@@ -32,7 +32,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "kernels/crest.h"
 #include "kernels/oscillator.h"
+#include "kernels/oscillator_lanes.h"
 #include "kernels/vectors.h"
 
 namespace kernels {
@@ -232,18 +234,44 @@ void rotatedPeaksOfPoints(const RotationTable& t, const double* x, const double*
   finishPeaks<IsaTag, W>(t, f);
 }
 
-// Whether any element of v is set: halves folded together, in vector
-// registers, rather than the elements read one by one.
-template <class IsaTag, size_t W>
-bool anySet(const typename BitsVector<W>::type& v) {
-  if constexpr (W == 1) {
-    return v[0] != 0;
-  } else {
-    using Half = typename BitsVector<W / 2>::type;
-    Half lo, hi;
-    __builtin_memcpy(&lo, &v, sizeof lo);
-    __builtin_memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-    return anySet<IsaTag, W / 2>(lo | hi);
+// A sub-step held for the crests between its ends (crest.h): the state of
+// both components at its end (x, v) and at its start (y, u), and the grounds.
+struct HeldCrest {
+  double x1, v1, x2, v2, y1, u1, y2, u2, p0, p1, q0, q1;
+};
+
+// Points whose projection, scaled by this, stays below the polygon's are
+// taken to end no sub-step with a crest above a peak: above crestReach's
+// bound (1.06 at a period of 20 sub-steps, plus the ground's term, small
+// unless the ground's acceleration exceeds the pseudo-acceleration many
+// times).
+inline constexpr double kPairCrestReach = 1.1;
+
+// Sub-steps held per lane before those no longer near a peak are let go:
+// most are let go, as the polygon grows, before they are searched.
+inline constexpr size_t kHeldCrests = 256;
+
+// The crests of the held sub-steps, at every angle whose rotated velocity
+// changes sign within them and whose end may reach its peak (the test of
+// OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
+// those of the components alone, bit for bit).
+template <class IsaTag>
+void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
+                   double* peaks) {
+  const CrestReach r = crestReach(o.w, o.zeta, o.h);
+  const double scale = r.scale, shift = r.scale * r.shift;
+  for (size_t i = 0; i < count; ++i) {
+    const HeldCrest& c = held[i];
+    for (size_t a = 0; a < t.count; ++a) {
+      const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
+      if (!(u * v < 0.0)) continue;
+      const double x = c.x1 * t.c[a] + c.x2 * t.s[a];
+      const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
+      const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
+      if (!(peaks[a] - (std::fabs(x) * scale + shift * ground) < 0.0)) continue;
+      const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
+      peaks[a] = peaks[a] < crest ? crest : peaks[a];
+    }
   }
 }
 
@@ -252,10 +280,12 @@ class PairLanes {
  public:
   static constexpr size_t N = W * K;
 
-  // Lane j starts at rest with the matrices m; its peaks go to peaks (zero
+  // Lane j starts at rest as the oscillator o; its peaks go to peaks (zero
   // on entry), or nowhere when null.
-  void load(size_t j, const StepMatrices& m, double* peaks) {
+  void load(size_t j, const Oscillator& o, double* peaks) {
     const size_t k = j / W, e = j % W;
+    const StepMatrices& m = o.m;
+    shape[j] = o, crestCount[j] = 0;
     a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x1[k][e] = v1[k][e] = x2[k][e] = v2[k][e] = 0.0;
@@ -267,7 +297,11 @@ class PairLanes {
 
   // Lane j's oscillator has ended: its peaks are final.
   void finish(const RotationTable& t, size_t j) {
+    double* peaks = filters[j].peaks;
+    if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
+    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks);
+    crestCount[j] = 0;
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
   }
@@ -291,7 +325,9 @@ class PairLanes {
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
   static constexpr double kZero = 0.0;
-  static constexpr V kOne = V{} + 1.0;
+  // Points outside the ellipse shrunk by kPairCrestReach may end a sub-step
+  // whose crest raises a peak.
+  static constexpr V kReached = V{} + 1.0 / (kPairCrestReach * kPairCrestReach);
 
   void syncEllipse(size_t j) {
     const size_t k = j / W, e = j % W;
@@ -319,9 +355,10 @@ class PairLanes {
       const V vn1 = ((a21[k] * x1[k] + a22[k] * v1[k]) - b21[k] * p0) - b22[k] * p1;
       const V xn2 = ((a11[k] * x2[k] + a12[k] * v2[k]) - b11[k] * q0) - b12[k] * q1;
       const V vn2 = ((a21[k] * x2[k] + a22[k] * v2[k]) - b21[k] * q0) - b22[k] * q1;
+      y1[k] = x1[k], u1[k] = v1[k], y2[k] = x2[k], u2[k] = v2[k];
       x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
       const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
-      flagged[k] = reinterpret_cast<Bits>(~(q < kOne));
+      flagged[k] = reinterpret_cast<Bits>(~(q < kReached));
       out |= flagged[k];
     }
     if (!anySet<IsaTag, W>(out)) return;
@@ -329,16 +366,57 @@ class PairLanes {
       for (size_t e = 0; e < W; ++e)
         if (flagged[k][e] != 0) {
           examinePoint<IsaTag, W>(t, filters[k * W + e], x1[k][e], x2[k][e]);
+          holdCrest(t, k, e,
+                    {x1[k][e], v1[k][e], x2[k][e], v2[k][e], y1[k][e], u1[k][e], y2[k][e], u2[k][e], p0, p1,
+                     q0, q1});
           syncEllipse(k * W + e);
         }
+  }
+
+  // Lets go of lane j's held sub-steps whose ends, scaled by kPairCrestReach,
+  // lie inside the polygon now; the count kept.
+  size_t letGoOfCrests(size_t j) {
+    PairFilter& f = filters[j];
+    if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < crestCount[j]; ++i)
+      if (!insidePolygon<IsaTag>(f, kPairCrestReach * crests[j][i].x1, kPairCrestReach * crests[j][i].x2))
+        crests[j][kept++] = crests[j][i];
+    crestCount[j] = kept;
+    return kept;
+  }
+
+  // Holds the sub-step just ended in lane (k, e) unless its end, scaled by
+  // kPairCrestReach, lies inside the polygon: then no crest of it reaches a
+  // peak.
+  void holdCrest(const RotationTable& t, size_t k, size_t e, const HeldCrest& c) {
+    const size_t j = k * W + e;
+    PairFilter& f = filters[j];
+    if (f.peaks == nullptr || insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
+      return;
+    if (crestCount[j] == kHeldCrests) {
+      // Let go of those inside the polygon now; when most remain, they are
+      // searched at once.
+      const size_t kept = letGoOfCrests(j);
+      if (kept > kHeldCrests / 2) {
+        rotateHeld<IsaTag, W>(t, f);
+        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks);
+        crestCount[j] = 0;
+      }
+    }
+    crests[j][crestCount[j]++] = c;
   }
 
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x1[K], v1[K], x2[K], v2[K];
+  V y1[K], u1[K], y2[K], u2[K];  // the state at the start of the sub-step
   V qa[K], qb[K], qc[K];
   Bits flagged[K];
   PairFilter filters[N];
+  Oscillator shape[N];
+  HeldCrest crests[N][kHeldCrests];
+  size_t crestCount[N];
 };
 
 // Rotated peaks of count <= N oscillators that share one sub-step count, each
@@ -352,7 +430,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
   PairLanes<IsaTag, W, K> lanes;
   for (size_t j = 0; j < N; ++j) {
     const bool used = j < count;
-    lanes.load(j, osc[members[used ? j : 0]].m, used ? peaks + members[j] * t.count : nullptr);
+    lanes.load(j, osc[members[used ? j : 0]], used ? peaks + members[j] * t.count : nullptr);
     if (!used) lanes.finish(t, j);
   }
   const int32_t nsub = osc[members[0]].nsub;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
+
+#include "analysis/oscillator.h"
+#include "analysis/peak_sensitivity.h"
 
 namespace {
 
@@ -43,6 +48,45 @@ TEST(SolvedPoints, EachOscillatorFoundJoinsOnce) {
     EXPECT_EQ(periodsOf(solved.points()), r.periods) << "round " << n;
   }
   EXPECT_EQ(solved.points()[5].damping, 0.02);
+}
+
+// A step's row and wavelet for a peak sit at the end of the sub-step
+// nearest the exact crest, where the response is within 1.2 % of it; the
+// misfit it closes is the exact peak's. The crests of most periods lie
+// between sub-steps; the record ends on a ramp at its largest, so the
+// longest period's lies in the free vibration after it.
+TEST(Constraints, RowsAtTheNearestSubStepEndMisfitOfTheExactPeak) {
+  constexpr double dt = 0.01;
+  std::vector<double> acc(301);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * dt;
+    acc[i] =
+        100.0 * std::sin(2.0 * std::numbers::pi * 1.7 * t) * std::sin(std::numbers::pi * t / 3.0) + 30.0 * t;
+  }
+  std::vector<MatchPoint> points;
+  for (double period : {0.033, 0.07, 0.13, 0.29, 0.61, 1.3, 2.7, 6.0}) points.push_back({period, 0.05, 1.0});
+  const analysis::matching::Peaks peaks = analysis::matching::findPeaks(acc, dt, points);
+  const auto cs = analysis::matching::constraintsOf(acc, dt, points, peaks, {0.05, 0.0, false});
+  ASSERT_GE(cs.size(), points.size());
+  int between = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE("period " + std::to_string(points[i].period));
+    const double h = dt / analysis::subStepsPerSample(dt, points[i].period);
+    const double end = static_cast<double>(acc.size() - 1) * dt;
+    const double u = (cs[i].time <= end ? cs[i].time : cs[i].time - end) / h;
+    EXPECT_NEAR(u, std::round(u), 1e-9) << "a sub-step's end";
+    EXPECT_LE(std::fabs(cs[i].time - peaks.at[i].time), 0.5 * h * (1.0 + 1e-9));
+    EXPECT_EQ(cs[i].sd, peaks.at[i].sd);
+    EXPECT_EQ(cs[i].sign, peaks.at[i].sign);
+    const double x = analysis::responseAtPeak(
+        analysis::peakSensitivity(acc.size(), dt, points[i].period, 0.05, cs[i].time), 0, acc);
+    EXPECT_LE(std::fabs(x), peaks.at[i].sd * (1.0 + 1e-12));
+    EXPECT_GE(std::fabs(x), peaks.at[i].sd * std::cos(std::numbers::pi / 20.0));
+    EXPECT_EQ(x < 0.0 ? -1 : 1, peaks.at[i].sign);
+    if (cs[i].time != peaks.at[i].time) ++between;
+  }
+  EXPECT_GE(between, 4) << "crests between sub-steps";
+  EXPECT_GT(peaks.at.back().time, static_cast<double>(acc.size() - 1) * dt) << "a crest after the record";
 }
 
 }  // namespace

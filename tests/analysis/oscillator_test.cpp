@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "each_kernel_set.h"
+#include "tests/support/free_vibration.h"
 
 namespace {
 
@@ -158,6 +159,31 @@ TEST_P(PeakResponse, SubStepsFindAPeakBetweenSamples) {
   EXPECT_NEAR(p.time, 0.025, 1e-12);
 }
 
+// A pulse over two samples, then 3 s at rest, on an oscillator of 20 dt:
+// the free vibration's first crest dominates, and as the pulse's weight
+// moves from one sample to the other the crest moves through a whole sample
+// interval, where the samples alone read up to 1 - cos(pi / 20) = 1.2 % low.
+// The peak is that of the exact response, as an independent exact step (a
+// matrix exponential, its own crest search) finds it.
+TEST_P(PeakResponse, CrestBetweenSubStepsIsTheExactPeak) {
+  constexpr double kDt = 0.01, kPeriod = 0.2;
+  ASSERT_EQ(subStepsPerSample(kDt, kPeriod), 1);
+  double worstSampled = 1.0;
+  for (double damping : {0.02, 0.05}) {
+    for (int i = 0; i <= 20; ++i) {
+      const double share = 0.05 * i;
+      std::vector<double> acc(301, 0.0);
+      acc[1] = 100.0 * (1.0 - share), acc[2] = 100.0 * share;
+      const analysis::OscillatorPeak p = peakResponse(acc, kDt, kPeriod, damping);
+      const double reference = testsupport::freeVibrationPeak(acc, kDt, kPeriod, damping);
+      EXPECT_NEAR(p.sd / reference, 1.0, 1e-9) << describe({kPeriod, damping}) << " share " << share;
+      const std::vector<double> x = displacementHistory(acc, kDt, kPeriod, damping);
+      worstSampled = std::min(worstSampled, maxAbs(x) / p.sd);
+    }
+  }
+  EXPECT_LT(worstSampled, 0.99) << "no case where the samples alone read 1 % low";
+}
+
 TEST(SubStepsPerSample, FewestKeepingEachAtMostATwentiethOfThePeriod) {
   struct Case {
     double dt, period;
@@ -193,8 +219,8 @@ TEST_P(PeakResponse, PeakInTheFreeVibrationAfterTheRecord) {
     }
     const analysis::OscillatorPeak p = peakResponse(acc, kDt, o.period, damping);
     EXPECT_GT(p.time, kEnd) << describe(o);
-    EXPECT_NEAR(p.sd / sd, 1.0, 5e-5) << describe(o);  // sub-steps are T / 400 here
-    EXPECT_NEAR(p.time, time, kDt) << describe(o);
+    EXPECT_NEAR(p.sd / sd, 1.0, 1e-8) << describe(o);  // the crest between sub-steps
+    EXPECT_NEAR(p.time, time, 2.0 * fine) << describe(o);
     EXPECT_EQ(p.sign, -1) << describe(o);
   }
 }
@@ -203,9 +229,10 @@ TEST_P(PeakResponse, PeakInTheFreeVibrationAfterTheRecord) {
 // sub-steps, the excitation linear within each sample interval: an
 // independent integration of the same problem. Returns x after each
 // sub-step, through the record and then `tailSubSteps` sub-steps of free
-// vibration.
+// vibration; finest, if given, receives the largest |x| at every step of the
+// finer grid.
 std::vector<double> rungeKutta(const std::vector<double>& acc, double dt, const Oscillator& o, int nsub,
-                               int refine, int64_t tailSubSteps) {
+                               int refine, int64_t tailSubSteps, double* finest = nullptr) {
   const double w2 = o.w() * o.w(), c = 2.0 * o.sigma();
   const double hf = dt / nsub / refine;
   const int per = nsub * refine;
@@ -227,6 +254,7 @@ std::vector<double> rungeKutta(const std::vector<double>& acc, double dt, const 
       x += hf / 6 * (k1x + 2 * k2x + 2 * k3x + k4x);
       v += hf / 6 * (k1v + 2 * k2v + 2 * k3v + k4v);
       if ((j + 1) % refine == 0) out.push_back(x);
+      if (finest != nullptr) *finest = std::max(*finest, std::fabs(x));
     }
   };
   for (size_t i = 0; i + 1 < acc.size(); ++i) run(acc[i], acc[i + 1], per);
@@ -250,9 +278,11 @@ TEST_P(PeakResponse, AgreesWithFineRungeKuttaOnARandomRecord) {
       // Undamped, the search runs two periods of free vibration; damped, the
       // reference runs ten, which must find nothing larger.
       const double tail = (damping == 0.0 ? 2.0 : 10.0) * o.dampedPeriod();
+      // The peak between the reference's steps of T / 5000 and more reads
+      // low by at most (2 pi / 5000)^2 / 8 = 2e-7.
+      double reference = 0.0;
       const std::vector<double> rk =
-          rungeKutta(acc, kDt, o, nsub, 16, static_cast<int64_t>(std::ceil(tail / h)));
-      const double reference = maxAbs(rk);
+          rungeKutta(acc, kDt, o, nsub, 256, static_cast<int64_t>(std::ceil(tail / h)), &reference);
 
       const analysis::OscillatorPeak p = peakResponse(acc, kDt, period, damping);
       EXPECT_NEAR(p.sd / reference, 1.0, 1e-6) << describe(o);
@@ -267,8 +297,12 @@ TEST_P(PeakResponse, AgreesWithFineRungeKuttaOnARandomRecord) {
 
 TEST_P(PeakResponse, HistoryAndPeakFollowOneRecurrence) {
   // One sub-step per sample (periods of 20 dt and more) and a record ending
-  // in a long quiet stretch, so that the peak is met at a sample of the
-  // history: its largest |x| must be the peak, bit for bit, at its time.
+  // in a long quiet stretch, so that the history's samples are the
+  // recurrence's sub-steps: the peak is the history's largest |x| bit for bit
+  // when it lies at a sample, and otherwise a crest between samples, above
+  // every sample and with the sign of the sample nearest to it. That sample
+  // lies within dt / 2 of the crest, where v = 0, so it is lower by at most
+  // about |x''| (dt / 2)^2 / 2 <= (w^2 sd + max |a|) dt^2 / 8.
   constexpr double kDt = 0.01;
   std::vector<double> acc(3000, 0.0);
   uint32_t state = 777u;  // values in [-300, 300) for the first 8 s
@@ -285,9 +319,17 @@ TEST_P(PeakResponse, HistoryAndPeakFollowOneRecurrence) {
       for (size_t i = 1; i < x.size(); ++i)
         if (std::fabs(x[i]) > std::fabs(x[at])) at = i;
       const analysis::OscillatorPeak p = peakResponse(acc, kDt, period, damping);
-      EXPECT_EQ(std::bit_cast<uint64_t>(p.sd), std::bit_cast<uint64_t>(std::fabs(x[at]))) << describe(o);
-      EXPECT_EQ(p.time, static_cast<double>(at) * kDt) << describe(o);
-      EXPECT_EQ(p.sign, x[at] < 0.0 ? -1 : 1) << describe(o);
+      const auto nearest = static_cast<size_t>(std::llround(p.time / kDt));
+      ASSERT_LT(nearest, x.size()) << describe(o);
+      EXPECT_EQ(p.sign, x[nearest] < 0.0 ? -1 : 1) << describe(o);
+      if (p.time == static_cast<double>(nearest) * kDt) {
+        EXPECT_EQ(nearest, at) << describe(o);
+        EXPECT_EQ(std::bit_cast<uint64_t>(p.sd), std::bit_cast<uint64_t>(std::fabs(x[at]))) << describe(o);
+      } else {
+        EXPECT_GT(p.sd, std::fabs(x[at])) << describe(o);
+        const double drop = (o.w() * o.w() * p.sd + 300.0) * kDt * kDt / 8.0;
+        EXPECT_LT(p.sd - 1.01 * drop, std::fabs(x[nearest])) << describe(o);
+      }
     }
   }
 }

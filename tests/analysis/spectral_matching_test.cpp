@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -220,11 +222,13 @@ TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
     const char* what;
     analysis::MatchSettings settings;
     analysis::MatchBand band;
+    bool onPoints;  // whether matchSpectrum converges on the points
   };
-  const Case cases[] = {{"points not matched", {1e-4, 2, 1.0, 0.0}, wavyBand(acc, 0.1, 2.0)},
-                        {"band of a point alone", {0.03, 20, 1.0, 0.0}, wavyBand(acc, 0.1, 0.1)}};
+  const Case cases[] = {{"points not matched", {1e-6, 2, 1.0, 0.0}, wavyBand(acc, 0.1, 2.0), false},
+                        {"band of a point alone", {0.03, 20, 1.0, 0.0}, wavyBand(acc, 0.1, 0.1), true}};
   for (const Case& c : cases) {
     const analysis::MatchResult plain = analysis::matchSpectrum(acc, kDt, points, c.settings);
+    ASSERT_EQ(plain.converged, c.onPoints) << c.what;
     const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, c.band, c.settings);
     EXPECT_EQ(r.acc, plain.acc) << c.what;
     EXPECT_EQ(r.iterations, plain.iterations) << c.what;
@@ -233,4 +237,89 @@ TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
   }
 }
 
+// A record converged on the points whose rounds end outside the tolerance
+// is not the end: the passes go on from the seed after the one it came
+// from, and the rounds' spending counts in the iterations.
+TEST(MatchCheckedFromSeed, GoesOnFromTheSeedWithTheNextPassWhereTheRoundsEndOutside) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = ownSpectrum(acc);
+  std::vector<double> seed(acc);
+  for (double& a : seed) a *= 0.8;
+  const analysis::MatchSettings settings{0.03, 20, 1.0, 0.0};
+  const analysis::PassMatch first = analysis::matchSpectrumFromPass(seed, kDt, points, settings, 0);
+  ASSERT_TRUE(first.result.converged);
+  ASSERT_LT(first.pass + 1, analysis::kMatchPasses);
+  const analysis::PassMatch next =
+      analysis::matchSpectrumFromPass(seed, kDt, points, settings, first.pass + 1);
+  ASSERT_TRUE(next.result.converged);
+
+  std::vector<analysis::MatchResult> handed;
+  constexpr int kRoundsSpent = 7;
+  const auto rounds = [&](const analysis::MatchResult& onPoints) {
+    handed.push_back(onPoints);
+    analysis::MatchResult kept = onPoints;
+    kept.converged = handed.size() > 1;
+    kept.worst = kept.converged ? 0.01 : 0.2;
+    return analysis::CheckedRounds{kept, onPoints.iterations + kRoundsSpent};
+  };
+  const analysis::MatchResult r = analysis::matchCheckedFromSeed(seed, kDt, points, settings, rounds);
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0].acc, first.result.acc);
+  EXPECT_EQ(handed[1].acc, next.result.acc);
+  EXPECT_EQ(handed[1].iterations, next.result.iterations + first.result.iterations + kRoundsSpent);
+  EXPECT_TRUE(r.converged);
+  EXPECT_EQ(r.acc, next.result.acc);
+  EXPECT_EQ(r.worst, 0.01);
+}
+
+// Rounds that never bring the band within: every pass that converges on
+// the points is checked once, and the one the rounds left closest is kept,
+// not the last; a pass that does not exist is refused.
+TEST(MatchCheckedFromSeed, KeepsTheClosestCheckedStateWhereNoneIsWithin) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = ownSpectrum(acc);
+  std::vector<double> seed(acc);
+  for (double& a : seed) a *= 0.8;
+  const analysis::MatchSettings settings{0.03, 20, 1.0, 0.0};
+  const double worsts[] = {0.3, 0.1, 0.2};
+  size_t calls = 0;
+  std::vector<double> closest;
+  const auto rounds = [&](const analysis::MatchResult& onPoints) {
+    analysis::MatchResult kept = onPoints;
+    kept.converged = false;
+    kept.worst = worsts[std::min(calls, std::size(worsts) - 1)];
+    if (calls == 1) closest = onPoints.acc;
+    ++calls;
+    return analysis::CheckedRounds{kept, onPoints.iterations};
+  };
+  const analysis::MatchResult r = analysis::matchCheckedFromSeed(seed, kDt, points, settings, rounds);
+  EXPECT_GE(calls, 2u);
+  EXPECT_LE(calls, analysis::kMatchPasses);
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.worst, 0.1);
+  EXPECT_EQ(r.acc, closest);
+  EXPECT_THROW(analysis::matchSpectrumFromPass(seed, kDt, points, settings, analysis::kMatchPasses),
+               std::invalid_argument);
+}
+
 }  // namespace
+
+// Where the passes that keep the energy low stop short, the next pass goes
+// on from the closest record they reached, not from the seed: it adds only
+// what closing the rest needs, less than the same pass from the seed.
+TEST(MatchSpectrum, APassWithoutTheEnergyWeightGoesOnFromTheClosestKeptRecord) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const auto points = wavyTarget(acc, 20);
+  const analysis::MatchSettings settings{0.005, 5, 1.0, 0.0};
+  const analysis::PassMatch after = analysis::matchSpectrumFromPass(acc, kDt, points, settings, 0);
+  ASSERT_TRUE(after.result.converged);
+  ASSERT_EQ(after.pass, 4u) << "the first pass without the energy weight";
+  const analysis::PassMatch fromSeed = analysis::matchSpectrumFromPass(acc, kDt, points, settings, 4);
+  ASSERT_TRUE(fromSeed.result.converged);
+  ASSERT_EQ(fromSeed.pass, 4u);
+  const auto added = [&](const std::vector<double>& r) {
+    return analysis::measureRecord(r, kDt, 981.0).arias / analysis::measureRecord(acc, kDt, 981.0).arias -
+           1.0;
+  };
+  EXPECT_LT(added(after.result.acc), 0.7 * added(fromSeed.result.acc));
+}
