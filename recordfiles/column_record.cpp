@@ -121,6 +121,11 @@ double constantStep(const Times& t, std::optional<double> given, const std::stri
   const double step = (t.values.back() - first) / static_cast<double>(n - 1);
   if (!(step > 0.0) || !std::isfinite(step))
     throw InputError(lineWhere(file, t.lines.back()) + "the time column does not advance");
+  const double largest = std::max(std::fabs(first), std::fabs(t.values.back()));
+  if (step < kLeastStepOfTimes * largest)
+    throw InputError(lineWhere(file, t.lines.back()) + "the time step of " + shownNumber(step) +
+                     " s is below a billionth of the times (up to " + shownNumber(largest) +
+                     " s), too small for them to resolve");
   const std::vector<double> allowed = allowedDeviations(t, step);
   if (const size_t i = firstOffStep(t, step, allowed); i < n)
     throw InputError(lineWhere(file, t.lines[i]) + "time " + shownNumber(t.values[i]) +

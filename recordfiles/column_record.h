@@ -19,6 +19,10 @@ namespace recordfiles {
 // every time so.
 constexpr double kTimeTolerance = 1e-6;
 constexpr double kMostTimeDeviation = 0.25;
+// A step below this share of the times' magnitude is refused: the times'
+// own rounding (a few units of their last binary digit) would then be a
+// sizeable part of a step, and no step could be told from its neighbours.
+constexpr double kLeastStepOfTimes = 1e-9;
 
 // The record in cm/s2; `file` names it in messages. Throws InputError for a
 // line that is not one or two finite numbers like the first, a time column

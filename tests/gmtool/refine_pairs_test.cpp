@@ -157,11 +157,13 @@ TEST(RefinePairs, KeepsTheComponentsRatioTheirRestAndReportsTheCorrelation) {
   const auto b2 = analysis::responseSpectrum(p.seeds[1], dt, periods, damping);
   const auto a1 = analysis::responseSpectrum(p.written[0], dt, periods, damping);
   const auto a2 = analysis::responseSpectrum(p.written[1], dt, periods, damping);
-  // Both components get one correction; each is matched to its own target
-  // within the tolerance (10 %), so the ratio of their spectra moves by at
-  // most about (1.1 / 0.9) - 1 at a period.
+  // The direct step holds each component's share of the pair by soft rows,
+  // weakened where the pair stalls, so the ratio of their spectra is kept
+  // loosely: on the benchmark's 40 pairs it moves by at most 0.29 at 5 % and
+  // 0.43 at 10 %; here by about a quarter at most (with the rows weakened
+  // without a floor, one benchmark pair's moved by 0.47).
   for (size_t j = 0; j < periods.size(); ++j)
-    EXPECT_NEAR((a1[j].sd / a2[j].sd) / (b1[j].sd / b2[j].sd), 1.0, 0.22) << periods[j];
+    EXPECT_NEAR((a1[j].sd / a2[j].sd) / (b1[j].sd / b2[j].sd), 1.0, 0.30) << periods[j];
   for (const recordfiles::Motion& m : p.written) {
     EXPECT_EQ(m.front(), 0.0);
     EXPECT_EQ(m.back(), 0.0);

@@ -274,6 +274,8 @@ TEST(ColumnRecord, RefusesWhatIsNotOneRecordAtAConstantStep) {
        "m.txt:3: time 0.020001 s is off", cm},
       {"standing still", "0.01 1\n0.01 2\n", "m.txt:2: the time column does not advance", cm},
       {"going back", "0.02 1\n0.01 2\n0.00 3\n", "m.txt:3: the time column does not advance", cm},
+      {"a step lost in the times' rounding", "1e300 1\n1.000000000000001e300 2\n",
+       "m.txt:2: the time step of 8.922101450866698e+284 s is below a billionth of the times", cm},
       {"disagrees with the step given", "0 1\n0.01 2\n",
        "m.txt: the time column's step is 0.01 s, not the 0.02 s given", inUnit("cm/s2", 0.02)},
       {"one sample with a time", "0 1\n", "m.txt: one sample; a time step needs at least two", cm},
