@@ -205,6 +205,13 @@ void reportPairs(RefineReport& report, const RefineJob& job, const PairPlan& pla
     report.motions[p.h1].converged = report.motions[p.h2].converged = p.converged;
 }
 
+std::vector<DampingConflict> dampingConflicts(const RefineReport& report) {
+  std::vector<DampingConflict> conflicts;
+  for (const MotionRefinement& r : report.motions)
+    conflicts.push_back(r.dampingConflict.value_or(DampingConflict{}));
+  return conflicts;
+}
+
 }  // namespace
 
 RefineInterrupted::RefineInterrupted(int signalNumber, std::filesystem::path outFolder,
@@ -236,8 +243,8 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
     for (const auto& [name, bytes] : heldPulseFiles(*job.pulse)) job.out.write(name, bytes);
 
   RefineReport report{
-      job.periods, job.dampings, {},  job.out.path(),   longestRecord(job), writtenNames(job), {},
-      {},          {},           0.0, pulseSummary(job)};
+      job.periods, job.dampings,      {}, job.out.path(), longestRecord(job), writtenNames(job), {}, {}, {},
+      0.0,         pulseSummary(job), {}};
   report.motions.resize(written.size());
   const std::vector<size_t> unmeasured = forEachMotion(written.size(), o.jobs, monitor.stop, [&](size_t m) {
     MotionRefinement& r = report.motions[m];
@@ -258,6 +265,8 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
       r.pulseWeakened = pulseWeakened(*r.pulseBefore, *r.pulseAfter);
       r.pulseReleased = released[m] != 0;
     }
+    if (job.dampings.size() > 1)
+      r.dampingConflict = dampingConflict(job.points, peaksOf(written[m], dt, job), tolerance);
     // Converged: no extremum anywhere in the band (outside a held pulse's
     // window) outside the tolerance.
     r.converged = r.fitAfter.withinShare == 1.0 && 1.0 - r.fitAfter.ratioMin <= tolerance &&
@@ -266,6 +275,7 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
   // Once every motion is measured the result is written whatever comes:
   // what is left is quick, and a file is written whole or not at all.
   requireFinished(unmeasured, monitor, job, true);
+  if (job.dampings.size() > 1) report.commonConflict = commonConflict(dampingConflicts(report));
   if (pairs) reportPairs(report, job, *pairs, written, o);
   job.out.write(std::string(kRefineTable), refineCsv(report));
   job.out.commit();

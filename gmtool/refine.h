@@ -17,6 +17,7 @@
 #include "analysis/measures.h"
 #include "analysis/spectral_fit.h"
 #include "gmtool/pulse_file.h"
+#include "gmtool/refine_dampings.h"
 
 namespace gmtool {
 
@@ -99,6 +100,9 @@ struct MotionRefinement {
   // The pulse was to be held, but matching converged only without the hold
   // (analysis::matchHoldingPulse): matched outside the window as it was.
   bool pulseReleased = false;
+  // Matched at several dampings: the periods where the record's spectra at
+  // two of them stand in a ratio the targets' ratio does not allow.
+  std::optional<DampingConflict> dampingConflict;
 };
 
 // How a pulse-like set's pulse was treated: held (matched outside the
@@ -138,6 +142,8 @@ struct RefineReport {
   std::string measure, reportedMeasure;
   double correlationLimit = 0.0;
   std::optional<RefinePulseSummary> pulse;
+  // Matched at several dampings: the periods at odds for every motion.
+  std::optional<DampingConflict> commonConflict;
 };
 
 // What a caller sees of a refinement while it runs, and how it stops one.

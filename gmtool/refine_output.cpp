@@ -1,5 +1,6 @@
 #include "gmtool/refine_output.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -167,6 +168,66 @@ std::string pulseLine(const RefinePulseSummary& p) {
          "that window\n";
 }
 
+// With several dampings: where the record's spectra at two of them stand
+// in a ratio the targets' does not allow (refine_dampings.h).
+constexpr const char* kConflictColumns[] = {"damping_conflict_periods", "damping_conflict_first_period_s",
+                                            "damping_conflict_last_period_s"};
+
+std::array<double, std::size(kConflictColumns)> conflictValues(const DampingConflict& c) {
+  return {static_cast<double>(c.periods), c.firstPeriod, c.lastPeriod};
+}
+
+nlohmann::json conflictJson(const DampingConflict& c) {
+  return {{"periods", c.periods}, {"first_period_s", c.firstPeriod}, {"last_period_s", c.lastPeriod}};
+}
+
+// "<lead>dampings at odds at 12 periods, 0.04-0.0912 s", or nothing.
+std::string conflictNote(const MotionRefinement& r, const std::string& lead) {
+  if (!r.dampingConflict || r.dampingConflict->periods == 0) return "";
+  const DampingConflict& c = *r.dampingConflict;
+  // Appended in place: g++ 12 sees a false overlap in chained additions.
+  std::string note = lead;
+  note += "dampings at odds at ";
+  note += std::to_string(c.periods);
+  note += c.periods == 1 ? " period, " : " periods, ";
+  note += figure(c.firstPeriod);
+  if (c.periods > 1) {
+    note += '-';
+    note += figure(c.lastPeriod);
+  }
+  return note + " s";
+}
+
+bool anyConflict(const RefineReport& report) {
+  return std::any_of(report.motions.begin(), report.motions.end(), [](const MotionRefinement& r) {
+    return r.dampingConflict && r.dampingConflict->periods > 0;
+  });
+}
+
+// Said once below the table when a motion has dampings at odds.
+constexpr const char* kConflictExplained =
+    "dampings at odds: at those periods the record's spectra at two dampings stand in a ratio that the "
+    "targets' ratio does not allow within the tolerance, so no scaling of it meets both; at short periods "
+    "every damped spectrum tends to the PGA, and targets whose ratio there differs from 1 cannot all be "
+    "met\n";
+
+// Where every motion is at odds the targets are the likelier cause, where
+// only some are the matching.
+std::string commonConflictLine(const DampingConflict& c) {
+  if (c.periods == 0)
+    return "no period is at odds for every motion: at each, another record of the set took the targets' "
+           "ratio\n";
+  std::string line = "at odds for every motion at ";
+  line += std::to_string(c.periods);
+  line += c.periods == 1 ? " period, " : " periods, ";
+  line += figure(c.firstPeriod);
+  if (c.periods > 1) {
+    line += '-';
+    line += figure(c.lastPeriod);
+  }
+  return line + " s: no record of the set took the targets' ratio between the dampings there\n";
+}
+
 nlohmann::json phaseJson(const analysis::SpectralFit& f, const analysis::RecordMeasures& m) {
   const auto values = phaseValues(f, m);
   nlohmann::json j;
@@ -183,7 +244,8 @@ std::string summaryLine(size_t motion, const MotionRefinement& r) {
   return padLeft(std::to_string(motion), 6) + "  " + ratioRange(r.fitBefore) + "   " +
          ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
          std::to_string(r.iterations) + (r.converged ? "" : "  not converged") +
-         (r.pulseWeakened ? "  pulse weakened" : "") + (r.pulseReleased ? "  pulse not held" : "") + "\n";
+         (r.pulseWeakened ? "  pulse weakened" : "") + (r.pulseReleased ? "  pulse not held" : "") +
+         conflictNote(r, "  ") + "\n";
 }
 
 }  // namespace
@@ -200,6 +262,9 @@ std::string refineCsv(const RefineReport& report) {
       for (const char* c : kPulseColumns) csv += std::string(",") + phase + c;
     csv += std::string(",") + kWeakenedColumn + "," + kReleasedColumn;
   }
+  const bool severalDampings = report.dampings.size() > 1;
+  if (severalDampings)
+    for (const char* c : kConflictColumns) csv += std::string(",") + c;
   csv += "\n";
   const std::vector<size_t> pairOf = pairOfMotions(report);
   for (size_t m = 0; m < report.motions.size(); ++m) {
@@ -212,6 +277,7 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, extremePeriods(r.extremesAfter));
     if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
     if (report.pulse) appendPulseColumns(row, r);
+    if (severalDampings) appendFigures(row, conflictValues(r.dampingConflict.value_or(DampingConflict{})));
     csv += row + "\n";
   }
   return csv;
@@ -247,8 +313,10 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
       motion[kWeakenedColumn] = r.pulseWeakened;
       motion[kReleasedColumn] = r.pulseReleased;
     }
+    if (r.dampingConflict) motion["damping_conflict"] = conflictJson(*r.dampingConflict);
     j["motions"].push_back(std::move(motion));
   }
+  if (report.commonConflict) j["damping_conflict_every_motion"] = conflictJson(*report.commonConflict);
   if (!report.pairs.empty()) {
     j["measure"] = report.measure;
     j["pair_measure"] = report.reportedMeasure;
@@ -269,6 +337,7 @@ std::string refineSummary(const RefineReport& report, double tolerancePercent) {
   if (report.pulse) s += pulseLine(*report.pulse);
   s += "motion  ratio before      ratio after       within  iterations\n";
   for (size_t m = 0; m < motions; ++m) s += summaryLine(m + 1, report.motions[m]);
+  if (anyConflict(report)) s += kConflictExplained + commonConflictLine(*report.commonConflict);
   if (!report.pairs.empty()) s += pairSummary(report);
   s += "written: ";
   for (const std::string& name : report.written) s += (report.out / name).string() + ", ";
@@ -281,7 +350,8 @@ std::string nonConvergence(size_t motion, const MotionRefinement& r, const Refin
          std::to_string(o.maxIterations) +
          " adjustments in each pass): " + figure(100.0 * r.fitAfter.withinShare) +
          " % of the points within " + figure(o.tolerancePercent) + " %, ratio " +
-         figure(r.fitAfter.ratioMin) + " to " + figure(r.fitAfter.ratioMax) + "; written in its best state";
+         figure(r.fitAfter.ratioMin) + " to " + figure(r.fitAfter.ratioMax) + conflictNote(r, "; ") +
+         "; written in its best state";
 }
 
 std::string motionList(const std::vector<size_t>& motions) {

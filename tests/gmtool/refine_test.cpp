@@ -21,6 +21,7 @@
 #include "deckinspection/deck_load.h"
 #include "deckinspection/deck_target.h"
 #include "recordfiles/accres.h"
+#include "recordfiles/file_bytes.h"
 #include "tests/gmtool/help_text.h"
 #include "tests/support/command_run.h"
 #include "tests/support/free_vibration.h"
@@ -400,6 +401,7 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   };
   const std::vector<double> target = deckinspection::targetPsa(d, periods);
   bool allConverged = true;
+  std::map<double, int> oddsAt;  // motions at odds at each period
   for (size_t m = 0; m < static_cast<size_t>(d.motions); ++m) {
     allConverged = allConverged && j["motions"][m]["converged"].get<bool>();
     for (size_t phase = 0; phase < 2; ++phase) {
@@ -427,8 +429,43 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
       EXPECT_TRUE(atOneDamping(reported["ratio_min_period_s"].get<double>(), low)) << what;
       EXPECT_TRUE(atOneDamping(reported["ratio_max_period_s"].get<double>(), high)) << what;
     }
+    // Dampings at odds: the grid's periods where the record's ratios to the
+    // targets at two dampings lie further apart than 1.05 / 0.95. The
+    // targets' ratio between 3 and 30 % is eta(0.03) / eta(0.3) = 2.03,
+    // while at the grid's shortest period the spectra nearly agree.
+    const std::vector<double> grid = analysis::logSpacedPeriods(p.tper(1), p.tper(p.nper), 20);
+    size_t atOdds = 0;
+    double first = 0.0, last = 0.0;
+    for (double period : grid) {
+      double lo = HUGE_VAL, hi = 0.0;
+      for (double damping : dampings) {
+        lo = std::min(lo, ratioAt(records[1][m], damping, period));
+        hi = std::max(hi, ratioAt(records[1][m], damping, period));
+      }
+      if (!(hi > lo * 1.05 / 0.95)) continue;
+      ++oddsAt[period];
+      if (atOdds++ == 0) first = period;
+      last = period;
+    }
+    const nlohmann::json& conflict = j["motions"][m]["damping_conflict"];
+    EXPECT_EQ(conflict["periods"].get<size_t>(), atOdds) << "motion " << m + 1;
+    EXPECT_EQ(conflict["first_period_s"].get<double>(), first) << "motion " << m + 1;
+    EXPECT_EQ(conflict["last_period_s"].get<double>(), last) << "motion " << m + 1;
+    EXPECT_EQ(first, grid.front()) << "motion " << m + 1;
   }
+  size_t forEvery = 0;
+  for (const auto& [period, motions] : oddsAt) forEvery += motions == d.motions ? 1 : 0;
+  EXPECT_EQ(j["damping_conflict_every_motion"]["periods"].get<size_t>(), forEvery);
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
+  const std::string csv = recordfiles::readFileBytes(run.dir->path() / "refined" / "refine.csv");
+  EXPECT_NE(
+      csv.find(",damping_conflict_periods,damping_conflict_first_period_s,damping_conflict_last_period_s\n"),
+      std::string::npos);
+  const CommandRun summary = testsupport::runGmtool(
+      {"refine", "--damping", "0.03,0.05,0.3", "--per-decade", "20", "--max-iterations", "3", "--jobs", "2"},
+      run.dir->path());
+  EXPECT_NE(summary.stdoutText.find("dampings at odds at "), std::string::npos) << summary.stdoutText;
+  EXPECT_NE(summary.stdoutText.find("every damped spectrum tends to the PGA"), std::string::npos);
 }
 
 // OUT is replaced whole, so refine refuses, before any work, a folder that
