@@ -310,18 +310,6 @@ PairState relaxedStep(const PairState& s, const PairStep& step, double relaxatio
   return next;
 }
 
-void requireMatchable(std::span<const double> h1, double dt, std::span<const MatchPoint> points,
-                      const MatchSettings& s) {
-  if (h1.size() < DriftRemoval::kMinSamples) throw std::invalid_argument("a record needs at least 5 samples");
-  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
-  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
-    throw std::invalid_argument("relaxation must lie in (0, 1]");
-  for (const MatchPoint& p : points)
-    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
-      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
-  (void)dt;
-}
-
 // The direct step of pair_step.h from the seeds at rest, until the pair's
 // RotD100 lies within the tolerance at the points and over the band; the
 // extrema outside join the points as they are found.

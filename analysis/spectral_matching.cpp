@@ -73,19 +73,6 @@ constexpr int kHalvings = 2;
 // does not improve on the best state, so that the misfit wins near the end.
 constexpr double kEnergyWeight = 2.0;
 
-void requireValid(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                  const MatchSettings& s) {
-  if (seed.size() < DriftRemoval::kMinSamples)
-    throw std::invalid_argument("a record needs at least 5 samples");
-  if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
-  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
-  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
-    throw std::invalid_argument("relaxation must lie in (0, 1]");
-  for (const MatchPoint& p : points)
-    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
-      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
-}
-
 // How a pass steps: whether it weighs the energy added, whether it holds
 // the neighbours of points that stay far below, with which wavelets.
 struct PassKind {
@@ -210,7 +197,7 @@ struct PassStart {
 // (an index into `passes`) it came from: the converged one, or the last run.
 PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                           const MatchSettings& settings, std::span<const PassKind> passes) {
-  requireValid(seed, dt, points, settings);
+  requireMatchable(seed, dt, points, settings);
   const DriftRemoval drift(seed.size(), dt);
   std::vector<double> acc = drift.apply(seed);
   Peaks peaks = matching::findPeaks(acc, dt, points);
@@ -298,6 +285,19 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
     return CheckedRounds{std::move(best), current.iterations};
   };
   return matchCheckedFromSeed(seed, dt, points, settings, rounds);
+}
+
+void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& s) {
+  if (seed.size() < DriftRemoval::kMinSamples)
+    throw std::invalid_argument("a record needs at least 5 samples");
+  if (!(dt > 0.0)) throw std::invalid_argument("time step must be positive");
+  if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
+  if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
+    throw std::invalid_argument("relaxation must lie in (0, 1]");
+  for (const MatchPoint& p : points)
+    if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
+      throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");
 }
 
 }  // namespace analysis

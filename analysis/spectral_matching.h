@@ -34,6 +34,12 @@ struct MatchResult {
   double worst = 0.0;       // largest |sd / target - 1| of it
 };
 
+// Throws std::invalid_argument, as matchSpectrum says, for what no match can
+// take: a record of fewer than 5 samples, dt <= 0, a tolerance or relaxation
+// out of range, a point out of range.
+void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                      const MatchSettings& s);
+
 // The seed is first brought to rest (removeDrift); each adjustment adds
 // wavelets and brings the record to rest again, and the best state met is
 // returned. A pass runs at most maxIterations adjustments; where it does not

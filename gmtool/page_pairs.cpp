@@ -2,6 +2,7 @@
 // shown pair's components beside its RotD50 and RotD100 (Boore 2010).
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gmtool/number_text.h"
 #include "gmtool/page_plot_parts.h"
@@ -69,13 +70,7 @@ std::string rotdPlot(const ReportData& r, const MotionLook& look, const std::vec
   }
   ys.push_back(meanRotd100);
   p.series.push_back({"series mean", "", "mean RotD100", kMeanColour, 3.0, false, periods, meanRotd100});
-  if (!r.spectra.target.empty()) {
-    ys.push_back(r.spectra.target);
-    p.series.push_back(targetSeries(periods, r.spectra.target));
-  }
-  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
-  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
-  return svg::render(p);
+  return renderSpectraPlot(p, std::move(ys), periods, r.spectra.target);
 }
 
 std::string pairPlot(const ReportData& r, size_t k) {
@@ -96,13 +91,7 @@ std::string pairPlot(const ReportData& r, size_t k) {
   p.series.push_back({"series rotd100", "", "RotD100", kMotionPalette[4], 2.4, false, periods, pair.rotd100});
   std::vector<std::span<const double>> ys;
   for (const svg::Series& s : p.series) ys.push_back(s.y);
-  if (!r.spectra.target.empty()) {
-    ys.push_back(r.spectra.target);
-    p.series.push_back(targetSeries(periods, r.spectra.target));
-  }
-  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
-  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
-  return svg::render(p);
+  return renderSpectraPlot(p, std::move(ys), periods, r.spectra.target);
 }
 
 }  // namespace

@@ -93,4 +93,15 @@ svg::Series targetSeries(std::vector<double> x, std::vector<double> y, std::stri
   return {"series target", "", std::move(label), kTargetColour, 1.8, false, std::move(x), std::move(y)};
 }
 
+std::string renderSpectraPlot(svg::Plot& p, std::vector<std::span<const double>> ys,
+                              const std::vector<double>& periods, const std::vector<double>& target) {
+  if (!target.empty()) {
+    ys.push_back(target);
+    p.series.push_back(targetSeries(periods, target));
+  }
+  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
+  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
+  return svg::render(p);
+}
+
 }  // namespace gmtool::page

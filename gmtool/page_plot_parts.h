@@ -48,4 +48,9 @@ svg::Plot historyFrame(std::string id, std::string title, const svg::Axis& y,
 // The target's series, drawn last in a plot so it stays visible over the rest.
 svg::Series targetSeries(std::vector<double> x, std::vector<double> y, std::string label = "target");
 
+// A spectra plot finished and drawn: the target, when there is one, over the
+// curves `ys`, the period axis from the data and the PSA axis fitted to all.
+std::string renderSpectraPlot(svg::Plot& p, std::vector<std::span<const double>> ys,
+                              const std::vector<double>& periods, const std::vector<double>& target);
+
 }  // namespace gmtool::page

@@ -4,6 +4,7 @@
 // (2007) indicator of each record.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
@@ -70,13 +71,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
                         look.colours[i], 1.0, true, periods, f.backgrounds[m]});
   }
   p.series.push_back({"series pulse", "", "pulse", kPulseColour, 2.4, false, periods, f.psa});
-  if (!r.spectra.target.empty()) {
-    ys.push_back(r.spectra.target);
-    p.series.push_back(targetSeries(periods, r.spectra.target));
-  }
-  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
-  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
-  return svg::render(p);
+  return renderSpectraPlot(p, std::move(ys), periods, r.spectra.target);
 }
 
 std::string cell(const std::string& text, const char* cssClass = nullptr) {

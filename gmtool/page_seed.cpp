@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "gmtool/html_text.h"
 #include "gmtool/number_text.h"
@@ -44,13 +45,7 @@ std::string spectraPlot(const ReportData& r, const MotionLook& look) {
     p.series.push_back({"series seed", motionAttribute(m), motionName(m) + " seed", look.colours[i], 1.0,
                         true, periods, r.seed->motions[m].psa});
   }
-  if (!r.spectra.target.empty()) {
-    ys.push_back(r.spectra.target);
-    p.series.push_back(targetSeries(periods, r.spectra.target));
-  }
-  p.x = svg::dataAxis(svg::Scale::log, "period (s)", {periods});
-  p.y = svg::fitAxis(svg::Scale::log, "PSA (g)", ys);
-  return svg::render(p);
+  return renderSpectraPlot(p, std::move(ys), periods, r.spectra.target);
 }
 
 // One axis per quantity over the shown motions' seed and refined records.

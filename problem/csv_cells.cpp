@@ -1,5 +1,9 @@
 #include "problem/csv_cells.h"
 
+#include <optional>
+
+#include "recordfiles/decimal_text.h"
+#include "recordfiles/input_error.h"
 #include "recordfiles/text_lines.h"
 
 namespace problem {
@@ -28,6 +32,17 @@ std::vector<std::string_view> csvCells(std::string_view line) {
 bool isSkippedCsvLine(std::string_view line) {
   const std::string_view text = recordfiles::trimmed(line);
   return text.empty() || text.front() == '#';
+}
+
+double positiveCell(std::string_view text, std::string_view column, const std::string& where) {
+  const std::optional<double> value = recordfiles::parseFiniteDecimal(text);
+  if (!value)
+    throw recordfiles::InputError(where + std::string(column) + " \"" + std::string(text) +
+                                  "\" is not a finite number");
+  if (!(*value > 0.0))
+    throw recordfiles::InputError(where + std::string(column) + " must be positive, found " +
+                                  std::string(text));
+  return *value;
 }
 
 }  // namespace problem

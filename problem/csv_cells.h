@@ -4,6 +4,7 @@
 // not part of the table.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,5 +14,9 @@ std::vector<std::string_view> csvCells(std::string_view line);
 
 // A blank line or a comment, which a table skips.
 bool isSkippedCsvLine(std::string_view line);
+
+// The cell `text` of `column` as a finite positive number; otherwise throws
+// recordfiles::InputError, its message led by `where` (the file and line).
+double positiveCell(std::string_view text, std::string_view column, const std::string& where);
 
 }  // namespace problem

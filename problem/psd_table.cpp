@@ -44,27 +44,18 @@ Header parseHeader(std::string_view line, const std::string& where) {
   return {names.size(), *frequency, *psd};
 }
 
-double positiveNumber(std::string_view text, std::string_view column, const std::string& where) {
-  const std::optional<double> value = recordfiles::parseFiniteDecimal(text);
-  if (!value)
-    throw InputError(where + std::string(column) + " \"" + std::string(text) + "\" is not a finite number");
-  if (!(*value > 0.0))
-    throw InputError(where + std::string(column) + " must be positive, found " + std::string(text));
-  return *value;
-}
-
 void readRow(const recordfiles::TextLine& line, const Header& header, PsdTable& table) {
   const std::string where = lineWhere(table.file, line.number);
   const std::vector<std::string_view> row = csvCells(line.text);
   if (row.size() != header.columns)
     throw InputError(where + "expected " + std::to_string(header.columns) + " cells like the header, found " +
                      std::to_string(row.size()));
-  const double f = positiveNumber(row[header.frequency], kFrequency, where);
+  const double f = positiveCell(row[header.frequency], kFrequency, where);
   if (!table.frequencies.empty() && !(f > table.frequencies.back()))
     throw InputError(where + "frequency " + shownNumber(f) + " Hz does not increase on the " +
                      shownNumber(table.frequencies.back()) + " Hz before it");
   table.frequencies.push_back(f);
-  table.psd.push_back(positiveNumber(row[header.psd], kPsd, where));
+  table.psd.push_back(positiveCell(row[header.psd], kPsd, where));
 }
 
 }  // namespace

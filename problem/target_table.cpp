@@ -98,22 +98,13 @@ Header parseHeader(std::string_view line, const std::string& where) {
   return header;
 }
 
-double positiveNumber(std::string_view text, std::string_view column, const std::string& where) {
-  const std::optional<double> value = recordfiles::parseFiniteDecimal(text);
-  if (!value)
-    throw InputError(where + std::string(column) + " \"" + std::string(text) + "\" is not a finite number");
-  if (!(*value > 0.0))
-    throw InputError(where + std::string(column) + " must be positive, found " + std::string(text));
-  return *value;
-}
-
 void readRow(const recordfiles::TextLine& line, const Header& header, TargetTable& table) {
   const std::string where = lineWhere(table.file, line.number);
   const std::vector<std::string_view> row = csvCells(line.text);
   if (row.size() != header.columns.size())
     throw InputError(where + "expected " + std::to_string(header.columns.size()) +
                      " cells like the header, found " + std::to_string(row.size()));
-  const double period = positiveNumber(row[header.periodIndex], kPeriod, where);
+  const double period = positiveCell(row[header.periodIndex], kPeriod, where);
   const std::vector<double>& periods = table.curves.front().periods;
   if (!periods.empty() && !(period > periods.back()))
     throw InputError(where + "period " + shownNumber(period) + " s does not increase on the " +
@@ -122,7 +113,7 @@ void readRow(const recordfiles::TextLine& line, const Header& header, TargetTabl
   for (size_t i = 0; i < row.size(); ++i) {
     if (!header.columns[i]) continue;
     const ValueColumn& column = *header.columns[i];
-    const double value = positiveNumber(row[i], column.name, where);
+    const double value = positiveCell(row[i], column.name, where);
     const double psv = column.quantity == Quantity::psv ? value : pseudoVelocity(value, period);
     if (!std::isfinite(psv))
       throw InputError(where + column.name + " " + std::string(row[i]) + " is beyond any spectrum");
