@@ -21,10 +21,15 @@ inline constexpr double kStepThatMeantMilliseconds = 1.0;
 // does so by the duration's decimal rounding, not by a cut.
 inline constexpr double kDurationRoundingSteps = 1e-3;
 
+// The time of the last of `samples` samples from time 0, s. The count is
+// taken to double first: a duration beyond groundsim's integer range comes
+// back as the most negative int, and one less would overflow.
+inline double lastSampleTime(double dt, int samples) { return (static_cast<double>(samples) - 1.0) * dt; }
+
 // The end of `duration` that a record of `samples` samples from time 0 leaves
 // out, s; 0 when it falls within the rounding.
 inline double durationCut(double duration, double dt, int samples) {
-  const double cut = duration - static_cast<double>(samples - 1) * dt;
+  const double cut = duration - lastSampleTime(dt, samples);
   return cut > kDurationRoundingSteps * dt ? cut : 0.0;
 }
 

@@ -93,7 +93,7 @@ void warnDurationCut(const groundsim::MotionProblem& p, int naccg, const ReadFie
                      std::vector<DeckWarning>& out) {
   const double cut = analysis::durationCut(p.duration, p.dt, naccg);
   if (cut == 0.0) return;
-  const double end = static_cast<double>(naccg - 1) * p.dt;
+  const double end = analysis::lastSampleTime(p.dt, naccg);
   out.push_back(warningAt(
       duration, "duration-cut", "duration",
       "record 3: `duration` = " + num(p.duration) + " s is not a whole number of steps of dt = " + num(p.dt) +

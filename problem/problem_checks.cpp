@@ -146,7 +146,7 @@ std::optional<ProblemWarning> durationCutWarning(const MotionSection& m, const G
   const int samples = check.samples(m.duration.value);
   const double cut = analysis::durationCut(m.duration.value, m.dt.value, samples);
   if (cut == 0.0) return std::nullopt;
-  const double end = (samples - 1) * m.dt.value;
+  const double end = analysis::lastSampleTime(m.dt.value, samples);
   return ProblemWarning{
       m.duration.origin,
       shown(m.duration.value) + " s is not a whole number of steps of dt " + shown(m.dt.value) +
