@@ -34,6 +34,8 @@ bool isSkippedCsvLine(std::string_view line) {
   return text.empty() || text.front() == '#';
 }
 
+bool risesOn(double value, double previous) { return value > previous * (1.0 + kLeastTableRise); }
+
 double positiveCell(std::string_view text, std::string_view column, const std::string& where) {
   const std::optional<double> value = recordfiles::parseFiniteDecimal(text);
   if (!value)

@@ -51,9 +51,9 @@ void readRow(const recordfiles::TextLine& line, const Header& header, PsdTable& 
     throw InputError(where + "expected " + std::to_string(header.columns) + " cells like the header, found " +
                      std::to_string(row.size()));
   const double f = positiveCell(row[header.frequency], kFrequency, where);
-  if (!table.frequencies.empty() && !(f > table.frequencies.back()))
+  if (!table.frequencies.empty() && !risesOn(f, table.frequencies.back()))
     throw InputError(where + "frequency " + shownNumber(f) + " Hz does not increase on the " +
-                     shownNumber(table.frequencies.back()) + " Hz before it");
+                     shownNumber(table.frequencies.back()) + " Hz before it, by more than a billionth");
   table.frequencies.push_back(f);
   table.psd.push_back(positiveCell(row[header.psd], kPsd, where));
 }

@@ -106,9 +106,9 @@ void readRow(const recordfiles::TextLine& line, const Header& header, TargetTabl
                      " cells like the header, found " + std::to_string(row.size()));
   const double period = positiveCell(row[header.periodIndex], kPeriod, where);
   const std::vector<double>& periods = table.curves.front().periods;
-  if (!periods.empty() && !(period > periods.back()))
+  if (!periods.empty() && !risesOn(period, periods.back()))
     throw InputError(where + "period " + shownNumber(period) + " s does not increase on the " +
-                     shownNumber(periods.back()) + " s before it");
+                     shownNumber(periods.back()) + " s before it, by more than a billionth");
   size_t curve = 0;
   for (size_t i = 0; i < row.size(); ++i) {
     if (!header.columns[i]) continue;

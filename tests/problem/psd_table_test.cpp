@@ -68,6 +68,9 @@ TEST(PsdTable, RefusesWhatIsNotOneDensity) {
       {"psd_cm2_s3\n1\n", "d.csv:1: no frequency_hz column"},
       {"frequency_hz,psd_cm2_s3\n0.3,1\n24\n", "d.csv:3: expected 2 cells like the header, found 1"},
       {"frequency_hz,psd_cm2_s3\n0.3,1\n0.3,2\n", "d.csv:3: frequency 0.3 Hz does not increase on the 0.3"},
+      {"frequency_hz,psd_cm2_s3\n0.3,1\n4444444444444443,4e19\n4444444444444444,4e6\n",
+       "d.csv:4: frequency 4444444444444444 Hz does not increase on the 4444444444444443 Hz before it, by "
+       "more"},
       {"frequency_hz,psd_cm2_s3\n1,1\n0.5,2\n", "d.csv:3: frequency 0.5 Hz does not increase"},
       {"frequency_hz,psd_cm2_s3\n0,1\n1,2\n", "d.csv:2: frequency_hz must be positive, found 0"},
       {"frequency_hz,psd_cm2_s3\n0.3,1\n1,0\n", "d.csv:3: psd_cm2_s3 must be positive, found 0"},

@@ -126,6 +126,8 @@ TEST(TargetTable, RefusesWhatIsNotOneSpectrumPerDamping) {
        "t.csv:3: period 0.1 s does not increase on the 0.1 s before it"},
       {"periods decreasing", "period_s,psa_g\n1,1\n0.5,2\n",
        "t.csv:3: period 0.5 s does not increase on the 1 s before it"},
+      {"a period a part in 1e12 after the one before", "period_s,psa_g\n1,0.5\n1.000000000001,0.4\n",
+       "t.csv:3: period 1.000000000001 s does not increase on the 1 s before it, by more than a billionth"},
       {"a zero period", "period_s,psa_g\n0,1\n1,2\n", "t.csv:2: period_s must be positive, found 0"},
       {"a negative value", "period_s,psa_g\n0.1,-1\n1,2\n", "t.csv:2: psa_g must be positive, found -1"},
       {"a zero value", "period_s,psv_cm_s_d0.05\n0.1,1\n1,0.0\n",
