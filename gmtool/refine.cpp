@@ -18,6 +18,7 @@
 #include "gmtool/commands.h"
 #include "gmtool/interrupt_watch.h"
 #include "gmtool/number_text.h"
+#include "gmtool/record_options.h"
 #include "gmtool/refine_job.h"
 #include "gmtool/refine_output.h"
 #include "gmtool/refine_pairs.h"
@@ -326,15 +327,7 @@ void addRefineCommand(CLI::App& app, Dispatcher& dispatch) {
       "Bring every record of ACCRES within a tolerance of the deck's target at every period, ending at rest");
   CLI::Option* dir = c->add_option("DIR", options->dir, "Folder holding DATA and ACCRES (never modified)")
                          ->capture_default_str();
-  c->add_option("--records", options->records,
-                "Recorded motions to refine instead of a run folder's: PEER AT2, time and acceleration "
-                "columns, or one value a line with --dt");
-  c->add_option("--units", options->units, "Unit of records that do not state one: g, m/s2 or cm/s2");
-  c->add_option("--dt", options->dt, "Time step of records of one value a line, in s");
-  c->add_option(
-      "--target", options->target,
-      "Target for --records: a table (CSV: period_s, psa_g or psv_cm_s, optionally a column per damping) or "
-      "a problem file's [target] (PROBLEM.toml)");
+  addRecordOptions(*c, "refine", options->records, options->units, options->dt, options->target);
   c->add_option("--out", options->out,
                 "Folder to write the refined records and refine.csv to, needed with --records "
                 "[default: DIR/refined]");

@@ -11,6 +11,7 @@
 #include "gmtool/output_folder.h"
 #include "gmtool/pulse_file.h"
 #include "gmtool/range_option.h"
+#include "gmtool/record_options.h"
 #include "gmtool/report_csv.h"
 #include "gmtool/report_page.h"
 #include "gmtool/report_records.h"
@@ -189,14 +190,7 @@ void addReportCommand(CLI::App& app, Dispatcher& dispatch) {
                    "Folder holding DATA and ACCRES; two or three with --components, motion k of each "
                    "a component of group k")
       ->default_str(".");
-  command->add_option("--records", request->records,
-                      "Recorded motions to report instead of a run folder's: PEER AT2, time and acceleration "
-                      "columns, or one value a line with --dt");
-  command->add_option("--units", request->units, "Unit of records that do not state one: g, m/s2 or cm/s2");
-  command->add_option("--dt", request->dt, "Time step of records of one value a line, in s");
-  command->add_option("--target", request->target,
-                      "Target for --records: a table (CSV: period_s, psa_g or psv_cm_s, optionally a column "
-                      "per damping) or a problem file's [target] (PROBLEM.toml)");
+  addRecordOptions(*command, "report", request->records, request->units, request->dt, request->target);
   command->add_option("--damping", request->damping,
                       "--records: the damping the spectra are computed at (default: the table's one damping, "
                       "or 0.05)");
