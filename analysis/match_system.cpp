@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/dense_solve.h"
+#include "kernels/dispatch.h"
 
 namespace analysis::matching {
 namespace {
@@ -94,13 +95,17 @@ void formRow(const Assembly& s, size_t i, PeakSensitivity& w, DriftRemoval::Coef
 // receives it, brought to rest after the step, and that correction is linear
 // (baseline.h), so the response to wavelet j is that to its samples less
 // that to its own drift polynomial. A row is formed only where one of its
-// entries is not known.
+// entries is not known; its unknown entries are formed together
+// (kernels::dotProducts: the same sums as one at a time).
 void rawResponses(Assembly& s) {
   const size_t n = s.cs.size();
   SystemEntries& e = s.entries;
   e.response.assign(n * n, 0.0);
   e.rows.assign(n, PeakSensitivity{});
   e.terms.assign(n, DriftRemoval::Coefficients{});
+  std::vector<kernels::DotTerm> dots;
+  std::vector<size_t> columns;
+  std::vector<double> sums;
   for (size_t i = 0; i < n; ++i) {
     PeakSensitivity& w = e.rows[i];
     DriftRemoval::Coefficients& termResponse = e.terms[i];
@@ -110,13 +115,22 @@ void rawResponses(Assembly& s) {
       formed = !w.weight.empty();
       if (formed) termResponse = s.cache.terms(i);
     }
+    columns.clear();
     for (size_t j = 0; j < n; ++j) {
-      if (s.cache.knows(i) && s.cache.knows(j)) {
+      if (s.cache.knows(i) && s.cache.knows(j))
         e.response[i * n + j] = s.cache.response(i, j);
-        continue;
-      }
-      if (!formed) formRow(s, i, w, termResponse), formed = true;
-      double r = responseAtPeak(w, e.wavelets[j].first, e.wavelets[j].values);
+      else
+        columns.push_back(j);
+    }
+    if (columns.empty()) continue;
+    if (!formed) formRow(s, i, w, termResponse);
+    dots.clear();
+    for (size_t j : columns) dots.push_back(responseTerm(w, e.wavelets[j].first, e.wavelets[j].values));
+    sums.resize(dots.size());
+    kernels::dotProducts(dots, sums);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const size_t j = columns[c];
+      double r = sums[c];
       for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= e.poly[j][k] * termResponse[k];
       e.response[i * n + j] = r;
     }
@@ -161,15 +175,27 @@ SquareMatrix energyPenalty(Assembly& s, std::span<const double> acc, const Syste
   std::vector<double>& raw = s.entries.overlap;
   raw.assign(n * n, 0.0);
   SquareMatrix g(n);
-  for (size_t i = 0; i < n; ++i)
+  std::vector<kernels::DotTerm> dots;
+  std::vector<size_t> columns;
+  std::vector<double> sums;
+  for (size_t i = 0; i < n; ++i) {
+    if (s.cs[i].ground) continue;
+    dots.clear(), columns.clear();
     for (size_t j = i; j < n; ++j) {
-      if (s.cs[i].ground || s.cs[j].ground) continue;
-      const double o = reuse && s.cache.knows(i) && s.cache.knows(j)
-                           ? s.cache.overlap(i, j)
-                           : overlapProduct(s.entries.wavelets[i], s.entries.wavelets[j]);
-      raw[i * n + j] = raw[j * n + i] = o;
-      g(i, j) = g(j, i) = weight * o * system.unit[i] * system.unit[j] / energy;
+      if (s.cs[j].ground) continue;
+      if (reuse && s.cache.knows(i) && s.cache.knows(j)) {
+        raw[i * n + j] = raw[j * n + i] = s.cache.overlap(i, j);
+        continue;
+      }
+      columns.push_back(j);
+      dots.push_back(overlapTerm(s.entries.wavelets[i], s.entries.wavelets[j]));
     }
+    sums.resize(dots.size());
+    kernels::dotProducts(dots, sums);
+    for (size_t c = 0; c < columns.size(); ++c) raw[i * n + columns[c]] = raw[columns[c] * n + i] = sums[c];
+    for (size_t j = i; j < n; ++j)
+      if (!s.cs[j].ground) g(i, j) = g(j, i) = weight * raw[i * n + j] * system.unit[i] * system.unit[j] / energy;
+  }
   return g;
 }
 

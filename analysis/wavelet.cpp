@@ -1,10 +1,11 @@
 #include "analysis/wavelet.h"
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+
+#include "kernels/dispatch.h"
 
 namespace analysis {
 namespace {
@@ -127,15 +128,18 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
   return out;
 }
 
-double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+kernels::DotTerm overlapTerm(const SampledWavelet& a, const SampledWavelet& b) {
   const size_t lo = std::max(a.first, b.first);
   const size_t hi = std::min(a.first + a.values.size(), b.first + b.values.size());
-  if (hi <= lo) return 0.0;
-  // Eigen's vectorised dot: plain loops are not vectorised without
-  // reassociation, which the build forbids.
-  const auto n = static_cast<Eigen::Index>(hi - lo);
-  return Eigen::Map<const Eigen::VectorXd>(a.values.data() + (lo - a.first), n)
-      .dot(Eigen::Map<const Eigen::VectorXd>(b.values.data() + (lo - b.first), n));
+  if (hi <= lo) return {nullptr, nullptr, 0};
+  return {a.values.data() + (lo - a.first), b.values.data() + (lo - b.first), hi - lo};
+}
+
+double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+  const kernels::DotTerm t = overlapTerm(a, b);
+  double r = 0.0;
+  kernels::dotProducts({&t, 1}, {&r, 1});
+  return r;
 }
 
 }  // namespace analysis
