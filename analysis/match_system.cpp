@@ -35,6 +35,36 @@ std::vector<Key> keysOf(const std::vector<Constraint>& cs) {
   return k;
 }
 
+// Bytes of wavelets a block of columns holds: the block stays in the
+// processor's second-level cache while every row is dotted with it, so the
+// wavelets are read from memory once per block rather than once per row.
+constexpr size_t kBlockBytes = size_t{512} << 10;
+
+// The dot products termOf(i, j) of every row i and column j (both below n)
+// that are wanted(i, j), formed a block of columns at a time
+// (kernels::dotProducts: the same sums as one at a time), handed to
+// store(i, j, sum).
+template <class Wanted, class TermOf, class Store>
+void blockedDots(const std::vector<SampledWavelet>& wavelets, const Wanted& wanted, const TermOf& termOf,
+                 const Store& store) {
+  const size_t n = wavelets.size();
+  std::vector<kernels::DotTerm> dots;
+  std::vector<std::pair<size_t, size_t>> at;
+  std::vector<double> sums;
+  for (size_t b = 0; b < n;) {
+    size_t e = b, bytes = 0;
+    while (e < n && (e == b || bytes < kBlockBytes)) bytes += wavelets[e].values.size() * sizeof(double), ++e;
+    dots.clear(), at.clear();
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = b; j < e; ++j)
+        if (wanted(i, j)) dots.push_back(termOf(i, j)), at.emplace_back(i, j);
+    sums.resize(dots.size());
+    kernels::dotProducts(dots, sums);
+    for (size_t k = 0; k < at.size(); ++k) store(at[k].first, at[k].second, sums[k]);
+    b = e;
+  }
+}
+
 // The wavelet of each constraint placed at its peak, kept within the record
 // so that it acts on it (a peak in the free vibration after the record is
 // moved to the record's end).
@@ -95,46 +125,34 @@ void formRow(const Assembly& s, size_t i, PeakSensitivity& w, DriftRemoval::Coef
 // receives it, brought to rest after the step, and that correction is linear
 // (baseline.h), so the response to wavelet j is that to its samples less
 // that to its own drift polynomial. A row is formed only where one of its
-// entries is not known; its unknown entries are formed together
-// (kernels::dotProducts: the same sums as one at a time).
+// entries is not known.
 void rawResponses(Assembly& s) {
   const size_t n = s.cs.size();
   SystemEntries& e = s.entries;
   e.response.assign(n * n, 0.0);
   e.rows.assign(n, PeakSensitivity{});
   e.terms.assign(n, DriftRemoval::Coefficients{});
-  std::vector<kernels::DotTerm> dots;
-  std::vector<size_t> columns;
-  std::vector<double> sums;
+  const auto known = [&](size_t i, size_t j) { return s.cache.knows(i) && s.cache.knows(j); };
+  bool anyUnknown = false;
+  for (size_t j = 0; j < n; ++j) anyUnknown = anyUnknown || !s.cache.knows(j);
   for (size_t i = 0; i < n; ++i) {
     PeakSensitivity& w = e.rows[i];
-    DriftRemoval::Coefficients& termResponse = e.terms[i];
-    bool formed = false;
     if (s.cache.knows(i)) {
       w = s.cache.takeRow(i);
-      formed = !w.weight.empty();
-      if (formed) termResponse = s.cache.terms(i);
+      if (!w.weight.empty()) e.terms[i] = s.cache.terms(i);
     }
-    columns.clear();
-    for (size_t j = 0; j < n; ++j) {
-      if (s.cache.knows(i) && s.cache.knows(j))
-        e.response[i * n + j] = s.cache.response(i, j);
-      else
-        columns.push_back(j);
-    }
-    if (columns.empty()) continue;
-    if (!formed) formRow(s, i, w, termResponse);
-    dots.clear();
-    for (size_t j : columns) dots.push_back(responseTerm(w, e.wavelets[j].first, e.wavelets[j].values));
-    sums.resize(dots.size());
-    kernels::dotProducts(dots, sums);
-    for (size_t c = 0; c < columns.size(); ++c) {
-      const size_t j = columns[c];
-      double r = sums[c];
-      for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= e.poly[j][k] * termResponse[k];
-      e.response[i * n + j] = r;
-    }
+    if (w.weight.empty() && (anyUnknown || !s.cache.knows(i))) formRow(s, i, w, e.terms[i]);
+    for (size_t j = 0; j < n; ++j)
+      if (known(i, j)) e.response[i * n + j] = s.cache.response(i, j);
   }
+  blockedDots(
+      e.wavelets, [&](size_t i, size_t j) { return !known(i, j); },
+      [&](size_t i, size_t j) { return responseTerm(e.rows[i], e.wavelets[j].first, e.wavelets[j].values); },
+      [&](size_t i, size_t j, double sum) {
+        double r = sum;
+        for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= e.poly[j][k] * e.terms[i][k];
+        e.response[i * n + j] = r;
+      });
 }
 
 // The linear system in relative terms: C_ij is the change of peak i, as a
@@ -174,28 +192,20 @@ SquareMatrix energyPenalty(Assembly& s, std::span<const double> acc, const Syste
   const bool reuse = s.cache.hasOverlaps();
   std::vector<double>& raw = s.entries.overlap;
   raw.assign(n * n, 0.0);
-  SquareMatrix g(n);
-  std::vector<kernels::DotTerm> dots;
-  std::vector<size_t> columns;
-  std::vector<double> sums;
-  for (size_t i = 0; i < n; ++i) {
-    if (s.cs[i].ground) continue;
-    dots.clear(), columns.clear();
-    for (size_t j = i; j < n; ++j) {
-      if (s.cs[j].ground) continue;
-      if (reuse && s.cache.knows(i) && s.cache.knows(j)) {
-        raw[i * n + j] = raw[j * n + i] = s.cache.overlap(i, j);
-        continue;
-      }
-      columns.push_back(j);
-      dots.push_back(overlapTerm(s.entries.wavelets[i], s.entries.wavelets[j]));
-    }
-    sums.resize(dots.size());
-    kernels::dotProducts(dots, sums);
-    for (size_t c = 0; c < columns.size(); ++c) raw[i * n + columns[c]] = raw[columns[c] * n + i] = sums[c];
+  const std::vector<SampledWavelet>& w = s.entries.wavelets;
+  const auto free = [&](size_t i, size_t j) { return !s.cs[i].ground && !s.cs[j].ground; };
+  const auto known = [&](size_t i, size_t j) { return reuse && s.cache.knows(i) && s.cache.knows(j); };
+  for (size_t i = 0; i < n; ++i)
     for (size_t j = i; j < n; ++j)
-      if (!s.cs[j].ground) g(i, j) = g(j, i) = weight * raw[i * n + j] * system.unit[i] * system.unit[j] / energy;
-  }
+      if (free(i, j) && known(i, j)) raw[i * n + j] = raw[j * n + i] = s.cache.overlap(i, j);
+  blockedDots(
+      w, [&](size_t i, size_t j) { return j >= i && free(i, j) && !known(i, j); },
+      [&](size_t i, size_t j) { return overlapTerm(w[i], w[j]); },
+      [&](size_t i, size_t j, double sum) { raw[i * n + j] = raw[j * n + i] = sum; });
+  SquareMatrix g(n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i; j < n; ++j)
+      if (free(i, j)) g(i, j) = g(j, i) = weight * raw[i * n + j] * system.unit[i] * system.unit[j] / energy;
   return g;
 }
 
