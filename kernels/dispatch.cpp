@@ -71,7 +71,8 @@ void addSinusoids(std::span<double> out, std::span<const Sinusoid> w) {
 }
 
 void dotProducts(std::span<const DotTerm> terms, std::span<double> out) {
-  activeKernels().dotProducts(terms.data(), terms.size() < out.size() ? terms.size() : out.size(), out.data());
+  activeKernels().dotProducts(terms.data(), terms.size() < out.size() ? terms.size() : out.size(),
+                              out.data());
 }
 
 ForcedKernels::ForcedKernels(const KernelSet& set) : previous_(forced.exchange(&set)) {}

@@ -21,7 +21,9 @@ constexpr size_t kSummed = 32;
 
 }  // namespace
 
-extern const KernelSet kAvx2Kernels = {Isa::avx2, "avx2", &peakResponses<Avx2Tag, kDoubles, kVectors>,
+extern const KernelSet kAvx2Kernels = {Isa::avx2,
+                                       "avx2",
+                                       &peakResponses<Avx2Tag, kDoubles, kVectors>,
                                        &rotatedPeaks<Avx2Tag, kDoubles, kPairVectors>,
                                        &addSinusoids<Avx2Tag, kDoubles, kVectors, kSummed>,
                                        &dotProducts<Avx2Tag>};

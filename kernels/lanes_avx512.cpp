@@ -21,9 +21,11 @@ constexpr size_t kSummed = 32;
 
 }  // namespace
 
-extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kDoubles, kVectors>,
+extern const KernelSet kAvx512Kernels = {Isa::avx512,
+                                         "avx512",
+                                         &peakResponses<Avx512Tag, kDoubles, kVectors>,
                                          &rotatedPeaks<Avx512Tag, kDoubles, kPairVectors>,
                                          &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>,
-                                       &dotProducts<Avx512Tag>};
+                                         &dotProducts<Avx512Tag>};
 
 }  // namespace kernels

@@ -21,7 +21,9 @@ constexpr size_t kSummed = 8;
 
 }  // namespace
 
-extern const KernelSet kSse2Kernels = {Isa::sse2, "sse2", &peakResponses<Sse2Tag, kDoubles, kVectors>,
+extern const KernelSet kSse2Kernels = {Isa::sse2,
+                                       "sse2",
+                                       &peakResponses<Sse2Tag, kDoubles, kVectors>,
                                        &rotatedPeaks<Sse2Tag, kDoubles, kPairVectors>,
                                        &addSinusoids<Sse2Tag, kDoubles, kVectors, kSummed>,
                                        &dotProducts<Sse2Tag>};
