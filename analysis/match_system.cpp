@@ -92,16 +92,9 @@ void driftOfColumns(Assembly& s) {
   const size_t n = s.cs.size();
   std::vector<DriftRemoval::Coefficients>& poly = s.entries.poly;
   poly.resize(n);
-  std::vector<double> full;
   for (size_t j = 0; j < n; ++j) {
-    if (s.cache.knows(j)) {
-      poly[j] = s.cache.poly(j);
-      continue;
-    }
     const SampledWavelet& w = s.entries.wavelets[j];
-    full.assign(s.samples, 0.0);
-    std::copy(w.values.begin(), w.values.end(), full.begin() + static_cast<std::ptrdiff_t>(w.first));
-    poly[j] = s.drift.coefficients(full);
+    poly[j] = s.cache.knows(j) ? s.cache.poly(j) : s.drift.coefficientsOfPulse(w.first, w.values);
   }
 }
 
