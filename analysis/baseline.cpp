@@ -2,11 +2,13 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
 #include "analysis/measures.h"
+#include "kernels/dispatch.h"
 
 namespace analysis {
 namespace {
@@ -79,21 +81,61 @@ DriftRemoval::DriftRemoval(size_t samples, double dt) : dt_(dt) {
   Eigen::Map<Kkt>(kktInverse_.data()) = kkt.fullPivLu().inverse();
 }
 
+DriftRemoval::Coefficients DriftRemoval::solved(std::span<const double, kSize> rhs) const {
+  const Eigen::Matrix<double, kSize, 1> c = Eigen::Map<const Kkt>(kktInverse_.data()) *
+                                            Eigen::Map<const Eigen::Matrix<double, kSize, 1>>(rhs.data());
+  Coefficients out;
+  for (size_t k = 0; k < kTerms; ++k) out[k] = c(static_cast<Eigen::Index>(k));
+  return out;
+}
+
 DriftRemoval::Coefficients DriftRemoval::coefficients(std::span<const double> acc) const {
   if (acc.size() != basis_[0].size())
     throw std::invalid_argument("record length differs from the drift removal's");
   const std::vector<double> vel = integrateTrapezoid(acc, dt_);
   const std::vector<double> disp = integrateTrapezoid(vel, dt_);
-  Eigen::Matrix<double, kSize, 1> rhs;
-  for (size_t k = 0; k < kTerms; ++k) rhs(static_cast<Eigen::Index>(k)) = dot(basisDisp_[k], disp);
-  rhs(kTerms) = vel.back();
-  rhs(kTerms + 1) = disp.back();
-  rhs(kTerms + 2) = acc.front();
-  rhs(kTerms + 3) = acc.back();
-  const Eigen::Matrix<double, kSize, 1> c = Eigen::Map<const Kkt>(kktInverse_.data()) * rhs;
-  Coefficients out;
-  for (size_t k = 0; k < kTerms; ++k) out[k] = c(static_cast<Eigen::Index>(k));
-  return out;
+  std::array<double, kSize> rhs;
+  for (size_t k = 0; k < kTerms; ++k) rhs[k] = dot(basisDisp_[k], disp);
+  rhs[kTerms] = vel.back();
+  rhs[kTerms + 1] = disp.back();
+  rhs[kTerms + 2] = acc.front();
+  rhs[kTerms + 3] = acc.back();
+  return solved(rhs);
+}
+
+// Before `first` the record is zero, so the trapezoid rule leaves its
+// velocity and displacement exactly +0 there, and each product of the sums
+// against the terms' displacements a signed zero. The sums are formed in
+// four partial sums by index mod 4 (kernels/dot_lanes.h); started at the
+// multiple of 4 at or before `first` instead of at 0, each partial sum
+// lacks only signed zeros, which change nothing once a non-zero product is
+// added: a sum that is not zero is the full sum to the last bit, and one
+// that is zero is formed again in full.
+DriftRemoval::Coefficients DriftRemoval::coefficientsOfPulse(size_t first,
+                                                             std::span<const double> values) const {
+  const size_t n = basis_[0].size();
+  if (first > n || values.size() > n - first)
+    throw std::invalid_argument("pulse reaches beyond the drift removal's record");
+  std::vector<double> vel(n, 0.0), disp(n, 0.0);
+  const auto acc = [&](size_t i) {
+    return i >= first && i - first < values.size() ? values[i - first] : 0.0;
+  };
+  for (size_t i = std::max<size_t>(first, 1); i < n; ++i)
+    vel[i] = vel[i - 1] + 0.5 * dt_ * (acc(i - 1) + acc(i));
+  for (size_t i = std::max<size_t>(first, 1); i < n; ++i)
+    disp[i] = disp[i - 1] + 0.5 * dt_ * (vel[i - 1] + vel[i]);
+  const size_t from = n - first / 4 * 4 >= 4 ? first / 4 * 4 : 0;
+  std::array<kernels::DotTerm, kTerms> terms;
+  for (size_t k = 0; k < kTerms; ++k) terms[k] = {basisDisp_[k].data() + from, disp.data() + from, n - from};
+  std::array<double, kSize> rhs;
+  kernels::dotProducts(terms, rhs);
+  for (size_t k = 0; k < kTerms; ++k)
+    if (rhs[k] == 0.0) rhs[k] = dot(basisDisp_[k], disp);
+  rhs[kTerms] = vel.back();
+  rhs[kTerms + 1] = disp.back();
+  rhs[kTerms + 2] = acc(0);
+  rhs[kTerms + 3] = acc(n - 1);
+  return solved(rhs);
 }
 
 std::vector<double> DriftRemoval::apply(std::span<const double> acc) const {

@@ -45,6 +45,10 @@ class DriftRemoval {
 
   // The terms' coefficients for this record (of the size given).
   Coefficients coefficients(std::span<const double> acc) const;
+  // coefficients() of the record that is zero but for `values` from sample
+  // `first` on (a wavelet's support; first + values.size() <= samples), the
+  // same to the last bit, without integrating and summing the zeros before it.
+  Coefficients coefficientsOfPulse(size_t first, std::span<const double> values) const;
   // Term k at every sample.
   const std::vector<double>& term(size_t k) const { return basis_[k]; }
   // The corrected record.
@@ -56,6 +60,10 @@ class DriftRemoval {
   std::array<std::vector<double>, kTerms> basis_;      // term k at every sample
   std::array<std::vector<double>, kTerms> basisDisp_;  // its displacement
   std::array<double, (kTerms + kConstraints) * (kTerms + kConstraints)> kktInverse_{};
+
+  // The coefficients of the fit whose right-hand side (terms' displacements
+  // against the record's, then the constraints' values) is rhs.
+  Coefficients solved(std::span<const double, kTerms + kConstraints> rhs) const;
 };
 
 // The corrected record: the same length, first and last samples zero, final

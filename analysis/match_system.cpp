@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/dense_solve.h"
+#include "kernels/dispatch.h"
 
 namespace analysis::matching {
 namespace {
@@ -32,6 +33,36 @@ std::vector<Key> keysOf(const std::vector<Constraint>& cs) {
   k.reserve(cs.size());
   for (const Constraint& c : cs) k.push_back({c.ground, c.period, c.damping, c.time});
   return k;
+}
+
+// Bytes of wavelets a block of columns holds: the block stays in the
+// processor's second-level cache while every row is dotted with it, so the
+// wavelets are read from memory once per block rather than once per row.
+constexpr size_t kBlockBytes = size_t{512} << 10;
+
+// The dot products termOf(i, j) of every row i and column j (both below n)
+// that are wanted(i, j), formed a block of columns at a time
+// (kernels::dotProducts: the same sums as one at a time), handed to
+// store(i, j, sum).
+template <class Wanted, class TermOf, class Store>
+void blockedDots(const std::vector<SampledWavelet>& wavelets, const Wanted& wanted, const TermOf& termOf,
+                 const Store& store) {
+  const size_t n = wavelets.size();
+  std::vector<kernels::DotTerm> dots;
+  std::vector<std::pair<size_t, size_t>> at;
+  std::vector<double> sums;
+  for (size_t b = 0; b < n;) {
+    size_t e = b, bytes = 0;
+    while (e < n && (e == b || bytes < kBlockBytes)) bytes += wavelets[e].values.size() * sizeof(double), ++e;
+    dots.clear(), at.clear();
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = b; j < e; ++j)
+        if (wanted(i, j)) dots.push_back(termOf(i, j)), at.emplace_back(i, j);
+    sums.resize(dots.size());
+    kernels::dotProducts(dots, sums);
+    for (size_t k = 0; k < at.size(); ++k) store(at[k].first, at[k].second, sums[k]);
+    b = e;
+  }
 }
 
 // The wavelet of each constraint placed at its peak, kept within the record
@@ -61,16 +92,9 @@ void driftOfColumns(Assembly& s) {
   const size_t n = s.cs.size();
   std::vector<DriftRemoval::Coefficients>& poly = s.entries.poly;
   poly.resize(n);
-  std::vector<double> full;
   for (size_t j = 0; j < n; ++j) {
-    if (s.cache.knows(j)) {
-      poly[j] = s.cache.poly(j);
-      continue;
-    }
     const SampledWavelet& w = s.entries.wavelets[j];
-    full.assign(s.samples, 0.0);
-    std::copy(w.values.begin(), w.values.end(), full.begin() + static_cast<std::ptrdiff_t>(w.first));
-    poly[j] = s.drift.coefficients(full);
+    poly[j] = s.cache.knows(j) ? s.cache.poly(j) : s.drift.coefficientsOfPulse(w.first, w.values);
   }
 }
 
@@ -101,26 +125,27 @@ void rawResponses(Assembly& s) {
   e.response.assign(n * n, 0.0);
   e.rows.assign(n, PeakSensitivity{});
   e.terms.assign(n, DriftRemoval::Coefficients{});
+  const auto known = [&](size_t i, size_t j) { return s.cache.knows(i) && s.cache.knows(j); };
+  bool anyUnknown = false;
+  for (size_t j = 0; j < n; ++j) anyUnknown = anyUnknown || !s.cache.knows(j);
   for (size_t i = 0; i < n; ++i) {
     PeakSensitivity& w = e.rows[i];
-    DriftRemoval::Coefficients& termResponse = e.terms[i];
-    bool formed = false;
     if (s.cache.knows(i)) {
       w = s.cache.takeRow(i);
-      formed = !w.weight.empty();
-      if (formed) termResponse = s.cache.terms(i);
+      if (!w.weight.empty()) e.terms[i] = s.cache.terms(i);
     }
-    for (size_t j = 0; j < n; ++j) {
-      if (s.cache.knows(i) && s.cache.knows(j)) {
-        e.response[i * n + j] = s.cache.response(i, j);
-        continue;
-      }
-      if (!formed) formRow(s, i, w, termResponse), formed = true;
-      double r = responseAtPeak(w, e.wavelets[j].first, e.wavelets[j].values);
-      for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= e.poly[j][k] * termResponse[k];
-      e.response[i * n + j] = r;
-    }
+    if (w.weight.empty() && (anyUnknown || !s.cache.knows(i))) formRow(s, i, w, e.terms[i]);
+    for (size_t j = 0; j < n; ++j)
+      if (known(i, j)) e.response[i * n + j] = s.cache.response(i, j);
   }
+  blockedDots(
+      e.wavelets, [&](size_t i, size_t j) { return !known(i, j); },
+      [&](size_t i, size_t j) { return responseTerm(e.rows[i], e.wavelets[j].first, e.wavelets[j].values); },
+      [&](size_t i, size_t j, double sum) {
+        double r = sum;
+        for (size_t k = 0; k < DriftRemoval::kTerms; ++k) r -= e.poly[j][k] * e.terms[i][k];
+        e.response[i * n + j] = r;
+      });
 }
 
 // The linear system in relative terms: C_ij is the change of peak i, as a
@@ -160,16 +185,20 @@ SquareMatrix energyPenalty(Assembly& s, std::span<const double> acc, const Syste
   const bool reuse = s.cache.hasOverlaps();
   std::vector<double>& raw = s.entries.overlap;
   raw.assign(n * n, 0.0);
+  const std::vector<SampledWavelet>& w = s.entries.wavelets;
+  const auto free = [&](size_t i, size_t j) { return !s.cs[i].ground && !s.cs[j].ground; };
+  const auto known = [&](size_t i, size_t j) { return reuse && s.cache.knows(i) && s.cache.knows(j); };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i; j < n; ++j)
+      if (free(i, j) && known(i, j)) raw[i * n + j] = raw[j * n + i] = s.cache.overlap(i, j);
+  blockedDots(
+      w, [&](size_t i, size_t j) { return j >= i && free(i, j) && !known(i, j); },
+      [&](size_t i, size_t j) { return overlapTerm(w[i], w[j]); },
+      [&](size_t i, size_t j, double sum) { raw[i * n + j] = raw[j * n + i] = sum; });
   SquareMatrix g(n);
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = i; j < n; ++j) {
-      if (s.cs[i].ground || s.cs[j].ground) continue;
-      const double o = reuse && s.cache.knows(i) && s.cache.knows(j)
-                           ? s.cache.overlap(i, j)
-                           : overlapProduct(s.entries.wavelets[i], s.entries.wavelets[j]);
-      raw[i * n + j] = raw[j * n + i] = o;
-      g(i, j) = g(j, i) = weight * o * system.unit[i] * system.unit[j] / energy;
-    }
+    for (size_t j = i; j < n; ++j)
+      if (free(i, j)) g(i, j) = g(j, i) = weight * raw[i * n + j] * system.unit[i] * system.unit[j] / energy;
   return g;
 }
 

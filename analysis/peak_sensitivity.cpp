@@ -1,12 +1,12 @@
 #include "analysis/peak_sensitivity.h"
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "analysis/oscillator.h"
 #include "analysis/recurrence.h"
+#include "kernels/dispatch.h"
 
 namespace analysis {
 namespace {
@@ -98,15 +98,16 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
   return out;
 }
 
+kernels::DotTerm responseTerm(const PeakSensitivity& s, size_t first, std::span<const double> values) {
+  if (first >= s.weight.size()) return {nullptr, nullptr, 0};
+  return {s.weight.data() + first, values.data(), std::min(values.size(), s.weight.size() - first)};
+}
+
 double responseAtPeak(const PeakSensitivity& s, size_t first, std::span<const double> values) {
-  if (first >= s.weight.size()) return 0.0;
-  const size_t n = std::min(values.size(), s.weight.size() - first);
-  if (n == 0) return 0.0;
-  // Eigen's vectorised dot: plain loops are not vectorised without
-  // reassociation, which the build forbids.
-  const Eigen::Map<const Eigen::VectorXd> w(s.weight.data() + first, static_cast<Eigen::Index>(n));
-  const Eigen::Map<const Eigen::VectorXd> v(values.data(), static_cast<Eigen::Index>(n));
-  return w.dot(v);
+  const kernels::DotTerm t = responseTerm(s, first, values);
+  double r = 0.0;
+  kernels::dotProducts({&t, 1}, {&r, 1});
+  return r;
 }
 
 }  // namespace analysis

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "kernels/kernel_set.h"
+
 namespace analysis {
 
 struct PeakSensitivity {
@@ -28,5 +30,9 @@ PeakSensitivity peakSensitivity(size_t samples, double dt, double period, double
 // The displacement at the peak caused by the samples values[0..] placed from
 // sample `first` on: the sum of weight[first + k] * values[k].
 double responseAtPeak(const PeakSensitivity& s, size_t first, std::span<const double> values);
+
+// That sum as a term of kernels::dotProducts, which forms many at once in
+// the same order (values must outlive it).
+kernels::DotTerm responseTerm(const PeakSensitivity& s, size_t first, std::span<const double> values);
 
 }  // namespace analysis

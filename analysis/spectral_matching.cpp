@@ -126,14 +126,24 @@ State relaxedStep(const Match& m, const State& s, const std::vector<double>& ste
   return next;
 }
 
+// The system's entries of the first step of the last pass run with each
+// taper. They depend on the constraints' keys alone (match_system.h), so a
+// later pass with that taper starts from them: one from the same record
+// finds most of its first step known.
+struct FirstSteps {
+  matching::SystemCache lengthened, hancock;
+  matching::SystemCache& of(Taper t) { return t == Taper::lengthened ? lengthened : hancock; }
+};
+
 // One pass of adjustments from the drift-free seed; the best state met.
-MatchResult matchPass(const Match& m, State s, PassKind kind) {
+MatchResult matchPass(const Match& m, State s, PassKind kind, FirstSteps& firstSteps) {
   const double tolerance = m.settings.tolerance;
   MatchResult best{s.acc, 0, s.peaks.worst <= tolerance, s.peaks.worst};
   double energyWeight = kind.keepEnergy ? kEnergyWeight : 0.0;
-  matching::SystemCache cache;
+  matching::SystemCache cache = firstSteps.of(kind.taper);
   for (int it = 1; it <= m.settings.maxIterations && !best.converged; ++it) {
     const std::vector<double> step = adjustment(m, s, kind, energyWeight, cache);
+    if (it == 1) firstSteps.of(kind.taper) = cache;
     s = relaxedStep(m, s, step);
     if (s.peaks.worst < best.worst)
       best = {s.acc, it, s.peaks.worst <= tolerance, s.peaks.worst};
@@ -209,8 +219,9 @@ PassMatch matchWithPasses(std::span<const double> seed, double dt, std::span<con
   MatchResult closestKept;
   PassStart from{start};
   int spent = 0;
+  FirstSteps firstSteps;
   for (size_t k = 0; k < passes.size(); ++k) {
-    MatchResult r = matchPass(m, from.of(m, passes[k]), passes[k]);
+    MatchResult r = matchPass(m, from.of(m, passes[k]), passes[k], firstSteps);
     if (passes[k].keepEnergy && (from.closestKept == nullptr || r.worst < closestKept.worst))
       closestKept = r, from.closestKept = &closestKept;
     r.iterations += spent;

@@ -1,10 +1,11 @@
 #include "analysis/wavelet.h"
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+
+#include "kernels/dispatch.h"
 
 namespace analysis {
 namespace {
@@ -102,40 +103,48 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples) {
   const size_t count = static_cast<size_t>(hi) - out.first + 1;
   out.values.resize(count);
 
+  // The recurrences run first, sample after sample; the terms of each sample
+  // then depend on that sample alone, a loop the compiler vectorises.
   const double g2 = w.taper * w.taper;
   const double wg2 = w.omega * w.omega * g2;
   const double cosStep = std::cos(w.omega * dt), sinStep = std::sin(w.omega * dt);
   const double ratioStep = std::exp(-2.0 * dt * dt / g2);
+  std::vector<double> gauss(count), cs(count), sn(count);
   Phase p{};
   double ratio = 0.0;
   for (size_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(out.first + k) * dt;
     if (k % kRestart == 0) {
-      p = phaseAt(w, t);
+      p = phaseAt(w, static_cast<double>(out.first + k) * dt);
       ratio = std::exp(-(2.0 * p.tau * dt + dt * dt) / g2);
     }
-    p.tau = t - w.peakTime + w.shift;
-    const double cosTerm = 1.0 + 2.0 / wg2 - 4.0 * p.tau * p.tau / (wg2 * g2);
-    const double sinTerm = 4.0 * p.tau / (w.omega * g2);
-    out.values[k] = p.gauss * (cosTerm * p.c - sinTerm * p.s);
+    gauss[k] = p.gauss, cs[k] = p.c, sn[k] = p.s;
     const double c = p.c * cosStep - p.s * sinStep;
     p.s = p.s * cosStep + p.c * sinStep;
     p.c = c;
     p.gauss *= ratio;
     ratio *= ratioStep;
   }
+  for (size_t k = 0; k < count; ++k) {
+    const double tau = static_cast<double>(out.first + k) * dt - w.peakTime + w.shift;
+    const double cosTerm = 1.0 + 2.0 / wg2 - 4.0 * tau * tau / (wg2 * g2);
+    const double sinTerm = 4.0 * tau / (w.omega * g2);
+    out.values[k] = gauss[k] * (cosTerm * cs[k] - sinTerm * sn[k]);
+  }
   return out;
 }
 
-double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+kernels::DotTerm overlapTerm(const SampledWavelet& a, const SampledWavelet& b) {
   const size_t lo = std::max(a.first, b.first);
   const size_t hi = std::min(a.first + a.values.size(), b.first + b.values.size());
-  if (hi <= lo) return 0.0;
-  // Eigen's vectorised dot: plain loops are not vectorised without
-  // reassociation, which the build forbids.
-  const auto n = static_cast<Eigen::Index>(hi - lo);
-  return Eigen::Map<const Eigen::VectorXd>(a.values.data() + (lo - a.first), n)
-      .dot(Eigen::Map<const Eigen::VectorXd>(b.values.data() + (lo - b.first), n));
+  if (hi <= lo) return {nullptr, nullptr, 0};
+  return {a.values.data() + (lo - a.first), b.values.data() + (lo - b.first), hi - lo};
+}
+
+double overlapProduct(const SampledWavelet& a, const SampledWavelet& b) {
+  const kernels::DotTerm t = overlapTerm(a, b);
+  double r = 0.0;
+  kernels::dotProducts({&t, 1}, {&r, 1});
+  return r;
 }
 
 }  // namespace analysis

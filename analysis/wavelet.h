@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "kernels/kernel_set.h"
+
 namespace analysis {
 
 struct Wavelet {
@@ -54,5 +56,9 @@ SampledWavelet sampleWavelet(const Wavelet& w, double dt, size_t samples);
 // The sum over the samples both cover of a[k] * b[k]: with dt, the integral
 // of their product (the cross energy of two wavelets, or of one with itself).
 double overlapProduct(const SampledWavelet& a, const SampledWavelet& b);
+
+// That sum as a term of kernels::dotProducts, which forms many at once in
+// the same order (a and b must outlive it).
+kernels::DotTerm overlapTerm(const SampledWavelet& a, const SampledWavelet& b);
 
 }  // namespace analysis

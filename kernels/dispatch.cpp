@@ -70,6 +70,11 @@ void addSinusoids(std::span<double> out, std::span<const Sinusoid> w) {
   activeKernels().addSinusoids(out.data(), out.size(), w.data(), w.size());
 }
 
+void dotProducts(std::span<const DotTerm> terms, std::span<double> out) {
+  activeKernels().dotProducts(terms.data(), terms.size() < out.size() ? terms.size() : out.size(),
+                              out.data());
+}
+
 ForcedKernels::ForcedKernels(const KernelSet& set) : previous_(forced.exchange(&set)) {}
 ForcedKernels::~ForcedKernels() { forced.store(previous_); }
 

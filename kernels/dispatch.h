@@ -24,5 +24,7 @@ void peakResponses(const Ground& ground, std::span<const Oscillator> osc, std::s
 void rotatedPeaks(const Ground& h1, const Ground& h2, std::span<const Oscillator> osc,
                   std::span<const double> c, std::span<const double> s, std::span<double> peaks);
 void addSinusoids(std::span<double> out, std::span<const Sinusoid> w);
+// out[i] = terms[i]'s dot product (out.size() >= terms.size()).
+void dotProducts(std::span<const DotTerm> terms, std::span<double> out);
 
 }  // namespace kernels

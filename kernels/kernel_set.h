@@ -11,6 +11,13 @@ namespace kernels {
 // Instruction sets the kernels are compiled for, from the x86-64 baseline up.
 enum class Isa { sse2, avx2, avx512 };
 
+// One dot product: the sum over k < n of a[k] * b[k].
+struct DotTerm {
+  const double* a;
+  const double* b;
+  size_t n;
+};
+
 struct KernelSet {
   Isa isa;
   const char* name;
@@ -25,6 +32,8 @@ struct KernelSet {
                        const double* c, const double* s, size_t angles, double* peaks);
   // Adds w[0..count) to out[0..n), each sample receiving its terms in that order.
   void (*addSinusoids)(double* out, size_t n, const Sinusoid* w, size_t count);
+  // out[i] = terms[i]'s dot product, summed in the order of dot_lanes.h.
+  void (*dotProducts)(const DotTerm* terms, size_t count, double* out);
 };
 
 // Defined in the instruction-set units as constant data, so that nothing

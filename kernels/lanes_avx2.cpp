@@ -1,5 +1,6 @@
 // The lane kernels for avx2 (256-bit vectors), built with AVX2 enabled for this unit only (see
 // CMakeLists.txt); no fused multiply-adds.
+#include "kernels/dot_lanes.h"
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
 #include "kernels/pair_lanes.h"
@@ -20,8 +21,11 @@ constexpr size_t kSummed = 32;
 
 }  // namespace
 
-extern const KernelSet kAvx2Kernels = {Isa::avx2, "avx2", &peakResponses<Avx2Tag, kDoubles, kVectors>,
+extern const KernelSet kAvx2Kernels = {Isa::avx2,
+                                       "avx2",
+                                       &peakResponses<Avx2Tag, kDoubles, kVectors>,
                                        &rotatedPeaks<Avx2Tag, kDoubles, kPairVectors>,
-                                       &addSinusoids<Avx2Tag, kDoubles, kVectors, kSummed>};
+                                       &addSinusoids<Avx2Tag, kDoubles, kVectors, kSummed>,
+                                       &dotProducts<Avx2Tag>};
 
 }  // namespace kernels

@@ -1,5 +1,6 @@
 // The lane kernels for avx512 (512-bit vectors), built with AVX-512F enabled for this unit only (see
 // CMakeLists.txt); no fused multiply-adds.
+#include "kernels/dot_lanes.h"
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
 #include "kernels/pair_lanes.h"
@@ -20,8 +21,11 @@ constexpr size_t kSummed = 32;
 
 }  // namespace
 
-extern const KernelSet kAvx512Kernels = {Isa::avx512, "avx512", &peakResponses<Avx512Tag, kDoubles, kVectors>,
+extern const KernelSet kAvx512Kernels = {Isa::avx512,
+                                         "avx512",
+                                         &peakResponses<Avx512Tag, kDoubles, kVectors>,
                                          &rotatedPeaks<Avx512Tag, kDoubles, kPairVectors>,
-                                         &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>};
+                                         &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>,
+                                         &dotProducts<Avx512Tag>};
 
 }  // namespace kernels

@@ -1,5 +1,6 @@
 // The lane kernels for sse2 (x86-64 baseline, 128-bit vectors), built with no instruction set beyond x86-64;
 // no fused multiply-adds.
+#include "kernels/dot_lanes.h"
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
 #include "kernels/pair_lanes.h"
@@ -20,8 +21,11 @@ constexpr size_t kSummed = 8;
 
 }  // namespace
 
-extern const KernelSet kSse2Kernels = {Isa::sse2, "sse2", &peakResponses<Sse2Tag, kDoubles, kVectors>,
+extern const KernelSet kSse2Kernels = {Isa::sse2,
+                                       "sse2",
+                                       &peakResponses<Sse2Tag, kDoubles, kVectors>,
                                        &rotatedPeaks<Sse2Tag, kDoubles, kPairVectors>,
-                                       &addSinusoids<Sse2Tag, kDoubles, kVectors, kSummed>};
+                                       &addSinusoids<Sse2Tag, kDoubles, kVectors, kSummed>,
+                                       &dotProducts<Sse2Tag>};
 
 }  // namespace kernels

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/measures.h"
@@ -129,3 +133,29 @@ TEST(RemoveDrift, StartsAndEndsAtZeroWhateverFollows) {
 }
 
 }  // namespace
+
+// The coefficients of a pulse, formed from its support alone, are those of
+// the whole record to the last bit: supports starting at every offset mod 4,
+// at the record's first and last samples, one sample long, and empty (its
+// sums exactly zero, so formed again in full).
+TEST(DriftRemoval, PulseCoefficientsAreTheWholeRecords) {
+  constexpr size_t kSamples = 203;
+  const analysis::DriftRemoval drift(kSamples, 0.01);
+  struct Support {
+    size_t first, length;
+  };
+  const Support supports[] = {{0, 40},   {1, 40},  {2, 7},   {3, 61},       {50, 1}, {57, 0},
+                              {120, 83}, {199, 4}, {201, 2}, {0, kSamples}, {202, 1}};
+  for (const Support& s : supports) {
+    std::vector<double> values(s.length);
+    for (size_t k = 0; k < s.length; ++k) values[k] = std::sin(0.37 * static_cast<double>(k) + 0.1) * 1e3;
+    std::vector<double> full(kSamples, 0.0);
+    std::copy(values.begin(), values.end(), full.begin() + static_cast<std::ptrdiff_t>(s.first));
+    const analysis::DriftRemoval::Coefficients a = drift.coefficientsOfPulse(s.first, values);
+    const analysis::DriftRemoval::Coefficients b = drift.coefficients(full);
+    for (size_t k = 0; k < a.size(); ++k)
+      EXPECT_EQ(std::bit_cast<uint64_t>(a[k]), std::bit_cast<uint64_t>(b[k]))
+          << "support " << s.first << "+" << s.length << ", term " << k;
+  }
+  EXPECT_THROW(drift.coefficientsOfPulse(200, std::vector<double>(4, 1.0)), std::invalid_argument);
+}
