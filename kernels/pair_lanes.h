@@ -25,6 +25,10 @@
 //
 // A pair whose points never span an area (identical components, a zero
 // component) has no interior to test against; every point is rotated.
+//
+// Where asked (RotatedDetail), the crests between sub-steps are sought too
+// (crest.h): a sub-step whose end may reach a peak is held, and searched at
+// the angles whose rotated velocity turns within it.
 #pragma once
 
 #include <cmath>
@@ -251,15 +255,26 @@ inline constexpr double kPairCrestReach = 1.1;
 // most are let go, as the polygon grows, before they are searched.
 inline constexpr size_t kHeldCrests = 256;
 
+// The largest of the peaks.
+inline double largestPeak(const RotationTable& t, const double* peaks) {
+  double top = 0.0;
+  for (size_t a = 0; a < t.count; ++a) top = top < peaks[a] ? peaks[a] : top;
+  return top;
+}
+
 // The crests of the held sub-steps, at every angle whose rotated velocity
 // changes sign within them and whose end may reach its peak (the test of
 // OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
-// those of the components alone, bit for bit).
+// those of the components alone, bit for bit). With `largestOnly`, at the
+// angles other than 0 and 90 deg only those whose bound exceeds the largest
+// peak so far: a crest skipped lies below it, so it can neither be nor tie
+// the largest peak in the end.
 template <class IsaTag>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
-                   double* peaks) {
+                   double* peaks, bool largestOnly) {
   const CrestReach r = crestReach(o.w, o.zeta, o.h);
   const double scale = r.scale, shift = r.scale * r.shift;
+  double top = largestOnly ? largestPeak(t, peaks) : 0.0;
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
     for (size_t a = 0; a < t.count; ++a) {
@@ -268,9 +283,12 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
-      if (!(peaks[a] - (std::fabs(x) * scale + shift * ground) < 0.0)) continue;
+      const double bound = std::fabs(x) * scale + shift * ground;
+      if (!(peaks[a] - bound < 0.0)) continue;
+      if (largestOnly && a != 0 && a != 90 && bound < top) continue;
       const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
       peaks[a] = peaks[a] < crest ? crest : peaks[a];
+      top = top < crest ? crest : top;
     }
   }
 }
@@ -279,6 +297,11 @@ template <class IsaTag, size_t W, size_t K>
 class PairLanes {
  public:
   static constexpr size_t N = W * K;
+
+  explicit PairLanes(RotatedDetail sought)
+      : detail(sought),
+        reached(V{} +
+                (sought == RotatedDetail::subStepEnds ? 1.0 : 1.0 / (kPairCrestReach * kPairCrestReach))) {}
 
   // Lane j starts at rest as the oscillator o; its peaks go to peaks (zero
   // on entry), or nowhere when null.
@@ -300,7 +323,7 @@ class PairLanes {
     double* peaks = filters[j].peaks;
     if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
-    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks);
+    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks, largestOnly());
     crestCount[j] = 0;
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
@@ -325,9 +348,8 @@ class PairLanes {
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
   static constexpr double kZero = 0.0;
-  // Points outside the ellipse shrunk by kPairCrestReach may end a sub-step
-  // whose crest raises a peak.
-  static constexpr V kReached = V{} + 1.0 / (kPairCrestReach * kPairCrestReach);
+
+  bool largestOnly() const { return detail == RotatedDetail::largestBetweenSubSteps; }
 
   void syncEllipse(size_t j) {
     const size_t k = j / W, e = j % W;
@@ -358,7 +380,7 @@ class PairLanes {
       y1[k] = x1[k], u1[k] = v1[k], y2[k] = x2[k], u2[k] = v2[k];
       x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
       const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
-      flagged[k] = reinterpret_cast<Bits>(~(q < kReached));
+      flagged[k] = reinterpret_cast<Bits>(~(q < reached));
       out |= flagged[k];
     }
     if (!anySet<IsaTag, W>(out)) return;
@@ -392,7 +414,8 @@ class PairLanes {
   void holdCrest(const RotationTable& t, size_t k, size_t e, const HeldCrest& c) {
     const size_t j = k * W + e;
     PairFilter& f = filters[j];
-    if (f.peaks == nullptr || insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
+    if (f.peaks == nullptr || detail == RotatedDetail::subStepEnds ||
+        insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
       return;
     if (crestCount[j] == kHeldCrests) {
       // Let go of those inside the polygon now; when most remain, they are
@@ -400,13 +423,17 @@ class PairLanes {
       const size_t kept = letGoOfCrests(j);
       if (kept > kHeldCrests / 2) {
         rotateHeld<IsaTag, W>(t, f);
-        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks);
+        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks, largestOnly());
         crestCount[j] = 0;
       }
     }
     crests[j][crestCount[j]++] = c;
   }
 
+  RotatedDetail detail;
+  // Points outside the ellipse shrunk by this may raise a peak: by
+  // kPairCrestReach where the crests between sub-steps are sought.
+  V reached;
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x1[K], v1[K], x2[K], v2[K];
@@ -423,11 +450,11 @@ class PairLanes {
 // taken when its own time loop ends (see runLaneGroup).
 template <class IsaTag, size_t W, size_t K>
 void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, const size_t* members,
-                  size_t count, const RotationTable& t, double* peaks) {
+                  size_t count, const RotationTable& t, double* peaks, RotatedDetail detail) {
   constexpr size_t N = W * K;
   size_t byEnd[N];
   orderByEnd<IsaTag>(osc, members, count, byEnd);
-  PairLanes<IsaTag, W, K> lanes;
+  PairLanes<IsaTag, W, K> lanes(detail);
   for (size_t j = 0; j < N; ++j) {
     const bool used = j < count;
     lanes.load(j, osc[members[used ? j : 0]], used ? peaks + members[j] * t.count : nullptr);
@@ -447,17 +474,17 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 }
 
 // Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
-// entry), groups formed as peakResponses forms them.
+// entry), groups formed as peakResponses forms them, taking in `detail`.
 template <class IsaTag, size_t W, size_t K>
 void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
-                  const double* s, size_t angles, double* peaks) {
+                  const double* s, size_t angles, double* peaks, RotatedDetail detail) {
   const RotationTable t{c, s, angles};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks);
+    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks, detail);
     first += n;
   }
 }
