@@ -36,14 +36,20 @@ void forEachDamping(std::span<const MatchPoint> points, Body body) {
   }
 }
 
+// The search of rotdSpectrum that gives the measure exactly: RotD100's
+// leaves the other angles' crests unsought.
+RotDPeaks exactFor(PairMeasure measure) {
+  return measure == PairMeasure::rotd100 ? RotDPeaks::exactRotD100 : RotDPeaks::exact;
+}
+
 // The pair's spectra at every point, in the points' order.
 std::vector<RotDPoint> spectraAt(const ComponentRecord& h1, const ComponentRecord& h2,
-                                 std::span<const MatchPoint> points) {
+                                 std::span<const MatchPoint> points, RotDPeaks sought) {
   std::vector<RotDPoint> out(points.size());
   forEachDamping(points, [&](double damping, const std::vector<size_t>& group) {
     std::vector<double> periods;
     for (size_t i : group) periods.push_back(points[i].period);
-    const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+    const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping, sought);
     for (size_t k = 0; k < group.size(); ++k) out[group[k]] = spectra[k];
   });
   return out;
@@ -57,7 +63,7 @@ struct ComponentTargets {
 
 ComponentTargets componentTargets(const ComponentRecord& h1, const ComponentRecord& h2,
                                   std::span<const MatchPoint> points, PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, exactFor(measure));
   ComponentTargets t;
   for (size_t i = 0; i < points.size(); ++i) {
     const double correction = points[i].target / measureOf(spectra[i], measure);
@@ -110,7 +116,7 @@ struct Judged {
 std::vector<double> ratiosAt(const ComponentRecord& h1, const ComponentRecord& h2,
                              std::span<const double> periods, double damping, const MatchBand& band,
                              PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+  const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping, exactFor(measure));
   std::vector<double> ratios(periods.size());
   for (size_t i = 0; i < periods.size(); ++i)
     ratios[i] = measureOf(spectra[i], measure) / band.target(periods[i], damping);
@@ -195,7 +201,7 @@ double measureOf(const RotDPoint& p, PairMeasure measure) {
 
 std::vector<double> pairMeasureAt(const ComponentRecord& h1, const ComponentRecord& h2,
                                   std::span<const MatchPoint> points, PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, exactFor(measure));
   std::vector<double> out;
   out.reserve(spectra.size());
   for (const RotDPoint& p : spectra) out.push_back(measureOf(p, measure));
@@ -248,7 +254,7 @@ void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const Co
   join(sp.points, found);
   const std::span<const MatchPoint> added(sp.points.begin() + static_cast<std::ptrdiff_t>(before),
                                           sp.points.end());
-  for (const RotDPoint& p : spectraAt(h1, h2, added)) {
+  for (const RotDPoint& p : spectraAt(h1, h2, added, RotDPeaks::exactRotD100)) {
     if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
     sp.shares.push_back({p.h1 / p.rotd100, p.h2 / p.rotd100});
   }
@@ -264,7 +270,7 @@ struct PairState {
 
 PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt, const SharedPoints& sp) {
   PairState s{std::move(a1), std::move(a2), {}, 0.0};
-  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points);
+  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points, RotDPeaks::exactRotD100);
   for (size_t i = 0; i < sp.points.size(); ++i) {
     const double target = sp.points[i].target;
     const RotDPoint& p = s.spectra[i];

@@ -265,10 +265,10 @@ inline double largestPeak(const RotationTable& t, const double* peaks) {
 // The crests of the held sub-steps, at every angle whose rotated velocity
 // changes sign within them and whose end may reach its peak (the test of
 // OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
-// those of the components alone, bit for bit). With `largestOnly`, at the
-// angles other than 0 and 90 deg only those whose bound exceeds the largest
-// peak so far: a crest skipped lies below it, so it can neither be nor tie
-// the largest peak in the end.
+// those of the components alone, bit for bit). With `largestOnly` (the
+// table of whole degrees: 0 and 90 deg at 0 and 90), at the other angles
+// only those whose bound exceeds the largest peak so far: a crest skipped
+// lies below it, so it can neither be nor tie the largest peak in the end.
 template <class IsaTag>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
                    double* peaks, bool largestOnly) {
@@ -277,19 +277,29 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
   double top = largestOnly ? largestPeak(t, peaks) : 0.0;
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
-    for (size_t a = 0; a < t.count; ++a) {
+    const auto raiseAt = [&](size_t a) {
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
-      if (!(u * v < 0.0)) continue;
+      if (!(u * v < 0.0)) return;
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
       const double bound = std::fabs(x) * scale + shift * ground;
-      if (!(peaks[a] - bound < 0.0)) continue;
-      if (largestOnly && a != 0 && a != 90 && bound < top) continue;
+      if (!(peaks[a] - bound < 0.0)) return;
+      if (largestOnly && a != 0 && a != 90 && bound < top) return;
       const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
       peaks[a] = peaks[a] < crest ? crest : peaks[a];
       top = top < crest ? crest : top;
+    };
+    // No rotated value exceeds the norm of its pair (1e-12 over it against
+    // the rounding of either): below the largest peak, only the components'
+    // own angles are left to search.
+    const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
+                         shift * std::fmax(std::hypot(c.p0, c.q0), std::hypot(c.p1, c.q1));
+    if (largestOnly && reach * (1.0 + 1e-12) < top) {
+      raiseAt(0), raiseAt(90);
+      continue;
     }
+    for (size_t a = 0; a < t.count; ++a) raiseAt(a);
   }
 }
 
