@@ -115,6 +115,23 @@ std::vector<Unknown> unknownsOf(std::span<const PairRow> rows, size_t held, cons
   return u;
 }
 
+// The overlap products of every two wavelets but the ground rows' (left
+// zero), each pair's once: two unknowns share each held row's wavelet, and
+// the product is symmetric.
+std::vector<double> waveletOverlaps(std::span<const PairRow> rows, const std::vector<size_t>& waveletRows,
+                                    const std::vector<Column>& cols) {
+  const size_t nw = cols.size();
+  std::vector<double> o(nw * nw, 0.0);
+  for (size_t j = 0; j < nw; ++j) {
+    if (rows[waveletRows[j]].ground) continue;
+    for (size_t k = j; k < nw; ++k) {
+      if (rows[waveletRows[k]].ground) continue;
+      o[j * nw + k] = o[k * nw + j] = overlapProduct(cols[j].wavelet, cols[k].wavelet);
+    }
+  }
+  return o;
+}
+
 // The peak of the pair's response rotated by `deg`: the rotated record's
 // own peak, which is the rotated responses' (the oscillator is linear).
 RotatedPeak peakAtAngle(const ComponentRecord& h1, const ComponentRecord& h2, double period, double damping,
@@ -201,12 +218,12 @@ PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::
   if (energyWeight > 0.0) {
     double energy = 0.0;
     for (size_t k = 0; k < samples; ++k) energy += h1.acc[k] * h1.acc[k] + h2.acc[k] * h2.acc[k];
+    const std::vector<double> overlaps = waveletOverlaps(rows, waveletRows, cols);
     for (Eigen::Index p = 0; p < m; ++p)
       for (Eigen::Index q = 0; q < m; ++q) {
         const Unknown &up = unknowns[static_cast<size_t>(p)], &uq = unknowns[static_cast<size_t>(q)];
         if (rows[up.own].ground || rows[uq.own].ground) continue;
-        const double o = overlapProduct(cols[up.wavelet].wavelet, cols[uq.wavelet].wavelet) *
-                         (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
+        const double o = overlaps[up.wavelet * nw + uq.wavelet] * (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
         normal(p, q) += energyWeight * o * unit[up.wavelet] * unit[uq.wavelet] / energy;
       }
   }

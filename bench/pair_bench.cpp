@@ -6,7 +6,9 @@
 // pair converged, and, measured independently, the RotD100 ratio range of
 // the matched pair on 100 periods per decade from the records rotated
 // explicitly at every angle, the largest change of the components' spectral
-// ratio and the largest change of a component's PGA.
+// ratio, the largest change of a component's PGA, and the components'
+// correlation (whole record and strong part, correlation.h) before and
+// after.
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/correlation.h"
 #include "analysis/match_band.h"
 #include "analysis/pair_matching.h"
 #include "analysis/spectrum.h"
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max,ratio_"
-      "change,pga_change\n");
+      "change,pga_change,correlation_before,correlation_after,correlation_strong_before,correlation_strong_"
+      "after\n");
   for (const std::string& run : runs) {
     gmtool::RefineOptions o;
     o.dir = run;
@@ -118,16 +122,22 @@ int main(int argc, char** argv) {
         analysis::matchPair(job.seeds[0].acc, job.seeds[1].acc, job.seeds[0].dt, job.points, job.band,
                             {s[0], s[1], method}, analysis::PairMeasure::rotd100);
     const double pair = cpuSeconds() - t0;
-    const auto [lo, hi] =
-        rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
-                     analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
+    const double dt = job.seeds[0].dt;
+    const std::vector<double> w1 = analysis::asWritten(r.h1.acc, job.band.quantum),
+                              w2 = analysis::asWritten(r.h2.acc, job.band.quantum);
+    const auto [lo, hi] = rotatedRange(w1, w2, dt, job.band);
     const double median = 0.5 * (single[0] + single[1]);
     const double pgaChange =
         std::max(peakChange(job.seeds[0].acc, r.h1.acc), peakChange(job.seeds[1].acc, r.h2.acc));
     const double ratioChange = componentRatioChange(job.seeds[0].acc, job.seeds[1].acc, r.h1.acc, r.h2.acc,
                                                     job.seeds[0].dt, job.band);
-    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1],
-                pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange, pgaChange);
+    const analysis::ComponentCorrelation before = analysis::componentCorrelation(
+        {job.seeds[0].acc, dt}, {job.seeds[1].acc, dt}, deckinspection::kDeckGravity);
+    const analysis::ComponentCorrelation after =
+        analysis::componentCorrelation({w1, dt}, {w2, dt}, deckinspection::kDeckGravity);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(),
+                single[0], single[1], pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi,
+                ratioChange, pgaChange, before.whole, after.whole, before.strong, after.strong);
     std::fflush(stdout);
   }
   return 0;
