@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <numbers>
 
 #include "analysis/match_constraints.h"
 #include "analysis/oscillator.h"
+#include "analysis/peak_responses.h"
 #include "analysis/peak_sensitivity.h"
 #include "analysis/wavelet.h"
 
@@ -132,15 +134,26 @@ std::vector<double> waveletOverlaps(std::span<const PairRow> rows, const std::ve
   return o;
 }
 
-// The peak of the pair's response rotated by `deg`: the rotated record's
-// own peak, which is the rotated responses' (the oscillator is linear).
-RotatedPeak peakAtAngle(const ComponentRecord& h1, const ComponentRecord& h2, double period, double damping,
-                        int deg, std::vector<double>& along) {
-  const Direction d = directionOf(deg);
-  along.resize(h1.acc.size());
-  for (size_t k = 0; k < along.size(); ++k) along[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
-  const OscillatorPeak p = peakResponse(along, h1.dt, period, damping);
-  return {p.sd, deg, p.time, p.sign};
+// The peak of the pair's response rotated by degs[i] at each point: the
+// rotated record's own peak, which is the rotated responses' (the
+// oscillator is linear). The points of one angle and damping share one
+// call, which gives each oscillator's peak as alone (peak_responses.h).
+std::vector<RotatedPeak> peaksAlong(const ComponentRecord& h1, const ComponentRecord& h2,
+                                    std::span<const MatchPoint> points, std::span<const int> degs) {
+  std::map<std::pair<int, double>, std::vector<size_t>> groups;
+  for (size_t i = 0; i < points.size(); ++i) groups[{degs[i], points[i].damping}].push_back(i);
+  std::vector<RotatedPeak> out(points.size());
+  std::vector<double> along(h1.acc.size()), periods;
+  for (const auto& [key, members] : groups) {
+    const Direction d = directionOf(key.first);
+    for (size_t k = 0; k < along.size(); ++k) along[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
+    periods.clear();
+    for (const size_t i : members) periods.push_back(points[i].period);
+    const std::vector<OscillatorPeak> peaks = peakResponses(along, h1.dt, periods, key.second);
+    for (size_t m = 0; m < members.size(); ++m)
+      out[members[m]] = {peaks[m].sd, key.first, peaks[m].time, peaks[m].sign};
+  }
+  return out;
 }
 
 }  // namespace
@@ -151,22 +164,25 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
                               double shareWeight) {
   std::vector<PairRow> rows;
   rows.reserve(3 * points.size());
-  std::vector<double> along;
+  std::vector<int> degs;
+  for (const RotDPoint& p : spectra) degs.push_back(p.angle100);
+  const std::vector<RotatedPeak> tops = peaksAlong(h1, h2, points, degs);
   for (size_t i = 0; i < points.size(); ++i) {
-    const MatchPoint& p = points[i];
-    RotatedPeak top = peakAtAngle(h1, h2, p.period, p.damping, spectra[i].angle100, along);
+    RotatedPeak top = tops[i];
     top.sd = spectra[i].rotd100;
-    rows.push_back({p.period, p.damping, p.target, 1.0, top});
+    rows.push_back({points[i].period, points[i].damping, points[i].target, 1.0, top});
   }
   // Each component's own peak (0 and 90 deg), where it is not RotD100's.
-  for (const int deg : {0, 90})
+  for (const int deg : {0, 90}) {
+    degs.assign(points.size(), deg);
+    const std::vector<RotatedPeak> own = peaksAlong(h1, h2, points, degs);
     for (size_t i = 0; i < points.size(); ++i) {
       const MatchPoint& p = points[i];
       if (spectra[i].angle100 == deg) continue;
-      const RotatedPeak own = peakAtAngle(h1, h2, p.period, p.damping, deg, along);
       const double share = deg == 0 ? shares[i].h1 : shares[i].h2;
-      if (own.sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, shareWeight, own});
+      if (own[i].sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, shareWeight, own[i]});
     }
+  }
   addGroundRows(rows, h1.acc, h1.dt, points, pga.h1, 0);
   addGroundRows(rows, h2.acc, h2.dt, points, pga.h2, 90);
   return rows;
