@@ -63,7 +63,7 @@ struct ComponentTargets {
 
 ComponentTargets componentTargets(const ComponentRecord& h1, const ComponentRecord& h2,
                                   std::span<const MatchPoint> points, PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, exactFor(measure));
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, RotDPeaks::exact);
   ComponentTargets t;
   for (size_t i = 0; i < points.size(); ++i) {
     const double correction = points[i].target / measureOf(spectra[i], measure);
@@ -254,7 +254,7 @@ void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const Co
   join(sp.points, found);
   const std::span<const MatchPoint> added(sp.points.begin() + static_cast<std::ptrdiff_t>(before),
                                           sp.points.end());
-  for (const RotDPoint& p : spectraAt(h1, h2, added, RotDPeaks::exactRotD100)) {
+  for (const RotDPoint& p : spectraAt(h1, h2, added, RotDPeaks::exact)) {
     if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
     sp.shares.push_back({p.h1 / p.rotd100, p.h2 / p.rotd100});
   }

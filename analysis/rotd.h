@@ -44,9 +44,9 @@ struct RotDPoint {
 };
 
 // What rotdSpectrum seeks: the exact peaks at every angle (the default);
-// the exact RotD100, its angle and the components' own peaks, the other
-// angles' peaks (hence RotD50) only as far as they may raise RotD100, at a
-// fraction of the crest search; or the peaks at the sub-steps' ends alone,
+// the exact RotD100 and its angle, every angle's peak (hence RotD50, h1 and
+// h2) only as far as it may raise RotD100, at a fraction of the crest
+// search; or the peaks at the sub-steps' ends alone,
 // each at most 1 - cos(pi / 20) (1.2 %) below the exact one (crest.h), for
 // work that is judged by an exact measure afterwards.
 enum class RotDPeaks { exact, exactRotD100, atSubStepEnds };

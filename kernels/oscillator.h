@@ -65,9 +65,9 @@ enum class PeakDetail { value, valueAndStep, betweenSubSteps };
 
 // What the rotated peaks of a pair take in (pair_lanes.h): the sub-steps'
 // ends only; the crests between them too, at every angle; or those crests
-// only where they may raise the largest peak over the angles, and at 0 and
-// 90 deg, which leaves that peak, its angle and the components' own peaks
-// those of betweenSubSteps bit for bit at a fraction of the search.
+// only where they may raise the largest peak over the angles, which leaves
+// that peak and its angle those of betweenSubSteps bit for bit at a
+// fraction of the search.
 enum class RotatedDetail { subStepEnds, betweenSubSteps, largestBetweenSubSteps };
 
 // One sinusoid of a sum: amplitude a; sine s and cosine c of its angle at the

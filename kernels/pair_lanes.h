@@ -265,10 +265,9 @@ inline double largestPeak(const RotationTable& t, const double* peaks) {
 // The crests of the held sub-steps, at every angle whose rotated velocity
 // changes sign within them and whose end may reach its peak (the test of
 // OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
-// those of the components alone, bit for bit). With `largestOnly` (the
-// table of whole degrees: 0 and 90 deg at 0 and 90), at the other angles
-// only those whose bound exceeds the largest peak so far: a crest skipped
-// lies below it, so it can neither be nor tie the largest peak in the end.
+// those of the components alone, bit for bit). With `largestOnly`, only
+// those whose bound exceeds the largest peak so far: a crest skipped lies
+// below it, so it can neither be nor tie the largest peak in the end.
 template <class IsaTag>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
                    double* peaks, bool largestOnly) {
@@ -285,20 +284,17 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
       const double bound = std::fabs(x) * scale + shift * ground;
       if (!(peaks[a] - bound < 0.0)) return;
-      if (largestOnly && a != 0 && a != 90 && bound < top) return;
+      if (largestOnly && bound < top) return;
       const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
       peaks[a] = peaks[a] < crest ? crest : peaks[a];
       top = top < crest ? crest : top;
     };
     // No rotated value exceeds the norm of its pair (1e-12 over it against
-    // the rounding of either): below the largest peak, only the components'
-    // own angles are left to search.
+    // the rounding of either): a sub-step whose norms reach below the
+    // largest peak has no crest to search.
     const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
-                         shift * std::fmax(std::hypot(c.p0, c.q0), std::hypot(c.p1, c.q1));
-    if (largestOnly && reach * (1.0 + 1e-12) < top) {
-      raiseAt(0), raiseAt(90);
-      continue;
-    }
+                         shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
+    if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
     for (size_t a = 0; a < t.count; ++a) raiseAt(a);
   }
 }

@@ -144,10 +144,11 @@ TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
 }
 
 TEST_P(RotD, LesserSearchesKeepRotD100OrReadLowWithinTheSubStepBound) {
-  // exactRotD100 skips only crests that cannot reach RotD100: the value, its
-  // angle and the components' own peaks stay the exact search's bit for
-  // bit. atSubStepEnds reads every peak at most 1 - cos(pi / 20) low, and
-  // low indeed at the short periods (several sub-steps per sample).
+  // exactRotD100 skips only crests that cannot reach RotD100: the value and
+  // its angle stay the exact search's bit for bit, the other peaks read at
+  // most as low as at the sub-steps' ends. atSubStepEnds reads every peak at
+  // most 1 - cos(pi / 20) low, and low indeed at the short periods (several
+  // sub-steps per sample).
   const std::vector<double> h1 = elCentro(), h2 = otherMotion();
   const std::vector<double> periods = analysis::logSpacedPeriods(0.03, 3.0, 60);
   const ComponentRecord r1{h1, kDt}, r2{h2, kDt};
@@ -160,8 +161,10 @@ TEST_P(RotD, LesserSearchesKeepRotD100OrReadLowWithinTheSubStepBound) {
     SCOPED_TRACE(periods[j]);
     EXPECT_EQ(largest[j].rotd100, exact[j].rotd100);
     EXPECT_EQ(largest[j].angle100, exact[j].angle100);
-    EXPECT_EQ(largest[j].h1, exact[j].h1);
-    EXPECT_EQ(largest[j].h2, exact[j].h2);
+    EXPECT_LE(largest[j].h1, exact[j].h1);
+    EXPECT_GE(largest[j].h1, ends[j].h1);
+    EXPECT_LE(largest[j].rotd50, exact[j].rotd50);
+    EXPECT_GE(largest[j].rotd50, ends[j].rotd50);
     for (const auto& [e, s] :
          {std::pair{exact[j].rotd100, ends[j].rotd100}, std::pair{exact[j].rotd50, ends[j].rotd50},
           std::pair{exact[j].h1, ends[j].h1}, std::pair{exact[j].h2, ends[j].h2}}) {
