@@ -229,21 +229,24 @@ PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::
   // of both components' steps (Tikhonov in general form): unknowns p and q
   // overlap by their wavelets' product times their directions' cosine. The
   // short wavelets that hold a PGA are left free, as the single component's.
-  Eigen::MatrixXd normal = c.transpose() * c;
+  // C^T C by a symmetric rank update, its lower half alone (half the
+  // products of a full one; the solve reads that half, dense_solve.cpp).
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m, m);
+  normal.selfadjointView<Eigen::Lower>().rankUpdate(c.transpose());
   normal.diagonal().array() += kMu * kMu;
   if (energyWeight > 0.0) {
     double energy = 0.0;
     for (size_t k = 0; k < samples; ++k) energy += h1.acc[k] * h1.acc[k] + h2.acc[k] * h2.acc[k];
     const std::vector<double> overlaps = waveletOverlaps(rows, waveletRows, cols);
     for (Eigen::Index p = 0; p < m; ++p)
-      for (Eigen::Index q = 0; q < m; ++q) {
+      for (Eigen::Index q = 0; q <= p; ++q) {
         const Unknown &up = unknowns[static_cast<size_t>(p)], &uq = unknowns[static_cast<size_t>(q)];
         if (rows[up.own].ground || rows[uq.own].ground) continue;
         const double o = overlaps[up.wavelet * nw + uq.wavelet] * (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
         normal(p, q) += energyWeight * o * unit[up.wavelet] * unit[uq.wavelet] / energy;
       }
   }
-  const Eigen::VectorXd x = normal.ldlt().solve(c.transpose() * misfit);
+  const Eigen::VectorXd x = normal.selfadjointView<Eigen::Lower>().ldlt().solve(c.transpose() * misfit);
   PairStep step{std::vector<double>(samples, 0.0), std::vector<double>(samples, 0.0)};
   for (Eigen::Index q = 0; q < m; ++q) {
     const Unknown& u = unknowns[static_cast<size_t>(q)];
