@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/baseline.h"
+#include "analysis/correlation.h"
 #include "analysis/pair_step.h"
 #include "analysis/ratio_extrema.h"
 #include "analysis/spectrum.h"
@@ -301,6 +302,20 @@ constexpr double kEnergyWeight = 2.0;
 // moves by 0.20 and 0.23; halved without that floor, by up to 0.47).
 constexpr int kFailuresBeforeSharesGive = 4;
 constexpr double kLeastShareWeight = kShareWeight / 4.0;
+// The correlation row of the step (settings' correlationLimit): active
+// where |rho| lies beyond this share of the limit, it draws rho to that
+// share, so that the steps after it, which do not see it, leave rho inside
+// the limit; weighed as a peak row.
+constexpr double kCorrelationHeld = 0.75;
+constexpr double kCorrelationWeight = 3.0;
+
+std::optional<CorrelationRow> correlationRow(const PairState& s, double limit) {
+  if (!(limit > 0.0)) return std::nullopt;
+  const double rho = correlationCoefficient(s.a1, s.a2), held = kCorrelationHeld * limit;
+  if (std::fabs(rho) <= held) return std::nullopt;
+  return CorrelationRow{std::copysign(held, rho), kCorrelationWeight};
+}
+
 // Steps at most, in adjustments of one component's pass.
 constexpr int kDirectPasses = 2;
 
@@ -356,7 +371,8 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
     const std::vector<PairRow> rows =
         pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
                  {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight);
-    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight,
+                                      correlationRow(s, settings.correlationLimit));
     s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }
   best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;

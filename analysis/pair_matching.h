@@ -68,6 +68,10 @@ enum class PairMethod { direct, components };
 struct PairSettings {
   MatchSettings h1, h2;
   PairMethod method = PairMethod::direct;  // RotD100 only; RotD50 is matched by components
+  // With the direct step, > 0: the components' correlation coefficient
+  // (whole record) is drawn inside this limit by a row of the step wherever
+  // it lies beyond a share of it (pair_matching.cpp); 0: only measured.
+  double correlationLimit = 0.0;
 };
 
 struct PairMatchResult {

@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 
+#include "analysis/correlation.h"
 #include "analysis/match_constraints.h"
 #include "analysis/oscillator.h"
 #include "analysis/peak_responses.h"
@@ -156,6 +157,38 @@ std::vector<RotatedPeak> peaksAlong(const ComponentRecord& h1, const ComponentRe
   return out;
 }
 
+// The change of the components' correlation coefficient (whole record, means
+// removed) per unit of each unknown, linearised: with s_i = <w, h_i> for
+// the unknown's wavelet w (added along (c, s)) and n_i = |h_i|,
+//   d rho = (c s_2 + s s_1) / (n_1 n_2) - rho (c s_1 / n_1^2 + s s_2 / n_2^2),
+// the drift removal after the step left out (a small correction to w).
+std::vector<double> correlationChanges(const ComponentRecord& h1, const ComponentRecord& h2,
+                                       const std::vector<Unknown>& unknowns,
+                                       const std::vector<Column>& cols) {
+  const auto centred = [](std::span<const double> x) {
+    double mean = 0.0;
+    for (const double v : x) mean += v;
+    mean /= static_cast<double>(x.size());
+    std::vector<double> out(x.begin(), x.end());
+    for (double& v : out) v -= mean;
+    return out;
+  };
+  const std::vector<double> x1 = centred(h1.acc), x2 = centred(h2.acc);
+  double n11 = 0.0, n22 = 0.0, n12 = 0.0;
+  for (size_t k = 0; k < x1.size(); ++k) n11 += x1[k] * x1[k], n22 += x2[k] * x2[k], n12 += x1[k] * x2[k];
+  const double norms = std::sqrt(n11) * std::sqrt(n22), rho = n12 / norms;
+  std::vector<double> d;
+  d.reserve(unknowns.size());
+  for (const Unknown& u : unknowns) {
+    const SampledWavelet& w = cols[u.wavelet].wavelet;
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t k = 0; k < w.values.size(); ++k)
+      s1 += w.values[k] * x1[w.first + k], s2 += w.values[k] * x2[w.first + k];
+    d.push_back((u.dir.c * s2 + u.dir.s * s1) / norms - rho * (u.dir.c * s1 / n11 + u.dir.s * s2 / n22));
+  }
+  return d;
+}
+
 }  // namespace
 
 std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& h2,
@@ -189,7 +222,8 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
 }
 
 PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
-                     size_t held, const DriftRemoval& drift, double energyWeight) {
+                     size_t held, const DriftRemoval& drift, double energyWeight,
+                     const std::optional<CorrelationRow>& correlation) {
   const size_t n = rows.size(), samples = h1.acc.size();
   const double dt = h1.dt;
   std::vector<Direction> dir;
@@ -204,8 +238,15 @@ PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::
   // Relative terms: the change of peak k as a share of its target per unit
   // of unknown q, each wavelet at the unit that raises its own row's peak by
   // its whole target along the row's angle; rows weighed.
-  Eigen::MatrixXd c(static_cast<Eigen::Index>(n), m);
-  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n));
+  const size_t extra = correlation ? 1 : 0;
+  Eigen::MatrixXd c(static_cast<Eigen::Index>(n + extra), m);
+  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n + extra));
+  if (correlation) {
+    const std::vector<double> d = correlationChanges(h1, h2, unknowns, cols);
+    const auto row = static_cast<Eigen::Index>(n);
+    for (Eigen::Index q = 0; q < m; ++q) c(row, q) = correlation->weight * d[static_cast<size_t>(q)];
+    misfit(row) = correlation->weight * (correlation->target - correlationCoefficient(h1.acc, h2.acc));
+  }
   for (size_t k = 0; k < n; ++k) {
     const auto row = static_cast<Eigen::Index>(k);
     const double scale = rows[k].weight * rows[k].peak.sign / rows[k].target;

@@ -1,6 +1,7 @@
 // Pairs matched in their RotD100 spectrum against their components matched
-// alone: `pair_bench [--tolerance P] [--method direct|components] RUN...`, each RUN a run folder (DATA,
-// ACCRES) whose first two motions are a pair. For each: the one-core time
+// alone: `pair_bench [--tolerance P] [--method direct|components]
+// [--correlation-limit L] RUN...`, each RUN a run folder (DATA, ACCRES)
+// whose first two motions are a pair. For each: the one-core time
 // of matching each component alone as gmtool refine does
 // (matchSpectrumChecked), of matching the pair (matchPair), whether the
 // pair converged, and, measured independently, the RotD100 ratio range of
@@ -88,12 +89,15 @@ double peakChange(const std::vector<double>& before, const std::vector<double>& 
 
 int main(int argc, char** argv) {
   double tolerance = 0.05;
+  double correlationLimit = 0.0;  // not held
   analysis::PairMethod method = analysis::PairMethod::direct;
   std::vector<std::string> runs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--tolerance" && i + 1 < argc)
       tolerance = std::stod(argv[++i]) / 100.0;
+    else if (a == "--correlation-limit" && i + 1 < argc)
+      correlationLimit = std::stod(argv[++i]);
     else if (a == "--method" && i + 1 < argc)
       method = std::string(argv[++i]) == "components" ? analysis::PairMethod::components
                                                       : analysis::PairMethod::direct;
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     const double t0 = cpuSeconds();
     const analysis::PairMatchResult r =
         analysis::matchPair(job.seeds[0].acc, job.seeds[1].acc, job.seeds[0].dt, job.points, job.band,
-                            {s[0], s[1], method}, analysis::PairMeasure::rotd100);
+                            {s[0], s[1], method, correlationLimit}, analysis::PairMeasure::rotd100);
     const double pair = cpuSeconds() - t0;
     const double dt = job.seeds[0].dt;
     const std::vector<double> w1 = analysis::asWritten(r.h1.acc, job.band.quantum),
