@@ -3,7 +3,8 @@
 // [--correlation-limit L] RUN...`, each RUN a run folder (DATA, ACCRES)
 // whose first two motions are a pair. For each: the one-core time
 // of matching each component alone as gmtool refine does
-// (matchSpectrumChecked), of matching the pair (matchPair), whether the
+// (matchSpectrumChecked), of matching the pair (matchPair, the correlation
+// held within L, by default refine's 0.16; 0: not held), whether the
 // pair converged, and, measured independently, the RotD100 ratio range of
 // the matched pair on 100 periods per decade from the records rotated
 // explicitly at every angle, the largest change of the components' spectral
@@ -89,7 +90,7 @@ double peakChange(const std::vector<double>& before, const std::vector<double>& 
 
 int main(int argc, char** argv) {
   double tolerance = 0.05;
-  double correlationLimit = 0.0;  // not held
+  double correlationLimit = 0.16;  // refine's default; 0: not held
   analysis::PairMethod method = analysis::PairMethod::direct;
   std::vector<std::string> runs;
   for (int i = 1; i < argc; ++i) {
