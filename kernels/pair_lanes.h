@@ -28,7 +28,10 @@
 //
 // Where asked (RotatedDetail), the crests between sub-steps are sought too
 // (crest.h): a sub-step whose end may reach a peak is held, and searched at
-// the angles whose rotated velocity turns within it.
+// the angles whose rotated velocity turns within it. Where only the largest
+// peak over the angles is sought, a point is also passed over, in the
+// lanes, when its norm stays below the extremes' (a disk beside the
+// ellipse), and a crest when its bound stays below the largest peak.
 #pragma once
 
 #include <cmath>
@@ -355,11 +358,24 @@ class PairLanes {
   using Bits = typename BitsVector<W>::type;
   static constexpr double kZero = 0.0;
 
+  static constexpr double kCosHalfDegree = 0.99996192306417131;
+
   bool largestOnly() const { return detail == RotatedDetail::largestBetweenSubSteps; }
 
   void syncEllipse(size_t j) {
     const size_t k = j / W, e = j % W;
-    qa[k][e] = filters[j].qa, qb[k][e] = filters[j].qb, qc[k][e] = filters[j].qc;
+    const PairFilter& f = filters[j];
+    qa[k][e] = f.qa, qb[k][e] = f.qb, qc[k][e] = f.qc;
+    // Where only the largest peak is sought: every extreme point is rotated
+    // in the end, and its peak over the angles (1 deg apart) is at least its
+    // norm times cos 0.5 deg, so a point (scaled as the ellipse's) whose norm
+    // stays below that of the extremes cannot raise the largest peak. The
+    // disk of that radius, less 1e-12 against rounding; none elsewhere.
+    double radius = 0.0;
+    for (size_t d = 0; d < kDirections; ++d) radius = radius < f.top[d] ? f.top[d] : radius;
+    radius *= kCosHalfDegree * (1.0 - 1e-12);
+    qd[k][e] =
+        largestOnly() && radius > 0.0 ? 1.0 / (radius * radius) : std::numeric_limits<double>::infinity();
   }
 
   // One interval, both grounds linear across it: sub-step i runs from
@@ -386,7 +402,8 @@ class PairLanes {
       y1[k] = x1[k], u1[k] = v1[k], y2[k] = x2[k], u2[k] = v2[k];
       x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
       const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
-      flagged[k] = reinterpret_cast<Bits>(~(q < reached));
+      const V d = (xn1 * xn1 + xn2 * xn2) * qd[k];
+      flagged[k] = reinterpret_cast<Bits>(~(q < reached)) & reinterpret_cast<Bits>(~(d < reached));
       out |= flagged[k];
     }
     if (!anySet<IsaTag, W>(out)) return;
@@ -445,6 +462,7 @@ class PairLanes {
   V x1[K], v1[K], x2[K], v2[K];
   V y1[K], u1[K], y2[K], u2[K];  // the state at the start of the sub-step
   V qa[K], qb[K], qc[K];
+  V qd[K];  // disk: d (x x + y y) < 1 inside
   Bits flagged[K];
   PairFilter filters[N];
   Oscillator shape[N];
