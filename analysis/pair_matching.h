@@ -8,7 +8,8 @@
 // pair_step.h: one least-squares system for both components' wavelets on
 // the pair's largest rotated peaks, with each component's own peak held
 // softly to its share of the target (the ratio between the components'
-// spectra) and, with a pga, its ground acceleration held near it.
+// spectra), with a pga, its ground acceleration held near it, and with a
+// correlation limit, the components' correlation drawn inside it.
 //
 // By components (PairMethod::components, and always for RotD50), at every
 // outer iteration the pair's RotDnn spectrum (rotd.h) is taken at the
