@@ -316,6 +316,25 @@ std::optional<CorrelationRow> correlationRow(const PairState& s, double limit) {
   return CorrelationRow{std::copysign(held, rho), kCorrelationWeight};
 }
 
+// A state within the tolerance whose PGA lies further than this from a
+// component's own (|pga / asked - 1|) is stepped on, at most kPgaSteps
+// times: the ground rows, soft, may not have drawn it in yet. Of the states
+// within the tolerance, the one nearest the PGAs is kept.
+constexpr double kPgaSought = 0.05;
+constexpr int kPgaSteps = 2;
+
+double pgaDeparture(const PairState& s, const PairSettings& settings) {
+  double off = 0.0;
+  for (const auto& [acc, pga] : {std::pair{&s.a1, settings.h1.peakGroundAcceleration},
+                                 std::pair{&s.a2, settings.h2.peakGroundAcceleration}}) {
+    if (!(pga > 0.0)) continue;
+    double peak = 0.0;
+    for (const double a : *acc) peak = std::max(peak, std::fabs(a));
+    off = std::max(off, std::fabs(peak / pga - 1.0));
+  }
+  return off;
+}
+
 // Steps at most, in adjustments of one component's pass.
 constexpr int kDirectPasses = 2;
 
@@ -349,21 +368,27 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   double energyWeight = kEnergyWeight;
   double shareWeight = kShareWeight;
   int failures = 0;  // steps that did not improve on the best state
+  double bestPgaOff = 0.0;
+  int pgaSteps = 0;  // steps taken for the PGA after the measure was met
   const int steps = kDirectPasses * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
     const Judged j = s.worst > tolerance
                          ? Judged{s.worst, {}}
                          : judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
-    if (first || j.worst < best.worst) {
+    const double pgaOff = pgaDeparture(s, settings);
+    const bool within = j.worst <= tolerance, bestWithin = !first && best.worst <= tolerance;
+    if (first || (within && bestWithin ? pgaOff < bestPgaOff : j.worst < best.worst)) {
       best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
+      bestPgaOff = pgaOff;
       first = false;
     } else {
       energyWeight *= 0.5;
       if (++failures > kFailuresBeforeSharesGive)
         shareWeight = std::max(0.5 * shareWeight, kLeastShareWeight);
     }
-    if (best.worst <= tolerance || it == steps) break;
+    if (best.worst <= tolerance && (bestPgaOff <= kPgaSought || ++pgaSteps > kPgaSteps)) break;
+    if (it == steps) break;
     if (!j.outside.empty()) {
       joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
       s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
