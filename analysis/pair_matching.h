@@ -28,9 +28,10 @@
 // Invariants: every state returned has each component brought to rest by
 // the drift removal (baseline.h); by components it came out of
 // matchSpectrum, which keeps each peak acceleration as the settings ask;
-// the direct step holds it by rows of its own, which the state of smallest
-// misfit need not meet (bench/README.md gives the changes measured); the
-// two components keep one sampling; the result depends only on the inputs.
+// the direct step holds it by rows of its own and a few steps more, which
+// the state kept need not meet (bench/README.md gives the changes
+// measured); the two components keep one sampling; the result depends only
+// on the inputs.
 #pragma once
 
 #include <span>
@@ -86,7 +87,9 @@ struct PairMatchResult {
 inline constexpr int kPairRounds = 12;
 
 // Matches the pair (sampled alike, dt > 0) to the target of `points` and
-// `band` in the measure; the state kept is the one of smallest worst misfit.
+// `band` in the measure; the state kept is the one of smallest worst misfit
+// (by the direct step, of those within the tolerance, the one nearest the
+// components' PGAs).
 // By the direct step, at most twice the settings' maxIterations steps from
 // the seeds at rest. By components, the first iteration matches each
 // component whole (matchSpectrum at the pair's tolerance), each later one
