@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/baseline.h"
+#include "analysis/correlation.h"
 #include "analysis/pair_step.h"
 #include "analysis/ratio_extrema.h"
 #include "analysis/spectrum.h"
@@ -36,14 +37,20 @@ void forEachDamping(std::span<const MatchPoint> points, Body body) {
   }
 }
 
+// The search of rotdSpectrum that gives the measure exactly: RotD100's
+// leaves the other angles' crests unsought.
+RotDPeaks exactFor(PairMeasure measure) {
+  return measure == PairMeasure::rotd100 ? RotDPeaks::exactRotD100 : RotDPeaks::exact;
+}
+
 // The pair's spectra at every point, in the points' order.
 std::vector<RotDPoint> spectraAt(const ComponentRecord& h1, const ComponentRecord& h2,
-                                 std::span<const MatchPoint> points) {
+                                 std::span<const MatchPoint> points, RotDPeaks sought) {
   std::vector<RotDPoint> out(points.size());
   forEachDamping(points, [&](double damping, const std::vector<size_t>& group) {
     std::vector<double> periods;
     for (size_t i : group) periods.push_back(points[i].period);
-    const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+    const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping, sought);
     for (size_t k = 0; k < group.size(); ++k) out[group[k]] = spectra[k];
   });
   return out;
@@ -57,7 +64,7 @@ struct ComponentTargets {
 
 ComponentTargets componentTargets(const ComponentRecord& h1, const ComponentRecord& h2,
                                   std::span<const MatchPoint> points, PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, RotDPeaks::exact);
   ComponentTargets t;
   for (size_t i = 0; i < points.size(); ++i) {
     const double correction = points[i].target / measureOf(spectra[i], measure);
@@ -110,7 +117,7 @@ struct Judged {
 std::vector<double> ratiosAt(const ComponentRecord& h1, const ComponentRecord& h2,
                              std::span<const double> periods, double damping, const MatchBand& band,
                              PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping);
+  const std::vector<RotDPoint> spectra = rotdSpectrum(h1, h2, periods, damping, exactFor(measure));
   std::vector<double> ratios(periods.size());
   for (size_t i = 0; i < periods.size(); ++i)
     ratios[i] = measureOf(spectra[i], measure) / band.target(periods[i], damping);
@@ -195,7 +202,7 @@ double measureOf(const RotDPoint& p, PairMeasure measure) {
 
 std::vector<double> pairMeasureAt(const ComponentRecord& h1, const ComponentRecord& h2,
                                   std::span<const MatchPoint> points, PairMeasure measure) {
-  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points);
+  const std::vector<RotDPoint> spectra = spectraAt(h1, h2, points, exactFor(measure));
   std::vector<double> out;
   out.reserve(spectra.size());
   for (const RotDPoint& p : spectra) out.push_back(measureOf(p, measure));
@@ -248,7 +255,7 @@ void joinShared(SharedPoints& sp, const std::vector<MatchPoint>& found, const Co
   join(sp.points, found);
   const std::span<const MatchPoint> added(sp.points.begin() + static_cast<std::ptrdiff_t>(before),
                                           sp.points.end());
-  for (const RotDPoint& p : spectraAt(h1, h2, added)) {
+  for (const RotDPoint& p : spectraAt(h1, h2, added, RotDPeaks::exact)) {
     if (!(p.rotd100 > 0.0)) throw std::invalid_argument("the record has no response to match");
     sp.shares.push_back({p.h1 / p.rotd100, p.h2 / p.rotd100});
   }
@@ -264,7 +271,7 @@ struct PairState {
 
 PairState stateOf(std::vector<double> a1, std::vector<double> a2, double dt, const SharedPoints& sp) {
   PairState s{std::move(a1), std::move(a2), {}, 0.0};
-  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points);
+  s.spectra = spectraAt({s.a1, dt}, {s.a2, dt}, sp.points, RotDPeaks::exactRotD100);
   for (size_t i = 0; i < sp.points.size(); ++i) {
     const double target = sp.points[i].target;
     const RotDPoint& p = s.spectra[i];
@@ -295,6 +302,39 @@ constexpr double kEnergyWeight = 2.0;
 // moves by 0.20 and 0.23; halved without that floor, by up to 0.47).
 constexpr int kFailuresBeforeSharesGive = 4;
 constexpr double kLeastShareWeight = kShareWeight / 4.0;
+// The correlation row of the step (settings' correlationLimit): active
+// where |rho| lies beyond this share of the limit, it draws rho to that
+// share, so that the steps after it, which do not see it, leave rho inside
+// the limit; weighed as a peak row.
+constexpr double kCorrelationHeld = 0.75;
+constexpr double kCorrelationWeight = 3.0;
+
+std::optional<CorrelationRow> correlationRow(const PairState& s, double limit) {
+  if (!(limit > 0.0)) return std::nullopt;
+  const double rho = correlationCoefficient(s.a1, s.a2), held = kCorrelationHeld * limit;
+  if (std::fabs(rho) <= held) return std::nullopt;
+  return CorrelationRow{std::copysign(held, rho), kCorrelationWeight};
+}
+
+// A state within the tolerance whose PGA lies further than this from a
+// component's own (|pga / asked - 1|) is stepped on, at most kPgaSteps
+// times: the ground rows, soft, may not have drawn it in yet. Of the states
+// within the tolerance, the one nearest the PGAs is kept.
+constexpr double kPgaSought = 0.05;
+constexpr int kPgaSteps = 2;
+
+double pgaDeparture(const PairState& s, const PairSettings& settings) {
+  double off = 0.0;
+  for (const auto& [acc, pga] : {std::pair{&s.a1, settings.h1.peakGroundAcceleration},
+                                 std::pair{&s.a2, settings.h2.peakGroundAcceleration}}) {
+    if (!(pga > 0.0)) continue;
+    double peak = 0.0;
+    for (const double a : *acc) peak = std::max(peak, std::fabs(a));
+    off = std::max(off, std::fabs(peak / pga - 1.0));
+  }
+  return off;
+}
+
 // Steps at most, in adjustments of one component's pass.
 constexpr int kDirectPasses = 2;
 
@@ -328,21 +368,27 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   double energyWeight = kEnergyWeight;
   double shareWeight = kShareWeight;
   int failures = 0;  // steps that did not improve on the best state
+  double bestPgaOff = 0.0;
+  int pgaSteps = 0;  // steps taken for the PGA after the measure was met
   const int steps = kDirectPasses * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
     const Judged j = s.worst > tolerance
                          ? Judged{s.worst, {}}
                          : judge(s.a1, s.a2, dt, sp.points, band, tolerance, PairMeasure::rotd100);
-    if (first || j.worst < best.worst) {
+    const double pgaOff = pgaDeparture(s, settings);
+    const bool within = j.worst <= tolerance, bestWithin = !first && best.worst <= tolerance;
+    if (first || (within && bestWithin ? pgaOff < bestPgaOff : j.worst < best.worst)) {
       best = {{s.a1, it, false, j.worst}, {s.a2, it, false, j.worst}, it, false, j.worst};
+      bestPgaOff = pgaOff;
       first = false;
     } else {
       energyWeight *= 0.5;
       if (++failures > kFailuresBeforeSharesGive)
         shareWeight = std::max(0.5 * shareWeight, kLeastShareWeight);
     }
-    if (best.worst <= tolerance || it == steps) break;
+    if (best.worst <= tolerance && (bestPgaOff <= kPgaSought || ++pgaSteps > kPgaSteps)) break;
+    if (it == steps) break;
     if (!j.outside.empty()) {
       joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
       s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
@@ -350,7 +396,8 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
     const std::vector<PairRow> rows =
         pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
                  {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight);
-    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight,
+                                      correlationRow(s, settings.correlationLimit));
     s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }
   best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;

@@ -8,7 +8,8 @@
 // pair_step.h: one least-squares system for both components' wavelets on
 // the pair's largest rotated peaks, with each component's own peak held
 // softly to its share of the target (the ratio between the components'
-// spectra) and, with a pga, its ground acceleration held near it.
+// spectra), with a pga, its ground acceleration held near it, and with a
+// correlation limit, the components' correlation drawn inside it.
 //
 // By components (PairMethod::components, and always for RotD50), at every
 // outer iteration the pair's RotDnn spectrum (rotd.h) is taken at the
@@ -27,9 +28,10 @@
 // Invariants: every state returned has each component brought to rest by
 // the drift removal (baseline.h); by components it came out of
 // matchSpectrum, which keeps each peak acceleration as the settings ask;
-// the direct step holds it by rows of its own, which the state of smallest
-// misfit need not meet (bench/README.md gives the changes measured); the
-// two components keep one sampling; the result depends only on the inputs.
+// the direct step holds it by rows of its own and a few steps more, which
+// the state kept need not meet (bench/README.md gives the changes
+// measured); the two components keep one sampling; the result depends only
+// on the inputs.
 #pragma once
 
 #include <span>
@@ -68,6 +70,10 @@ enum class PairMethod { direct, components };
 struct PairSettings {
   MatchSettings h1, h2;
   PairMethod method = PairMethod::direct;  // RotD100 only; RotD50 is matched by components
+  // With the direct step, > 0: the components' correlation coefficient
+  // (whole record) is drawn inside this limit by a row of the step wherever
+  // it lies beyond a share of it (pair_matching.cpp); 0: only measured.
+  double correlationLimit = 0.0;
 };
 
 struct PairMatchResult {
@@ -81,7 +87,9 @@ struct PairMatchResult {
 inline constexpr int kPairRounds = 12;
 
 // Matches the pair (sampled alike, dt > 0) to the target of `points` and
-// `band` in the measure; the state kept is the one of smallest worst misfit.
+// `band` in the measure; the state kept is the one of smallest worst misfit
+// (by the direct step, of those within the tolerance, the one nearest the
+// components' PGAs).
 // By the direct step, at most twice the settings' maxIterations steps from
 // the seeds at rest. By components, the first iteration matches each
 // component whole (matchSpectrum at the pair's tolerance), each later one

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <numbers>
 
+#include "analysis/correlation.h"
 #include "analysis/match_constraints.h"
 #include "analysis/oscillator.h"
+#include "analysis/peak_responses.h"
 #include "analysis/peak_sensitivity.h"
 #include "analysis/wavelet.h"
 
@@ -115,15 +118,75 @@ std::vector<Unknown> unknownsOf(std::span<const PairRow> rows, size_t held, cons
   return u;
 }
 
-// The peak of the pair's response rotated by `deg`: the rotated record's
-// own peak, which is the rotated responses' (the oscillator is linear).
-RotatedPeak peakAtAngle(const ComponentRecord& h1, const ComponentRecord& h2, double period, double damping,
-                        int deg, std::vector<double>& along) {
-  const Direction d = directionOf(deg);
-  along.resize(h1.acc.size());
-  for (size_t k = 0; k < along.size(); ++k) along[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
-  const OscillatorPeak p = peakResponse(along, h1.dt, period, damping);
-  return {p.sd, deg, p.time, p.sign};
+// The overlap products of every two wavelets but the ground rows' (left
+// zero), each pair's once: two unknowns share each held row's wavelet, and
+// the product is symmetric.
+std::vector<double> waveletOverlaps(std::span<const PairRow> rows, const std::vector<size_t>& waveletRows,
+                                    const std::vector<Column>& cols) {
+  const size_t nw = cols.size();
+  std::vector<double> o(nw * nw, 0.0);
+  for (size_t j = 0; j < nw; ++j) {
+    if (rows[waveletRows[j]].ground) continue;
+    for (size_t k = j; k < nw; ++k) {
+      if (rows[waveletRows[k]].ground) continue;
+      o[j * nw + k] = o[k * nw + j] = overlapProduct(cols[j].wavelet, cols[k].wavelet);
+    }
+  }
+  return o;
+}
+
+// The peak of the pair's response rotated by degs[i] at each point: the
+// rotated record's own peak, which is the rotated responses' (the
+// oscillator is linear). The points of one angle and damping share one
+// call, which gives each oscillator's peak as alone (peak_responses.h).
+std::vector<RotatedPeak> peaksAlong(const ComponentRecord& h1, const ComponentRecord& h2,
+                                    std::span<const MatchPoint> points, std::span<const int> degs) {
+  std::map<std::pair<int, double>, std::vector<size_t>> groups;
+  for (size_t i = 0; i < points.size(); ++i) groups[{degs[i], points[i].damping}].push_back(i);
+  std::vector<RotatedPeak> out(points.size());
+  std::vector<double> along(h1.acc.size()), periods;
+  for (const auto& [key, members] : groups) {
+    const Direction d = directionOf(key.first);
+    for (size_t k = 0; k < along.size(); ++k) along[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
+    periods.clear();
+    for (const size_t i : members) periods.push_back(points[i].period);
+    const std::vector<OscillatorPeak> peaks = peakResponses(along, h1.dt, periods, key.second);
+    for (size_t m = 0; m < members.size(); ++m)
+      out[members[m]] = {peaks[m].sd, key.first, peaks[m].time, peaks[m].sign};
+  }
+  return out;
+}
+
+// The change of the components' correlation coefficient (whole record, means
+// removed) per unit of each unknown, linearised: with s_i = <w, h_i> for
+// the unknown's wavelet w (added along (c, s)) and n_i = |h_i|,
+//   d rho = (c s_2 + s s_1) / (n_1 n_2) - rho (c s_1 / n_1^2 + s s_2 / n_2^2),
+// the drift removal after the step left out (a small correction to w).
+std::vector<double> correlationChanges(const ComponentRecord& h1, const ComponentRecord& h2,
+                                       const std::vector<Unknown>& unknowns,
+                                       const std::vector<Column>& cols) {
+  const auto centred = [](std::span<const double> x) {
+    double mean = 0.0;
+    for (const double v : x) mean += v;
+    mean /= static_cast<double>(x.size());
+    std::vector<double> out(x.begin(), x.end());
+    for (double& v : out) v -= mean;
+    return out;
+  };
+  const std::vector<double> x1 = centred(h1.acc), x2 = centred(h2.acc);
+  double n11 = 0.0, n22 = 0.0, n12 = 0.0;
+  for (size_t k = 0; k < x1.size(); ++k) n11 += x1[k] * x1[k], n22 += x2[k] * x2[k], n12 += x1[k] * x2[k];
+  const double norms = std::sqrt(n11) * std::sqrt(n22), rho = n12 / norms;
+  std::vector<double> d;
+  d.reserve(unknowns.size());
+  for (const Unknown& u : unknowns) {
+    const SampledWavelet& w = cols[u.wavelet].wavelet;
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t k = 0; k < w.values.size(); ++k)
+      s1 += w.values[k] * x1[w.first + k], s2 += w.values[k] * x2[w.first + k];
+    d.push_back((u.dir.c * s2 + u.dir.s * s1) / norms - rho * (u.dir.c * s1 / n11 + u.dir.s * s2 / n22));
+  }
+  return d;
 }
 
 }  // namespace
@@ -134,29 +197,33 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
                               double shareWeight) {
   std::vector<PairRow> rows;
   rows.reserve(3 * points.size());
-  std::vector<double> along;
+  std::vector<int> degs;
+  for (const RotDPoint& p : spectra) degs.push_back(p.angle100);
+  const std::vector<RotatedPeak> tops = peaksAlong(h1, h2, points, degs);
   for (size_t i = 0; i < points.size(); ++i) {
-    const MatchPoint& p = points[i];
-    RotatedPeak top = peakAtAngle(h1, h2, p.period, p.damping, spectra[i].angle100, along);
+    RotatedPeak top = tops[i];
     top.sd = spectra[i].rotd100;
-    rows.push_back({p.period, p.damping, p.target, 1.0, top});
+    rows.push_back({points[i].period, points[i].damping, points[i].target, 1.0, top});
   }
   // Each component's own peak (0 and 90 deg), where it is not RotD100's.
-  for (const int deg : {0, 90})
+  for (const int deg : {0, 90}) {
+    degs.assign(points.size(), deg);
+    const std::vector<RotatedPeak> own = peaksAlong(h1, h2, points, degs);
     for (size_t i = 0; i < points.size(); ++i) {
       const MatchPoint& p = points[i];
       if (spectra[i].angle100 == deg) continue;
-      const RotatedPeak own = peakAtAngle(h1, h2, p.period, p.damping, deg, along);
       const double share = deg == 0 ? shares[i].h1 : shares[i].h2;
-      if (own.sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, shareWeight, own});
+      if (own[i].sd > 0.0) rows.push_back({p.period, p.damping, p.target * share, shareWeight, own[i]});
     }
+  }
   addGroundRows(rows, h1.acc, h1.dt, points, pga.h1, 0);
   addGroundRows(rows, h2.acc, h2.dt, points, pga.h2, 90);
   return rows;
 }
 
 PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
-                     size_t held, const DriftRemoval& drift, double energyWeight) {
+                     size_t held, const DriftRemoval& drift, double energyWeight,
+                     const std::optional<CorrelationRow>& correlation) {
   const size_t n = rows.size(), samples = h1.acc.size();
   const double dt = h1.dt;
   std::vector<Direction> dir;
@@ -171,8 +238,15 @@ PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::
   // Relative terms: the change of peak k as a share of its target per unit
   // of unknown q, each wavelet at the unit that raises its own row's peak by
   // its whole target along the row's angle; rows weighed.
-  Eigen::MatrixXd c(static_cast<Eigen::Index>(n), m);
-  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n));
+  const size_t extra = correlation ? 1 : 0;
+  Eigen::MatrixXd c(static_cast<Eigen::Index>(n + extra), m);
+  Eigen::VectorXd misfit(static_cast<Eigen::Index>(n + extra));
+  if (correlation) {
+    const std::vector<double> d = correlationChanges(h1, h2, unknowns, cols);
+    const auto row = static_cast<Eigen::Index>(n);
+    for (Eigen::Index q = 0; q < m; ++q) c(row, q) = correlation->weight * d[static_cast<size_t>(q)];
+    misfit(row) = correlation->weight * (correlation->target - correlationCoefficient(h1.acc, h2.acc));
+  }
   for (size_t k = 0; k < n; ++k) {
     const auto row = static_cast<Eigen::Index>(k);
     const double scale = rows[k].weight * rows[k].peak.sign / rows[k].target;
@@ -196,21 +270,24 @@ PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::
   // of both components' steps (Tikhonov in general form): unknowns p and q
   // overlap by their wavelets' product times their directions' cosine. The
   // short wavelets that hold a PGA are left free, as the single component's.
-  Eigen::MatrixXd normal = c.transpose() * c;
+  // C^T C by a symmetric rank update, its lower half alone (half the
+  // products of a full one; the solve reads that half, dense_solve.cpp).
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m, m);
+  normal.selfadjointView<Eigen::Lower>().rankUpdate(c.transpose());
   normal.diagonal().array() += kMu * kMu;
   if (energyWeight > 0.0) {
     double energy = 0.0;
     for (size_t k = 0; k < samples; ++k) energy += h1.acc[k] * h1.acc[k] + h2.acc[k] * h2.acc[k];
+    const std::vector<double> overlaps = waveletOverlaps(rows, waveletRows, cols);
     for (Eigen::Index p = 0; p < m; ++p)
-      for (Eigen::Index q = 0; q < m; ++q) {
+      for (Eigen::Index q = 0; q <= p; ++q) {
         const Unknown &up = unknowns[static_cast<size_t>(p)], &uq = unknowns[static_cast<size_t>(q)];
         if (rows[up.own].ground || rows[uq.own].ground) continue;
-        const double o = overlapProduct(cols[up.wavelet].wavelet, cols[uq.wavelet].wavelet) *
-                         (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
+        const double o = overlaps[up.wavelet * nw + uq.wavelet] * (up.dir.c * uq.dir.c + up.dir.s * uq.dir.s);
         normal(p, q) += energyWeight * o * unit[up.wavelet] * unit[uq.wavelet] / energy;
       }
   }
-  const Eigen::VectorXd x = normal.ldlt().solve(c.transpose() * misfit);
+  const Eigen::VectorXd x = normal.selfadjointView<Eigen::Lower>().ldlt().solve(c.transpose() * misfit);
   PairStep step{std::vector<double>(samples, 0.0), std::vector<double>(samples, 0.0)};
   for (Eigen::Index q = 0; q < m; ++q) {
     const Unknown& u = unknowns[static_cast<size_t>(q)];

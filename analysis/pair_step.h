@@ -21,6 +21,7 @@
 // component alone, keep its peak acceleration (pairRows).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -89,7 +90,15 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
 struct PairStep {
   std::vector<double> h1, h2;
 };
+// A row on the components' correlation coefficient (whole record,
+// correlation.h), linearised in every unknown: brought to `target`,
+// weighed `weight` (the peak rows' misfits are relative, so a weight of 1
+// sets a misfit of 0.05 in the coefficient beside one of 5 % in a peak).
+struct CorrelationRow {
+  double target, weight;
+};
 PairStep rotd100Step(const ComponentRecord& h1, const ComponentRecord& h2, std::span<const PairRow> rows,
-                     size_t held, const DriftRemoval& drift, double energyWeight);
+                     size_t held, const DriftRemoval& drift, double energyWeight,
+                     const std::optional<CorrelationRow>& correlation = std::nullopt);
 
 }  // namespace analysis

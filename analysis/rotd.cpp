@@ -38,16 +38,29 @@ const AngleTable& angleTable() {
 // The scalar instantiation of the kernels' filter, for points at hand.
 struct PointsTag {};
 
+kernels::RotatedDetail detailOf(RotDPeaks sought) {
+  switch (sought) {
+    case RotDPeaks::exactRotD100:
+      return kernels::RotatedDetail::largestBetweenSubSteps;
+    case RotDPeaks::atSubStepEnds:
+      return kernels::RotatedDetail::subStepEnds;
+    case RotDPeaks::exact:
+      break;
+  }
+  return kernels::RotatedDetail::betweenSubSteps;
+}
+
 // The rotated peaks of one oscillator per period, in the order of the
 // periods; grouped for the lanes as peakResponses groups them.
 std::vector<double> rotatedResponsePeaks(const ComponentRecord& h1, const ComponentRecord& h2,
-                                         std::span<const kernels::Oscillator> loops) {
+                                         std::span<const kernels::Oscillator> loops, RotDPeaks sought) {
   const auto [order, grouped] = groupForLanes(loops);
   const auto n = static_cast<int64_t>(h1.acc.size());
   const AngleTable& t = angleTable();
   std::vector<double> peaks(loops.size() * kRotationAngles, 0.0);
   kernels::rotatedPeaks({h1.acc.data(), n, kernels::RecordEnd::dropsToZero},
-                        {h2.acc.data(), n, kernels::RecordEnd::dropsToZero}, grouped, t.c, t.s, peaks);
+                        {h2.acc.data(), n, kernels::RecordEnd::dropsToZero}, grouped, t.c, t.s, peaks,
+                        detailOf(sought));
   std::vector<double> out(peaks.size());
   for (size_t j = 0; j < order.size(); ++j)
     std::copy_n(peaks.begin() + static_cast<std::ptrdiff_t>(j * kRotationAngles), kRotationAngles,
@@ -77,7 +90,7 @@ RotatedPeaks reduceOverAngles(const std::array<double, kRotationAngles>& peaks) 
 }
 
 std::vector<RotDPoint> rotdSpectrum(const ComponentRecord& h1, const ComponentRecord& h2,
-                                    std::span<const double> periods, double damping) {
+                                    std::span<const double> periods, double damping, RotDPeaks sought) {
   requireSameSampling(h1, h2);
   const auto samples = static_cast<int64_t>(h1.acc.size());
   // Every argument is checked before anything runs.
@@ -85,7 +98,7 @@ std::vector<RotDPoint> rotdSpectrum(const ComponentRecord& h1, const ComponentRe
   loops.reserve(periods.size());
   for (double period : periods) loops.push_back(oscillatorTimeLoop(samples, h1.dt, period, damping));
   std::vector<double> rotated(periods.size() * kRotationAngles, 0.0);
-  if (samples > 0) rotated = rotatedResponsePeaks(h1, h2, loops);
+  if (samples > 0) rotated = rotatedResponsePeaks(h1, h2, loops, sought);
   std::vector<RotDPoint> out;
   out.reserve(periods.size());
   for (size_t j = 0; j < periods.size(); ++j) {

@@ -43,18 +43,28 @@ struct RotDPoint {
   double geometricMean;  // sqrt(h1 h2)
 };
 
+// What rotdSpectrum seeks: the exact peaks at every angle (the default);
+// the exact RotD100 and its angle, every angle's peak (hence RotD50, h1 and
+// h2) only as far as it may raise RotD100, at a fraction of the crest
+// search; or the peaks at the sub-steps' ends alone,
+// each at most 1 - cos(pi / 20) (1.2 %) below the exact one (crest.h), for
+// work that is judged by an exact measure afterwards.
+enum class RotDPeaks { exact, exactRotD100, atSubStepEnds };
+
 // RotD50 and RotD100 spectra of the pair, one point per period in the order
 // given. The rotated oscillator's response is the same rotation of the two
 // components' responses (the oscillator is linear), so each period costs
 // the two components' response histories: the recurrence, sub-steps and
 // free vibration after the record of responseSpectrum, whose peaks are
-// sought at every sub-step. Hence at 0 and 90 deg the peaks, and h1 and h2,
-// are those of responseSpectrum bit for bit, and at any angle they are the
-// rotated record's responseSpectrum up to rounding. Throws
+// sought at every sub-step and, but at atSubStepEnds, between them. Hence
+// at 0 and 90 deg the peaks, and h1 and h2, are those of responseSpectrum
+// bit for bit, and at any angle they are the rotated record's
+// responseSpectrum up to rounding (RotDPeaks::exact). Throws
 // std::invalid_argument for components sampled differently (see
 // requireSameSampling) and as responseSpectrum.
 std::vector<RotDPoint> rotdSpectrum(const ComponentRecord& h1, const ComponentRecord& h2,
-                                    std::span<const double> periods, double damping);
+                                    std::span<const double> periods, double damping,
+                                    RotDPeaks sought = RotDPeaks::exact);
 
 // Rotated peak ground acceleration and velocity: the reduction over angles of
 // the two accelerations and of the two velocities (trapezoid rule from rest,

@@ -1,12 +1,16 @@
 // Pairs matched in their RotD100 spectrum against their components matched
-// alone: `pair_bench [--tolerance P] [--method direct|components] RUN...`, each RUN a run folder (DATA,
-// ACCRES) whose first two motions are a pair. For each: the one-core time
+// alone: `pair_bench [--tolerance P] [--method direct|components]
+// [--correlation-limit L] RUN...`, each RUN a run folder (DATA, ACCRES)
+// whose first two motions are a pair. For each: the one-core time
 // of matching each component alone as gmtool refine does
-// (matchSpectrumChecked), of matching the pair (matchPair), whether the
+// (matchSpectrumChecked), of matching the pair (matchPair, the correlation
+// held within L, by default refine's 0.16; 0: not held), whether the
 // pair converged, and, measured independently, the RotD100 ratio range of
 // the matched pair on 100 periods per decade from the records rotated
 // explicitly at every angle, the largest change of the components' spectral
-// ratio and the largest change of a component's PGA.
+// ratio, the largest change of a component's PGA, and the components'
+// correlation (whole record and strong part, correlation.h) before and
+// after.
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/correlation.h"
 #include "analysis/match_band.h"
 #include "analysis/pair_matching.h"
 #include "analysis/spectrum.h"
@@ -85,12 +90,15 @@ double peakChange(const std::vector<double>& before, const std::vector<double>& 
 
 int main(int argc, char** argv) {
   double tolerance = 0.05;
+  double correlationLimit = 0.16;  // refine's default; 0: not held
   analysis::PairMethod method = analysis::PairMethod::direct;
   std::vector<std::string> runs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--tolerance" && i + 1 < argc)
       tolerance = std::stod(argv[++i]) / 100.0;
+    else if (a == "--correlation-limit" && i + 1 < argc)
+      correlationLimit = std::stod(argv[++i]);
     else if (a == "--method" && i + 1 < argc)
       method = std::string(argv[++i]) == "components" ? analysis::PairMethod::components
                                                       : analysis::PairMethod::direct;
@@ -99,7 +107,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "run,single_h1_s,single_h2_s,pair_s,pair_per_single,converged,worst,rotated_min,rotated_max,ratio_"
-      "change,pga_change\n");
+      "change,pga_change,correlation_before,correlation_after,correlation_strong_before,correlation_strong_"
+      "after\n");
   for (const std::string& run : runs) {
     gmtool::RefineOptions o;
     o.dir = run;
@@ -116,18 +125,24 @@ int main(int argc, char** argv) {
     const double t0 = cpuSeconds();
     const analysis::PairMatchResult r =
         analysis::matchPair(job.seeds[0].acc, job.seeds[1].acc, job.seeds[0].dt, job.points, job.band,
-                            {s[0], s[1], method}, analysis::PairMeasure::rotd100);
+                            {s[0], s[1], method, correlationLimit}, analysis::PairMeasure::rotd100);
     const double pair = cpuSeconds() - t0;
-    const auto [lo, hi] =
-        rotatedRange(analysis::asWritten(r.h1.acc, job.band.quantum),
-                     analysis::asWritten(r.h2.acc, job.band.quantum), job.seeds[0].dt, job.band);
+    const double dt = job.seeds[0].dt;
+    const std::vector<double> w1 = analysis::asWritten(r.h1.acc, job.band.quantum),
+                              w2 = analysis::asWritten(r.h2.acc, job.band.quantum);
+    const auto [lo, hi] = rotatedRange(w1, w2, dt, job.band);
     const double median = 0.5 * (single[0] + single[1]);
     const double pgaChange =
         std::max(peakChange(job.seeds[0].acc, r.h1.acc), peakChange(job.seeds[1].acc, r.h2.acc));
     const double ratioChange = componentRatioChange(job.seeds[0].acc, job.seeds[1].acc, r.h1.acc, r.h2.acc,
                                                     job.seeds[0].dt, job.band);
-    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(), single[0], single[1],
-                pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi, ratioChange, pgaChange);
+    const analysis::ComponentCorrelation before = analysis::componentCorrelation(
+        {job.seeds[0].acc, dt}, {job.seeds[1].acc, dt}, deckinspection::kDeckGravity);
+    const analysis::ComponentCorrelation after =
+        analysis::componentCorrelation({w1, dt}, {w2, dt}, deckinspection::kDeckGravity);
+    std::printf("%s,%.4f,%.4f,%.4f,%.2f,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n", run.c_str(),
+                single[0], single[1], pair, pair / median, r.converged ? "yes" : "no", r.worst, lo, hi,
+                ratioChange, pgaChange, before.whole, after.whole, before.strong, after.strong);
     std::fflush(stdout);
   }
   return 0;

@@ -43,12 +43,12 @@ void runOneComponent(benchmark::State& state, const kernels::KernelSet* set) {
   }
 }
 
-void runPair(benchmark::State& state, const kernels::KernelSet* set) {
+void runPair(benchmark::State& state, const kernels::KernelSet* set, analysis::RotDPeaks sought) {
   const Pair& p = pair();
   const kernels::ForcedKernels forced(*set);
   for (auto _ : state) {
     std::vector<analysis::RotDPoint> s =
-        analysis::rotdSpectrum({p.h1, kDt}, {p.h2, kDt}, p.periods, kDamping);
+        analysis::rotdSpectrum({p.h1, kDt}, {p.h2, kDt}, p.periods, kDamping, sought);
     benchmark::DoNotOptimize(s.data());
   }
 }
@@ -59,7 +59,15 @@ const int kRegistered = [] {
     const std::string name = set->name;
     benchmark::RegisterBenchmark(("BM_OneComponentSpectrum/" + name).c_str(), runOneComponent, set)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_PairRotD/" + name).c_str(), runPair, set)
+    benchmark::RegisterBenchmark(("BM_PairRotD/" + name).c_str(), runPair, set, analysis::RotDPeaks::exact)
+        ->Unit(benchmark::kMillisecond);
+    // The searches of pair matching: RotD100 alone exact, and the sub-steps'
+    // ends alone.
+    benchmark::RegisterBenchmark(("BM_PairRotD100/" + name).c_str(), runPair, set,
+                                 analysis::RotDPeaks::exactRotD100)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_PairRotDSubStepEnds/" + name).c_str(), runPair, set,
+                                 analysis::RotDPeaks::atSubStepEnds)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;

@@ -123,7 +123,9 @@ std::pair<analysis::MatchResult, analysis::MatchResult> matchOnePair(const Refin
   const RefineSeed &h1 = job.seeds[g.h1], &h2 = job.seeds[g.h2];
   const double tolerance = o.tolerancePercent / 100.0;
   const analysis::PairSettings settings{{tolerance, o.maxIterations, 1.0, h1.pga},
-                                        {tolerance, o.maxIterations, 1.0, h2.pga}};
+                                        {tolerance, o.maxIterations, 1.0, h2.pga},
+                                        analysis::PairMethod::direct,
+                                        plan.correlationLimit};
   try {
     analysis::PairMatchResult r =
         analysis::matchPair(h1.acc, h2.acc, h1.dt, job.points, job.band, settings, *plan.matched);

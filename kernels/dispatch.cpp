@@ -59,11 +59,12 @@ void peakResponses(const Ground& ground, std::span<const Oscillator> osc, std::s
 }
 
 void rotatedPeaks(const Ground& h1, const Ground& h2, std::span<const Oscillator> osc,
-                  std::span<const double> c, std::span<const double> s, std::span<double> peaks) {
+                  std::span<const double> c, std::span<const double> s, std::span<double> peaks,
+                  RotatedDetail detail) {
   const size_t angles = c.size() < s.size() ? c.size() : s.size();
   const size_t rows = angles == 0 ? 0 : peaks.size() / angles;
   activeKernels().rotatedPeaks(h1, h2, osc.data(), osc.size() < rows ? osc.size() : rows, c.data(), s.data(),
-                               angles, peaks.data());
+                               angles, peaks.data(), detail);
 }
 
 void addSinusoids(std::span<double> out, std::span<const Sinusoid> w) {

@@ -22,7 +22,8 @@ void peakResponses(const Ground& ground, std::span<const Oscillator> osc, std::s
                    PeakDetail detail);
 // peaks holds osc.size() rows of c.size() (= s.size()) values.
 void rotatedPeaks(const Ground& h1, const Ground& h2, std::span<const Oscillator> osc,
-                  std::span<const double> c, std::span<const double> s, std::span<double> peaks);
+                  std::span<const double> c, std::span<const double> s, std::span<double> peaks,
+                  RotatedDetail detail);
 void addSinusoids(std::span<double> out, std::span<const Sinusoid> w);
 // out[i] = terms[i]'s dot product (out.size() >= terms.size()).
 void dotProducts(std::span<const DotTerm> terms, std::span<double> out);

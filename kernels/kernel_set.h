@@ -29,7 +29,7 @@ struct KernelSet {
   // t of cos t = c[a], sin t = s[a], a < angles: peaks[i * angles + a] (zero
   // on entry) for osc[i]; grouped as peakResponses groups (pair_lanes.h).
   void (*rotatedPeaks)(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count,
-                       const double* c, const double* s, size_t angles, double* peaks);
+                       const double* c, const double* s, size_t angles, double* peaks, RotatedDetail detail);
   // Adds w[0..count) to out[0..n), each sample receiving its terms in that order.
   void (*addSinusoids)(double* out, size_t n, const Sinusoid* w, size_t count);
   // out[i] = terms[i]'s dot product, summed in the order of dot_lanes.h.

@@ -63,6 +63,13 @@ struct Peak {
 
 enum class PeakDetail { value, valueAndStep, betweenSubSteps };
 
+// What the rotated peaks of a pair take in (pair_lanes.h): the sub-steps'
+// ends only; the crests between them too, at every angle; or those crests
+// only where they may raise the largest peak over the angles, which leaves
+// that peak and its angle those of betweenSubSteps bit for bit at a
+// fraction of the search.
+enum class RotatedDetail { subStepEnds, betweenSubSteps, largestBetweenSubSteps };
+
 // One sinusoid of a sum: amplitude a; sine s and cosine c of its angle at the
 // first sample it adds to; sine st and cosine ct of its angle step.
 struct Sinusoid {

@@ -25,6 +25,13 @@
 //
 // A pair whose points never span an area (identical components, a zero
 // component) has no interior to test against; every point is rotated.
+//
+// Where asked (RotatedDetail), the crests between sub-steps are sought too
+// (crest.h): a sub-step whose end may reach a peak is held, and searched at
+// the angles whose rotated velocity turns within it. Where only the largest
+// peak over the angles is sought, a point is also passed over, in the
+// lanes, when its norm stays below the extremes' (a disk beside the
+// ellipse), and a crest when its bound stays below the largest peak.
 #pragma once
 
 #include <cmath>
@@ -251,27 +258,47 @@ inline constexpr double kPairCrestReach = 1.1;
 // most are let go, as the polygon grows, before they are searched.
 inline constexpr size_t kHeldCrests = 256;
 
+// The largest of the peaks.
+inline double largestPeak(const RotationTable& t, const double* peaks) {
+  double top = 0.0;
+  for (size_t a = 0; a < t.count; ++a) top = top < peaks[a] ? peaks[a] : top;
+  return top;
+}
+
 // The crests of the held sub-steps, at every angle whose rotated velocity
 // changes sign within them and whose end may reach its peak (the test of
 // OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
-// those of the components alone, bit for bit).
+// those of the components alone, bit for bit). With `largestOnly`, only
+// those whose bound exceeds the largest peak so far: a crest skipped lies
+// below it, so it can neither be nor tie the largest peak in the end.
 template <class IsaTag>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
-                   double* peaks) {
+                   double* peaks, bool largestOnly) {
   const CrestReach r = crestReach(o.w, o.zeta, o.h);
   const double scale = r.scale, shift = r.scale * r.shift;
+  double top = largestOnly ? largestPeak(t, peaks) : 0.0;
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
-    for (size_t a = 0; a < t.count; ++a) {
+    const auto raiseAt = [&](size_t a) {
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
-      if (!(u * v < 0.0)) continue;
+      if (!(u * v < 0.0)) return;
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
-      if (!(peaks[a] - (std::fabs(x) * scale + shift * ground) < 0.0)) continue;
+      const double bound = std::fabs(x) * scale + shift * ground;
+      if (!(peaks[a] - bound < 0.0)) return;
+      if (largestOnly && bound < top) return;
       const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
       peaks[a] = peaks[a] < crest ? crest : peaks[a];
-    }
+      top = top < crest ? crest : top;
+    };
+    // No rotated value exceeds the norm of its pair (1e-12 over it against
+    // the rounding of either): a sub-step whose norms reach below the
+    // largest peak has no crest to search.
+    const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
+                         shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
+    if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
+    for (size_t a = 0; a < t.count; ++a) raiseAt(a);
   }
 }
 
@@ -279,6 +306,11 @@ template <class IsaTag, size_t W, size_t K>
 class PairLanes {
  public:
   static constexpr size_t N = W * K;
+
+  explicit PairLanes(RotatedDetail sought)
+      : detail(sought),
+        reached(V{} +
+                (sought == RotatedDetail::subStepEnds ? 1.0 : 1.0 / (kPairCrestReach * kPairCrestReach))) {}
 
   // Lane j starts at rest as the oscillator o; its peaks go to peaks (zero
   // on entry), or nowhere when null.
@@ -300,7 +332,7 @@ class PairLanes {
     double* peaks = filters[j].peaks;
     if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
-    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks);
+    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks, largestOnly());
     crestCount[j] = 0;
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
@@ -325,13 +357,25 @@ class PairLanes {
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
   static constexpr double kZero = 0.0;
-  // Points outside the ellipse shrunk by kPairCrestReach may end a sub-step
-  // whose crest raises a peak.
-  static constexpr V kReached = V{} + 1.0 / (kPairCrestReach * kPairCrestReach);
+
+  static constexpr double kCosHalfDegree = 0.99996192306417131;
+
+  bool largestOnly() const { return detail == RotatedDetail::largestBetweenSubSteps; }
 
   void syncEllipse(size_t j) {
     const size_t k = j / W, e = j % W;
-    qa[k][e] = filters[j].qa, qb[k][e] = filters[j].qb, qc[k][e] = filters[j].qc;
+    const PairFilter& f = filters[j];
+    qa[k][e] = f.qa, qb[k][e] = f.qb, qc[k][e] = f.qc;
+    // Where only the largest peak is sought: every extreme point is rotated
+    // in the end, and its peak over the angles (1 deg apart) is at least its
+    // norm times cos 0.5 deg, so a point (scaled as the ellipse's) whose norm
+    // stays below that of the extremes cannot raise the largest peak. The
+    // disk of that radius, less 1e-12 against rounding; none elsewhere.
+    double radius = 0.0;
+    for (size_t d = 0; d < kDirections; ++d) radius = radius < f.top[d] ? f.top[d] : radius;
+    radius *= kCosHalfDegree * (1.0 - 1e-12);
+    qd[k][e] =
+        largestOnly() && radius > 0.0 ? 1.0 / (radius * radius) : std::numeric_limits<double>::infinity();
   }
 
   // One interval, both grounds linear across it: sub-step i runs from
@@ -358,7 +402,8 @@ class PairLanes {
       y1[k] = x1[k], u1[k] = v1[k], y2[k] = x2[k], u2[k] = v2[k];
       x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
       const V q = (qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2;
-      flagged[k] = reinterpret_cast<Bits>(~(q < kReached));
+      const V d = (xn1 * xn1 + xn2 * xn2) * qd[k];
+      flagged[k] = reinterpret_cast<Bits>(~(q < reached)) & reinterpret_cast<Bits>(~(d < reached));
       out |= flagged[k];
     }
     if (!anySet<IsaTag, W>(out)) return;
@@ -392,7 +437,8 @@ class PairLanes {
   void holdCrest(const RotationTable& t, size_t k, size_t e, const HeldCrest& c) {
     const size_t j = k * W + e;
     PairFilter& f = filters[j];
-    if (f.peaks == nullptr || insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
+    if (f.peaks == nullptr || detail == RotatedDetail::subStepEnds ||
+        insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
       return;
     if (crestCount[j] == kHeldCrests) {
       // Let go of those inside the polygon now; when most remain, they are
@@ -400,18 +446,23 @@ class PairLanes {
       const size_t kept = letGoOfCrests(j);
       if (kept > kHeldCrests / 2) {
         rotateHeld<IsaTag, W>(t, f);
-        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks);
+        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks, largestOnly());
         crestCount[j] = 0;
       }
     }
     crests[j][crestCount[j]++] = c;
   }
 
+  RotatedDetail detail;
+  // Points outside the ellipse shrunk by this may raise a peak: by
+  // kPairCrestReach where the crests between sub-steps are sought.
+  V reached;
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x1[K], v1[K], x2[K], v2[K];
   V y1[K], u1[K], y2[K], u2[K];  // the state at the start of the sub-step
   V qa[K], qb[K], qc[K];
+  V qd[K];  // disk: d (x x + y y) < 1 inside
   Bits flagged[K];
   PairFilter filters[N];
   Oscillator shape[N];
@@ -423,11 +474,11 @@ class PairLanes {
 // taken when its own time loop ends (see runLaneGroup).
 template <class IsaTag, size_t W, size_t K>
 void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, const size_t* members,
-                  size_t count, const RotationTable& t, double* peaks) {
+                  size_t count, const RotationTable& t, double* peaks, RotatedDetail detail) {
   constexpr size_t N = W * K;
   size_t byEnd[N];
   orderByEnd<IsaTag>(osc, members, count, byEnd);
-  PairLanes<IsaTag, W, K> lanes;
+  PairLanes<IsaTag, W, K> lanes(detail);
   for (size_t j = 0; j < N; ++j) {
     const bool used = j < count;
     lanes.load(j, osc[members[used ? j : 0]], used ? peaks + members[j] * t.count : nullptr);
@@ -447,17 +498,17 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 }
 
 // Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
-// entry), groups formed as peakResponses forms them.
+// entry), groups formed as peakResponses forms them, taking in `detail`.
 template <class IsaTag, size_t W, size_t K>
 void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
-                  const double* s, size_t angles, double* peaks) {
+                  const double* s, size_t angles, double* peaks, RotatedDetail detail) {
   const RotationTable t{c, s, angles};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks);
+    runPairGroup<IsaTag, W, K>(h1, h2, osc, members, n, t, peaks, detail);
     first += n;
   }
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/correlation.h"
 #include "analysis/match_constraints.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
@@ -225,6 +226,29 @@ TEST(MatchPair, TheDirectStepHoldsEachComponentsPeakAcceleration) {
     EXPECT_LE(change, analysis::matching::kPgaMargin + 1e-9);
     EXPECT_GE(change, -0.05);
   }
+}
+
+TEST(MatchPair, TheDirectStepDrawsTheCorrelationInsideItsLimit) {
+  // H2 given a share of H1 correlates the two at about 0.25; matched free,
+  // the coefficient stays beyond the code's 0.16, with the limit the step's
+  // row brings it inside while RotD100 still converges at 5 %.
+  const std::vector<double> h1 = elCentro();
+  std::vector<double> h2 = otherMotion();
+  double e1 = 0.0, e2 = 0.0;
+  for (size_t k = 0; k < h1.size(); ++k) e1 += h1[k] * h1[k], e2 += h2[k] * h2[k];
+  for (size_t k = 0; k < h1.size(); ++k) h2[k] += 0.3 * std::sqrt(e2 / e1) * h1[k];
+  constexpr double kLimit = 0.16;
+  ASSERT_GT(analysis::correlationCoefficient(h1, h2), 0.2);
+  const auto matchedWith = [&](double limit) {
+    const analysis::MatchSettings s{kTightTolerance, 30, 1.0, 0.0};
+    return analysis::matchPair(h1, h2, kDt, points(), band(), {s, s, analysis::PairMethod::direct, limit},
+                               PairMeasure::rotd100);
+  };
+  const analysis::PairMatchResult free = matchedWith(0.0), held = matchedWith(kLimit);
+  ASSERT_TRUE(free.converged);
+  EXPECT_GT(std::fabs(analysis::correlationCoefficient(free.h1.acc, free.h2.acc)), kLimit);
+  ASSERT_TRUE(held.converged) << held.worst;
+  EXPECT_LE(std::fabs(analysis::correlationCoefficient(held.h1.acc, held.h2.acc)), kLimit);
 }
 
 TEST(MatchPair, BandExtremesAreThoseOfTheMeasureNotOfAComponent) {

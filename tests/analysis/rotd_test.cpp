@@ -143,6 +143,43 @@ TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
   }
 }
 
+TEST_P(RotD, LesserSearchesKeepRotD100OrReadLowWithinTheSubStepBound) {
+  // exactRotD100 skips only points and crests that cannot reach RotD100: the
+  // value and its angle stay the exact search's bit for bit (two unrelated
+  // components, and one record seen along turned axes, whose points lie on
+  // a line), the other peaks read low. atSubStepEnds reads every peak at
+  // most 1 - cos(pi / 20) low, and low indeed at the short periods (several
+  // sub-steps per sample).
+  const std::vector<double> a = elCentro(), b = otherMotion();
+  std::vector<double> c1 = a, c2 = a;
+  for (size_t i = 0; i < a.size(); ++i) c1[i] *= std::cos(radians(30.0)), c2[i] *= std::sin(radians(30.0));
+  using Pair = std::pair<const std::vector<double>*, const std::vector<double>*>;
+  const std::vector<double> periods = analysis::logSpacedPeriods(0.03, 3.0, 60);
+  const double lowest = std::cos(std::numbers::pi / 20.0);
+  for (const auto& [h1, h2] : {Pair{&a, &b}, Pair{&c1, &c2}}) {
+    const ComponentRecord r1{*h1, kDt}, r2{*h2, kDt};
+    const auto exact = analysis::rotdSpectrum(r1, r2, periods, 0.05);
+    const auto largest = analysis::rotdSpectrum(r1, r2, periods, 0.05, analysis::RotDPeaks::exactRotD100);
+    const auto ends = analysis::rotdSpectrum(r1, r2, periods, 0.05, analysis::RotDPeaks::atSubStepEnds);
+    size_t readLow = 0;
+    for (size_t j = 0; j < periods.size(); ++j) {
+      SCOPED_TRACE(periods[j]);
+      EXPECT_EQ(largest[j].rotd100, exact[j].rotd100);
+      EXPECT_EQ(largest[j].angle100, exact[j].angle100);
+      EXPECT_LE(largest[j].h1, exact[j].h1);
+      EXPECT_LE(largest[j].rotd50, exact[j].rotd50);
+      for (const auto& [e, s] :
+           {std::pair{exact[j].rotd100, ends[j].rotd100}, std::pair{exact[j].rotd50, ends[j].rotd50},
+            std::pair{exact[j].h1, ends[j].h1}, std::pair{exact[j].h2, ends[j].h2}}) {
+        EXPECT_LE(s, e);
+        EXPECT_GE(s, lowest * e);
+      }
+      if (ends[j].rotd100 < exact[j].rotd100) ++readLow;
+    }
+    EXPECT_GT(readLow, periods.size() / 4);
+  }
+}
+
 TEST_P(RotD, KnownAnswersOfOneRecordRotatedAndOfIdenticalComponents) {
   // One record a seen along axes turned by alpha: H1 = a cos alpha, H2 =
   // a sin alpha, so the rotated motion at angle t is a cos(t - alpha):

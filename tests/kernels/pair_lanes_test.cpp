@@ -93,7 +93,7 @@ TEST_P(RotatedPeaks, MatchRotatingEveryPoint) {
         std::vector<double> peaks(osc.size() * kAngles, 0.0);
         GetParam()->rotatedPeaks({g1.data(), static_cast<int64_t>(n), end},
                                  {g2->data(), static_cast<int64_t>(n), end}, osc.data(), osc.size(),
-                                 t.c.data(), t.s.data(), kAngles, peaks.data());
+                                 t.c.data(), t.s.data(), kAngles, peaks.data(), RotatedDetail::subStepEnds);
         for (size_t i = 0; i < osc.size(); ++i) {
           const std::vector<double> plain = plainRotatedPeaks(g1, *g2, osc[i], end, t);
           for (size_t a = 0; a < kAngles; ++a)
