@@ -12,7 +12,7 @@ namespace {
 
 // The period's step either side for the wavelet's change with period, in
 // its logarithm: central differences of 1 %.
-constexpr double kLogPeriodStep = 0.01;
+constexpr double kLogPeriodStep = 0.01, kGammaStep = 0.02;
 
 double dot(std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
@@ -38,18 +38,29 @@ PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
   const PulseClassification c = classifyPulse(seedVelocity_, dt);
   if (!(c.pulsePgv > 0.0)) return;
   wavelet_ = c.wavelet;
-  const size_t n = seed.size();
-  const PulseCarriers shape = pulseCarriers(wavelet_, dt, n), slope = pulseCarrierSlopes(wavelet_, dt, n);
-  const double up = std::exp(kLogPeriodStep), scale = 0.5 / kLogPeriodStep;
-  const PulseCarriers longer = pulseCarriers(withPeriod(wavelet_, up), dt, n);
-  const PulseCarriers shorter = pulseCarriers(withPeriod(wavelet_, 1.0 / up), dt, n);
-  const PulseCarriers longerSlope = pulseCarrierSlopes(withPeriod(wavelet_, up), dt, n);
-  const PulseCarriers shorterSlope = pulseCarrierSlopes(withPeriod(wavelet_, 1.0 / up), dt, n);
-  shapes_ = {shape.cosine, shape.sine, difference(longer.cosine, shorter.cosine, scale),
-             difference(longer.sine, shorter.sine, scale)};
-  const std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine,
-                                                   difference(longerSlope.cosine, shorterSlope.cosine, scale),
-                                                   difference(longerSlope.sine, shorterSlope.sine, scale)};
+  hold(wavelet_);
+}
+
+void PulseHold::hold(const PulseWavelet& w) {
+  const size_t n = seedVelocity_.size();
+  const double dt = dt_;
+  const PulseCarriers shape = pulseCarriers(w, dt, n), slope = pulseCarrierSlopes(w, dt, n);
+  std::vector<std::vector<double>> shapes = {shape.cosine, shape.sine}, slopes = {slope.cosine, slope.sine};
+  // Central differences in the period's logarithm and in gamma.
+  const auto vary = [&](PulseWavelet up, PulseWavelet down, double scale) {
+    const PulseCarriers su = pulseCarriers(up, dt, n), sd = pulseCarriers(down, dt, n);
+    const PulseCarriers au = pulseCarrierSlopes(up, dt, n), ad = pulseCarrierSlopes(down, dt, n);
+    shapes.push_back(difference(su.cosine, sd.cosine, scale));
+    shapes.push_back(difference(su.sine, sd.sine, scale));
+    slopes.push_back(difference(au.cosine, ad.cosine, scale));
+    slopes.push_back(difference(au.sine, ad.sine, scale));
+  };
+  const double up = std::exp(kLogPeriodStep);
+  vary(withPeriod(w, up), withPeriod(w, 1.0 / up), 0.5 / kLogPeriodStep);
+  PulseWavelet wider = w, narrower = w;
+  wider.gamma += kGammaStep, narrower.gamma -= kGammaStep;
+  vary(wider, narrower, 0.5 / kGammaStep);
+  for (std::vector<double>& s : shapes) shapes_.push_back(std::move(s));
   for (const std::vector<double>& a : slopes) {
     accelerations_.push_back(removeDrift(a, dt));
     velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt));

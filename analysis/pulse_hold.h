@@ -36,6 +36,8 @@ class PulseHold {
   std::vector<double> apply(std::span<const double> acc) const;
 
  private:
+  void hold(const PulseWavelet& w);
+
   double dt_ = 0.0;
   PulseWavelet wavelet_;
   std::vector<double> seedVelocity_;

@@ -147,23 +147,23 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   return o;
 }
 
-// Runs f(i) for i in 0 .. n-1 on four threads (the machine's share).
+// Runs f(i) for i in 0 .. n-1 on three threads (the machine's share).
 template <class F>
 void forEachOnThreads(size_t n, F f) {
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
+  for (int t = 0; t < 3; ++t)
     threads.emplace_back([&] {
       for (size_t i = next++; i < n; i = next++) f(i);
     });
   for (std::thread& t : threads) t.join();
 }
 
-int sweep(const std::vector<std::vector<double>>& motions, double factor, bool hold) {
+int sweep(const std::vector<std::vector<double>>& motions, double factor, bool hold, double onlyTp) {
   std::vector<Case> cases;
   const double arrivals[][2] = {{2.0, 2.0}, {3.0, 2.5}, {4.0, 3.0}};
   for (double tp : {0.5, 1.0, 2.0, 3.0, 5.0})
-    for (size_t m = 0; m < 2; ++m)
+    for (size_t m = 0; m < 2 && (onlyTp == 0.0 || tp == onlyTp); ++m)
       for (double phase : {0.0, 90.0})
         for (const auto& a : arrivals) cases.push_back({tp, m, phase, a[0], a[1]});
   std::vector<Outcome> out(cases.size());
@@ -173,7 +173,7 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
   std::printf("window factor %g, %s\n", factor, hold ? "the pulse's wavelet held" : "no hold");
   std::printf(
       "tp motion phase arrival amp | pgv before after change | period before after change | "
-      "indicator before after | converged min max | held\n");
+      "indicator before after | converged min max | held | gamma, place s before after\n");
   int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0;
   double worstPgv = 0.0, worstPeriod = 0.0;
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -193,10 +193,12 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
     worstPeriod = std::max(worstPeriod, std::fabs(dPeriod));
     std::printf(
         "%.1f %zu %2.0f %.0f %.1f | %7.2f %7.2f %+6.1f%% | %.3f %.3f %+5.1f%% | %.4f %.4f | %s %.3f %.3f | "
-        "%s\n",
+        "%s | %.2f %.2f %.2f %.2f\n",
         c.tp, c.motion + 1, c.phase, c.arrival, c.amplitudeFactor, o.before.pulsePgv, o.after.pulsePgv,
         100.0 * dPgv, o.before.period, o.after.period, 100.0 * dPeriod, o.before.indicator, o.after.indicator,
-        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax, o.held ? "held" : "-");
+        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax, o.held ? "held" : "-", o.before.wavelet.gamma,
+        o.after.wavelet.gamma, static_cast<double>(o.before.wavelet.centre) * kDt,
+        static_cast<double>(o.after.wavelet.centre) * kDt);
   }
   std::printf(
       "records %zu: pulse PGV changed > 10 %% in %d (worst %.1f %%), period > 5 %% in %d (worst %.1f %%), "
@@ -263,7 +265,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto motions = readMotions(argv[1]);
-  double window = 2.0;
+  double window = 2.0, onlyTp = 0.0;
   bool hold = true, periodsOnly = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -273,10 +275,12 @@ int main(int argc, char** argv) {
       hold = false;
     else if (a == "--window" && i + 1 < argc)
       window = std::atof(argv[++i]);
+    else if (a == "--tp" && i + 1 < argc)
+      onlyTp = std::atof(argv[++i]);
     else {
       std::fprintf(stderr, "pulse_sweep: unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold);
+  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold, onlyTp);
 }
