@@ -1,6 +1,7 @@
 #include "analysis/pulse_hold.h"
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,9 +11,12 @@
 namespace analysis {
 namespace {
 
-// The period's step either side for the wavelet's change with period, in
-// its logarithm: central differences of 1 %.
+// The steps either side for the wavelet's change with period, in its
+// logarithm (central differences of 1 %), and with gamma (0.02, a
+// twenty-fifth of the classification's grid step).
 constexpr double kLogPeriodStep = 0.01, kGammaStep = 0.02;
+// The carriers and their change with period, cosine and sine.
+constexpr size_t kShapesAlongPeriod = 4;
 
 double dot(std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
@@ -31,6 +35,11 @@ PulseWavelet withPeriod(PulseWavelet w, double factor) {
   return w;
 }
 
+PulseWavelet withGamma(PulseWavelet w, double step) {
+  w.gamma += step;
+  return w;
+}
+
 }  // namespace
 
 PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
@@ -38,33 +47,33 @@ PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
   const PulseClassification c = classifyPulse(seedVelocity_, dt);
   if (!(c.pulsePgv > 0.0)) return;
   wavelet_ = c.wavelet;
-  hold(wavelet_);
-}
-
-void PulseHold::hold(const PulseWavelet& w) {
-  const size_t n = seedVelocity_.size();
-  const double dt = dt_;
-  const PulseCarriers shape = pulseCarriers(w, dt, n), slope = pulseCarrierSlopes(w, dt, n);
-  std::vector<std::vector<double>> shapes = {shape.cosine, shape.sine}, slopes = {slope.cosine, slope.sine};
-  // Central differences in the period's logarithm and in gamma.
-  const auto vary = [&](PulseWavelet up, PulseWavelet down, double scale) {
+  const size_t n = seed.size();
+  const PulseCarriers shape = pulseCarriers(wavelet_, dt, n), slope = pulseCarrierSlopes(wavelet_, dt, n);
+  std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine};
+  shapes_ = {shape.cosine, shape.sine};
+  // Central differences between two wavelets, of the carriers and of their slopes.
+  const auto vary = [&](const PulseWavelet& up, const PulseWavelet& down, double scale) {
     const PulseCarriers su = pulseCarriers(up, dt, n), sd = pulseCarriers(down, dt, n);
     const PulseCarriers au = pulseCarrierSlopes(up, dt, n), ad = pulseCarrierSlopes(down, dt, n);
-    shapes.push_back(difference(su.cosine, sd.cosine, scale));
-    shapes.push_back(difference(su.sine, sd.sine, scale));
+    shapes_.push_back(difference(su.cosine, sd.cosine, scale));
+    shapes_.push_back(difference(su.sine, sd.sine, scale));
     slopes.push_back(difference(au.cosine, ad.cosine, scale));
     slopes.push_back(difference(au.sine, ad.sine, scale));
   };
   const double up = std::exp(kLogPeriodStep);
-  vary(withPeriod(w, up), withPeriod(w, 1.0 / up), 0.5 / kLogPeriodStep);
-  PulseWavelet wider = w, narrower = w;
-  wider.gamma += kGammaStep, narrower.gamma -= kGammaStep;
-  vary(wider, narrower, 0.5 / kGammaStep);
-  for (std::vector<double>& s : shapes) shapes_.push_back(std::move(s));
+  vary(withPeriod(wavelet_, up), withPeriod(wavelet_, 1.0 / up), 0.5 / kLogPeriodStep);
+  vary(withGamma(wavelet_, kGammaStep), withGamma(wavelet_, -kGammaStep), 0.5 / kGammaStep);
   for (const std::vector<double>& a : slopes) {
     accelerations_.push_back(removeDrift(a, dt));
     velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt));
   }
+}
+
+PulseHold PulseHold::alongPeriodOnly() const {
+  PulseHold weaker = *this;
+  for (auto* shapes : {&weaker.shapes_, &weaker.accelerations_, &weaker.velocities_})
+    shapes->resize(std::min<size_t>(shapes->size(), kShapesAlongPeriod));
+  return weaker;
 }
 
 std::vector<double> PulseHold::apply(std::span<const double> acc) const {

@@ -131,9 +131,22 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
   if (!hold.holds()) return {matchInRounds(seed, dt, points, bands, settings, nullptr), false};
   HeldMatch held{matchInRounds(seed, dt, points, bands, settings, &hold), true};
   if (held.match.converged) return held;
+  int spent = held.match.iterations;
+  // The weaker hold before none: the pulse's period still held to first order.
+  const PulseHold alongPeriod = hold.alongPeriodOnly();
+  MatchResult weaker = matchInRounds(seed, dt, points, bands, settings, &alongPeriod);
+  spent += weaker.iterations;
+  if (weaker.converged) {
+    weaker.iterations = spent;
+    return {std::move(weaker), true};
+  }
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
-  if (!plain.converged) return held;
-  plain.iterations += held.match.iterations;
+  spent += plain.iterations;
+  if (!plain.converged) {
+    held.match.iterations = spent;
+    return held;
+  }
+  plain.iterations = spent;
   return {std::move(plain), false};
 }
 
