@@ -138,7 +138,7 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
   spent += weaker.iterations;
   if (weaker.converged) {
     weaker.iterations = spent;
-    return {std::move(weaker), true};
+    return {std::move(weaker), true, true};
   }
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
   spent += plain.iterations;

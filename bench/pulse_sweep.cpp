@@ -107,7 +107,7 @@ struct Case {
 
 struct Outcome {
   analysis::PulseClassification before, after;
-  bool converged = false, held = false;
+  bool converged = false, held = false, alongPeriodOnly = false;
   double ratioMin = 1.0, ratioMax = 1.0;
 };
 
@@ -135,6 +135,7 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   o.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
   o.converged = r.converged;
   o.held = m.held;
+  o.alongPeriodOnly = m.alongPeriodOnly;
   const auto psa = [&](double t) {
     const double w = 2.0 * std::numbers::pi / t;
     return target(t, kDamping) * w * w;
@@ -174,7 +175,7 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
   std::printf(
       "tp motion phase arrival amp | pgv before after change | period before after change | "
       "indicator before after | converged min max | held | gamma, place s before after\n");
-  int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0;
+  int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0, alongPeriod = 0;
   double worstPgv = 0.0, worstPeriod = 0.0;
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -186,6 +187,7 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
     periodOver += std::fabs(dPeriod) > 0.05;
     converged += o.converged;
     held += o.held;
+    alongPeriod += o.alongPeriodOnly;
     wrongClaims += o.converged && !within;
     weakened += o.before.indicator > analysis::kPulseLikeIndicator &&
                 !(o.after.indicator > analysis::kPulseLikeIndicator);
@@ -196,16 +198,19 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
         "%s | %.2f %.2f %.2f %.2f\n",
         c.tp, c.motion + 1, c.phase, c.arrival, c.amplitudeFactor, o.before.pulsePgv, o.after.pulsePgv,
         100.0 * dPgv, o.before.period, o.after.period, 100.0 * dPeriod, o.before.indicator, o.after.indicator,
-        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax, o.held ? "held" : "-", o.before.wavelet.gamma,
-        o.after.wavelet.gamma, static_cast<double>(o.before.wavelet.centre) * kDt,
+        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax,
+        o.alongPeriodOnly ? "held along period"
+        : o.held          ? "held"
+                          : "-",
+        o.before.wavelet.gamma, o.after.wavelet.gamma, static_cast<double>(o.before.wavelet.centre) * kDt,
         static_cast<double>(o.after.wavelet.centre) * kDt);
   }
   std::printf(
       "records %zu: pulse PGV changed > 10 %% in %d (worst %.1f %%), period > 5 %% in %d (worst %.1f %%), "
       "indicator fell below 0.85 in %d; converged %d, of which outside the tolerance by the "
-      "independent search %d; the pulse held in %d\n",
+      "independent search %d; the pulse held in %d (along period alone in %d)\n",
       cases.size(), pgvOver, 100.0 * worstPgv, periodOver, 100.0 * worstPeriod, weakened, converged,
-      wrongClaims, held);
+      wrongClaims, held, alongPeriod);
   return 0;
 }
 
