@@ -143,8 +143,12 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
   spent += plain.iterations;
   if (!plain.converged) {
-    held.match.iterations = spent;
-    return held;
+    // The stronger hold's result unless it missed the target by far (its
+    // rounds ended at once): the weaker's then, when nearer.
+    const bool far = held.match.worst > kHeldReach * settings.tolerance;
+    HeldMatch kept = far && weaker.worst < held.match.worst ? HeldMatch{std::move(weaker), true, true} : held;
+    kept.match.iterations = spent;
+    return kept;
   }
   plain.iterations = spent;
   return {std::move(plain), false};

@@ -65,10 +65,12 @@ struct HeldMatch {
 // held along period alone (PulseHold::alongPeriodOnly), when that
 // converges; otherwise matchSpectrumInBands without the hold, when that
 // converges (the pulse then changes as matching outside the window changes
-// it); otherwise the first held result (the weaker hold's, nearer the
-// target or not, lets the pulse move: on bench/pulse_sweep.cpp's eurocode-8
-// backgrounds a 0.5 s pulse's PGV by 10.8 %). Its iterations count every
-// match run. Throws as matchSpectrumInBands.
+// it); otherwise the first held result, or the weaker hold's where the
+// first missed the target by far and the weaker's is nearer. The first is
+// kept otherwise, nearer or not: the weaker hold lets the pulse move (on
+// bench/pulse_sweep.cpp's eurocode-8 backgrounds a 0.5 s pulse's PGV by
+// 10.8 %). Its iterations count every match run. Throws as
+// matchSpectrumInBands.
 HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                             std::span<const MatchBand> bands, const MatchSettings& settings,
                             const PulseHold& hold);
