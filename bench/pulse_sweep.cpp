@@ -1,7 +1,8 @@
 // The held pulse over a sweep of near-fault records, and the classification's
 // period against pulses of known period.
 //
-//   pulse_sweep ACCRES [--window W] [--no-hold]  refinement holding the pulse
+//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--tp T]
+//                                                refinement holding the pulse
 //   pulse_sweep ACCRES --periods                 the extracted period against faultwave's
 //
 // ACCRES: groundsim's motions of examples/groundsim/design-spectrum (the
@@ -13,11 +14,14 @@
 // refined outside (Tp / W, W Tp), W 2 unless given, to its own spectrum
 // smoothed over a fifth of a decade, band 0.05-10 s, 50 points, 5 % damping
 // and tolerance, the pulse's wavelet held (analysis/pulse_hold.h) unless
-// --no-hold. A line per record: the pulse's PGV and period before and
-// after by Baker's classification, the indicator, whether the match reports
-// convergence and the true extremes of the ratio outside the window (the
-// spectrum's own code, 1000 periods per decade, each extremum narrowed);
-// then the counts.
+// --no-hold, along period alone with --along-period (its fallbacks held
+// the same way); --tp T runs the pulses of period T alone. A line per
+// record: the pulse's PGV and period before and after by Baker's
+// classification, the indicator, whether the match reports convergence and
+// the true extremes of the ratio outside the window (the spectrum's own
+// code, 1000 periods per decade, each extremum narrowed), how it was held,
+// and the extracted wavelet's gamma and place before and after; then the
+// counts.
 //
 // --periods: for pulses of 0.5 to 5 s (40 periods, gamma 1.5 to 3, phases 0
 // to 135°, 2.5 times motion 1's PGV, from 2 s) alone and on motion 1, the classification's period against Tp:
@@ -111,7 +115,9 @@ struct Outcome {
   double ratioMin = 1.0, ratioMax = 1.0;
 };
 
-Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, bool holdPulse) {
+enum class Hold { none, periodAndGamma, periodAlone };
+
+Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, Hold how) {
   const double pgv = peakAbs(analysis::integrateTrapezoid(background, kDt));
   const std::vector<double> record = analysis::superposePulse(
       background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, 2.5, c.phase, c.arrival));
@@ -125,8 +131,11 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   const auto bands = analysis::bandsOutsideWindow(band, window);
   const analysis::MatchSettings settings{kTolerance, 30, 1.0, peakAbs(record)};
   analysis::HeldMatch m{{}, false};
-  if (holdPulse)
-    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, analysis::PulseHold(record, kDt));
+  const analysis::PulseHold hold(record, kDt);
+  if (how == Hold::periodAndGamma)
+    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, hold);
+  else if (how == Hold::periodAlone)
+    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, hold.alongPeriodOnly());
   else
     m.match = analysis::matchSpectrumInBands(record, kDt, points, bands, settings);
   const analysis::MatchResult& r = m.match;
@@ -160,7 +169,7 @@ void forEachOnThreads(size_t n, F f) {
   for (std::thread& t : threads) t.join();
 }
 
-int sweep(const std::vector<std::vector<double>>& motions, double factor, bool hold, double onlyTp) {
+int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold hold, double onlyTp) {
   std::vector<Case> cases;
   const double arrivals[][2] = {{2.0, 2.0}, {3.0, 2.5}, {4.0, 3.0}};
   for (double tp : {0.5, 1.0, 2.0, 3.0, 5.0})
@@ -171,7 +180,10 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
   forEachOnThreads(cases.size(),
                    [&](size_t i) { out[i] = refineCase(motions[cases[i].motion], cases[i], factor, hold); });
 
-  std::printf("window factor %g, %s\n", factor, hold ? "the pulse's wavelet held" : "no hold");
+  std::printf("window factor %g, %s\n", factor,
+              hold == Hold::none          ? "no hold"
+              : hold == Hold::periodAlone ? "the pulse's wavelet held along period alone"
+                                          : "the pulse's wavelet held");
   std::printf(
       "tp motion phase arrival amp | pgv before after change | period before after change | "
       "indicator before after | converged min max | held | gamma, place s before after\n");
@@ -266,18 +278,22 @@ int periods(const std::vector<double>& background) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold]\n");
+    std::fprintf(
+        stderr, "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--tp T]\n");
     return 2;
   }
   const auto motions = readMotions(argv[1]);
   double window = 2.0, onlyTp = 0.0;
-  bool hold = true, periodsOnly = false;
+  Hold hold = Hold::periodAndGamma;
+  bool periodsOnly = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--periods")
       periodsOnly = true;
     else if (a == "--no-hold")
-      hold = false;
+      hold = Hold::none;
+    else if (a == "--along-period")
+      hold = Hold::periodAlone;
     else if (a == "--window" && i + 1 < argc)
       window = std::atof(argv[++i]);
     else if (a == "--tp" && i + 1 < argc)
