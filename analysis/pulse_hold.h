@@ -7,11 +7,11 @@
 // period and gamma near it: the squared velocity the seed's wavelet removes
 // stays stationary in both, so the classification's search (which narrows
 // both) stays on it. Held along period alone, a short pulse's extraction
-// could move to another gamma (0.5 s pulses of bench/pulse_sweep.cpp: 1.75
-// to 2.55, the PGV read 14 % lower). Matching outside a window around the pulse's period (pulse_window.h)
-// adds no wavelet at the pulse's own periods, but the wavelets just outside
-// still reach into its band, and long ones add velocity over it; this takes
-// that share back out.
+// could move to another gamma (a 0.5 s pulse of bench/pulse_sweep.cpp:
+// 1.75 to 2.55, its PGV read 14 % lower). Matching outside a window around
+// the pulse's period (pulse_window.h) adds no wavelet at the pulse's own
+// periods, but the wavelets just outside still reach into its band, and
+// long ones add velocity over it; this takes that share back out.
 #pragma once
 
 #include <cstddef>
