@@ -111,9 +111,17 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
     return CheckedRounds{std::move(best), current.iterations};
   };
   MatchResult result = matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  if (ranRounds) return result;
   // No pass converged on the points: the result is the plain match's, held
-  // as every state is.
-  return ranRounds ? result : held(std::move(result), points);
+  // as every state is. Held, it may meet the points; it converges only if
+  // it meets the bands too (they were never searched).
+  result = held(std::move(result), points);
+  if (result.converged) {
+    const std::vector<double> written = asWritten(result.acc, bands.front().quantum);
+    result.worst = std::max(result.worst, bandsExtremes(written, dt, bands).worst);
+    result.converged = result.worst <= settings.tolerance;
+  }
+  return result;
 }
 
 }  // namespace
