@@ -1,6 +1,7 @@
 #include "analysis/pulse_hold.h"
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,9 +11,12 @@
 namespace analysis {
 namespace {
 
-// The period's step either side for the wavelet's change with period, in
-// its logarithm: central differences of 1 %.
-constexpr double kLogPeriodStep = 0.01;
+// The steps either side for the wavelet's change with period, in its
+// logarithm (central differences of 1 %), and with gamma (0.02, a
+// twenty-fifth of the classification's grid step).
+constexpr double kLogPeriodStep = 0.01, kGammaStep = 0.02;
+// The carriers and their change with period, cosine and sine.
+constexpr size_t kShapesAlongPeriod = 4;
 
 double dot(std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
@@ -31,6 +35,11 @@ PulseWavelet withPeriod(PulseWavelet w, double factor) {
   return w;
 }
 
+PulseWavelet withGamma(PulseWavelet w, double step) {
+  w.gamma += step;
+  return w;
+}
+
 }  // namespace
 
 PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
@@ -40,20 +49,31 @@ PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
   wavelet_ = c.wavelet;
   const size_t n = seed.size();
   const PulseCarriers shape = pulseCarriers(wavelet_, dt, n), slope = pulseCarrierSlopes(wavelet_, dt, n);
-  const double up = std::exp(kLogPeriodStep), scale = 0.5 / kLogPeriodStep;
-  const PulseCarriers longer = pulseCarriers(withPeriod(wavelet_, up), dt, n);
-  const PulseCarriers shorter = pulseCarriers(withPeriod(wavelet_, 1.0 / up), dt, n);
-  const PulseCarriers longerSlope = pulseCarrierSlopes(withPeriod(wavelet_, up), dt, n);
-  const PulseCarriers shorterSlope = pulseCarrierSlopes(withPeriod(wavelet_, 1.0 / up), dt, n);
-  shapes_ = {shape.cosine, shape.sine, difference(longer.cosine, shorter.cosine, scale),
-             difference(longer.sine, shorter.sine, scale)};
-  const std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine,
-                                                   difference(longerSlope.cosine, shorterSlope.cosine, scale),
-                                                   difference(longerSlope.sine, shorterSlope.sine, scale)};
+  std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine};
+  shapes_ = {shape.cosine, shape.sine};
+  // Central differences between two wavelets, of the carriers and of their slopes.
+  const auto vary = [&](const PulseWavelet& up, const PulseWavelet& down, double scale) {
+    const PulseCarriers su = pulseCarriers(up, dt, n), sd = pulseCarriers(down, dt, n);
+    const PulseCarriers au = pulseCarrierSlopes(up, dt, n), ad = pulseCarrierSlopes(down, dt, n);
+    shapes_.push_back(difference(su.cosine, sd.cosine, scale));
+    shapes_.push_back(difference(su.sine, sd.sine, scale));
+    slopes.push_back(difference(au.cosine, ad.cosine, scale));
+    slopes.push_back(difference(au.sine, ad.sine, scale));
+  };
+  const double up = std::exp(kLogPeriodStep);
+  vary(withPeriod(wavelet_, up), withPeriod(wavelet_, 1.0 / up), 0.5 / kLogPeriodStep);
+  vary(withGamma(wavelet_, kGammaStep), withGamma(wavelet_, -kGammaStep), 0.5 / kGammaStep);
   for (const std::vector<double>& a : slopes) {
     accelerations_.push_back(removeDrift(a, dt));
     velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt));
   }
+}
+
+PulseHold PulseHold::alongPeriodOnly() const {
+  PulseHold weaker = *this;
+  for (auto* shapes : {&weaker.shapes_, &weaker.accelerations_, &weaker.velocities_})
+    shapes->resize(std::min<size_t>(shapes->size(), kShapesAlongPeriod));
+  return weaker;
 }
 
 std::vector<double> PulseHold::apply(std::span<const double> acc) const {

@@ -1,13 +1,17 @@
 // Holds a near-fault pulse through spectral matching: the change matching
 // makes to the velocity is kept orthogonal to the pulse's wavelet, as the
 // classification extracted it from the seed (pulse_indicator.h), and to
-// that wavelet's change with period, so the wavelet fitted to the matched
-// record at the seed's period, gamma and place is the seed's (the same
-// amplitude and phase), and, to first order, so is the fit at a period
-// near it. Matching outside a window around the pulse's period (pulse_window.h)
-// adds no wavelet at the pulse's own periods, but the wavelets just outside
-// still reach into its band, and long ones add velocity over it; this takes
-// that share back out.
+// that wavelet's change with period and with gamma, so the wavelet fitted
+// to the matched record at the seed's period, gamma and place is the seed's
+// (the same amplitude and phase), and, to first order, so is the fit at a
+// period and gamma near it: the squared velocity the seed's wavelet removes
+// stays stationary in both, so the classification's search (which narrows
+// both) stays on it. Held along period alone, a short pulse's extraction
+// could move to another gamma (a 0.5 s pulse of bench/pulse_sweep.cpp:
+// 1.75 to 2.55, its PGV read 14 % lower). Matching outside a window around
+// the pulse's period (pulse_window.h) adds no wavelet at the pulse's own
+// periods, but the wavelets just outside still reach into its band, and
+// long ones add velocity over it; this takes that share back out.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,10 @@ class PulseHold {
   bool holds() const { return !accelerations_.empty(); }
   const PulseWavelet& wavelet() const { return wavelet_; }
 
+  // The same hold along the wavelet and its change with period only (the
+  // weaker hold, leaving matching more room).
+  PulseHold alongPeriodOnly() const;
+
   // acc with the combination of the hold's accelerations removed whose
   // velocity (trapezoid rule) cancels acc's change from the seed along
   // every shape held. Each acceleration is brought to rest (removeDrift)
@@ -39,6 +47,8 @@ class PulseHold {
   double dt_ = 0.0;
   PulseWavelet wavelet_;
   std::vector<double> seedVelocity_;
+  // The carriers, their change with period, their change with gamma (two
+  // of each, cosine and sine), in that order.
   std::vector<std::vector<double>> shapes_;         // velocity shapes the change is kept orthogonal to
   std::vector<std::vector<double>> accelerations_;  // at rest; removed in the combination solved for
   std::vector<std::vector<double>> velocities_;     // theirs, by the trapezoid rule

@@ -111,9 +111,17 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
     return CheckedRounds{std::move(best), current.iterations};
   };
   MatchResult result = matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  if (ranRounds) return result;
   // No pass converged on the points: the result is the plain match's, held
-  // as every state is.
-  return ranRounds ? result : held(std::move(result), points);
+  // as every state is. Held, it may meet the points; it converges only if
+  // it meets the bands too (they were never searched).
+  result = held(std::move(result), points);
+  if (result.converged) {
+    const std::vector<double> written = asWritten(result.acc, bands.front().quantum);
+    result.worst = std::max(result.worst, bandsExtremes(written, dt, bands).worst);
+    result.converged = result.worst <= settings.tolerance;
+  }
+  return result;
 }
 
 }  // namespace
@@ -131,9 +139,26 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
   if (!hold.holds()) return {matchInRounds(seed, dt, points, bands, settings, nullptr), false};
   HeldMatch held{matchInRounds(seed, dt, points, bands, settings, &hold), true};
   if (held.match.converged) return held;
+  int spent = held.match.iterations;
+  // The weaker hold before none: the pulse's period still held to first order.
+  const PulseHold alongPeriod = hold.alongPeriodOnly();
+  MatchResult weaker = matchInRounds(seed, dt, points, bands, settings, &alongPeriod);
+  spent += weaker.iterations;
+  if (weaker.converged) {
+    weaker.iterations = spent;
+    return {std::move(weaker), true, true};
+  }
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
-  if (!plain.converged) return held;
-  plain.iterations += held.match.iterations;
+  spent += plain.iterations;
+  if (!plain.converged) {
+    // The stronger hold's result unless it missed the target by far (its
+    // rounds ended at once): the weaker's then, when nearer.
+    const bool far = held.match.worst > kHeldReach * settings.tolerance;
+    HeldMatch kept = far && weaker.worst < held.match.worst ? HeldMatch{std::move(weaker), true, true} : held;
+    kept.match.iterations = spent;
+    return kept;
+  }
+  plain.iterations = spent;
   return {std::move(plain), false};
 }
 

@@ -54,16 +54,23 @@ MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::s
 
 struct HeldMatch {
   MatchResult match;
-  bool held = false;  // the pulse held in the result
+  bool held = false;             // the pulse held in the result
+  bool alongPeriodOnly = false;  // held by PulseHold::alongPeriodOnly
 };
 
 // matchSpectrumInBands with the seed's pulse held (pulse_hold.h): every
 // state matching reaches is held before it is searched; the rounds end at
 // once when the first held state misses the target by far (the target then
 // asks for a change along the pulse). Held when that converges; otherwise
-// matchSpectrumInBands without the hold, when that converges (the pulse
-// then changes as matching outside the window changes it); otherwise the
-// held result. Its iterations count both. Throws as matchSpectrumInBands.
+// held along period alone (PulseHold::alongPeriodOnly), when that
+// converges; otherwise matchSpectrumInBands without the hold, when that
+// converges (the pulse then changes as matching outside the window changes
+// it); otherwise the first held result, or the weaker hold's where the
+// first missed the target by far and the weaker's is nearer. The first is
+// kept otherwise, nearer or not: the weaker hold lets the pulse move (on
+// bench/pulse_sweep.cpp's eurocode-8 backgrounds a 0.5 s pulse's PGV by
+// 10.8 %). Its iterations count every match run. Throws as
+// matchSpectrumInBands.
 HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                             std::span<const MatchBand> bands, const MatchSettings& settings,
                             const PulseHold& hold);

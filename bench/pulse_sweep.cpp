@@ -1,7 +1,8 @@
 // The held pulse over a sweep of near-fault records, and the classification's
 // period against pulses of known period.
 //
-//   pulse_sweep ACCRES [--window W] [--no-hold]  refinement holding the pulse
+//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--tp T]
+//                                                refinement holding the pulse
 //   pulse_sweep ACCRES --periods                 the extracted period against faultwave's
 //
 // ACCRES: groundsim's motions of examples/groundsim/design-spectrum (the
@@ -13,11 +14,14 @@
 // refined outside (Tp / W, W Tp), W 2 unless given, to its own spectrum
 // smoothed over a fifth of a decade, band 0.05-10 s, 50 points, 5 % damping
 // and tolerance, the pulse's wavelet held (analysis/pulse_hold.h) unless
-// --no-hold. A line per record: the pulse's PGV and period before and
-// after by Baker's classification, the indicator, whether the match reports
-// convergence and the true extremes of the ratio outside the window (the
-// spectrum's own code, 1000 periods per decade, each extremum narrowed);
-// then the counts.
+// --no-hold, along period alone with --along-period (its fallbacks held
+// the same way); --tp T runs the pulses of period T alone. A line per
+// record: the pulse's PGV and period before and after by Baker's
+// classification, the indicator, whether the match reports convergence and
+// the true extremes of the ratio outside the window (the spectrum's own
+// code, 1000 periods per decade, each extremum narrowed), how it was held,
+// and the extracted wavelet's gamma and place before and after; then the
+// counts.
 //
 // --periods: for pulses of 0.5 to 5 s (40 periods, gamma 1.5 to 3, phases 0
 // to 135°, 2.5 times motion 1's PGV, from 2 s) alone and on motion 1, the classification's period against Tp:
@@ -107,11 +111,13 @@ struct Case {
 
 struct Outcome {
   analysis::PulseClassification before, after;
-  bool converged = false, held = false;
+  bool converged = false, held = false, alongPeriodOnly = false;
   double ratioMin = 1.0, ratioMax = 1.0;
 };
 
-Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, bool holdPulse) {
+enum class Hold { none, periodAndGamma, periodAlone };
+
+Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, Hold how) {
   const double pgv = peakAbs(analysis::integrateTrapezoid(background, kDt));
   const std::vector<double> record = analysis::superposePulse(
       background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, 2.5, c.phase, c.arrival));
@@ -125,8 +131,11 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   const auto bands = analysis::bandsOutsideWindow(band, window);
   const analysis::MatchSettings settings{kTolerance, 30, 1.0, peakAbs(record)};
   analysis::HeldMatch m{{}, false};
-  if (holdPulse)
-    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, analysis::PulseHold(record, kDt));
+  const analysis::PulseHold hold(record, kDt);
+  if (how == Hold::periodAndGamma)
+    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, hold);
+  else if (how == Hold::periodAlone)
+    m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, hold.alongPeriodOnly());
   else
     m.match = analysis::matchSpectrumInBands(record, kDt, points, bands, settings);
   const analysis::MatchResult& r = m.match;
@@ -135,6 +144,7 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   o.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
   o.converged = r.converged;
   o.held = m.held;
+  o.alongPeriodOnly = m.alongPeriodOnly;
   const auto psa = [&](double t) {
     const double w = 2.0 * std::numbers::pi / t;
     return target(t, kDamping) * w * w;
@@ -147,34 +157,37 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   return o;
 }
 
-// Runs f(i) for i in 0 .. n-1 on four threads (the machine's share).
+// Runs f(i) for i in 0 .. n-1 on three threads (the machine's share).
 template <class F>
 void forEachOnThreads(size_t n, F f) {
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
+  for (int t = 0; t < 3; ++t)
     threads.emplace_back([&] {
       for (size_t i = next++; i < n; i = next++) f(i);
     });
   for (std::thread& t : threads) t.join();
 }
 
-int sweep(const std::vector<std::vector<double>>& motions, double factor, bool hold) {
+int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold hold, double onlyTp) {
   std::vector<Case> cases;
   const double arrivals[][2] = {{2.0, 2.0}, {3.0, 2.5}, {4.0, 3.0}};
   for (double tp : {0.5, 1.0, 2.0, 3.0, 5.0})
-    for (size_t m = 0; m < 2; ++m)
+    for (size_t m = 0; m < 2 && (onlyTp == 0.0 || tp == onlyTp); ++m)
       for (double phase : {0.0, 90.0})
         for (const auto& a : arrivals) cases.push_back({tp, m, phase, a[0], a[1]});
   std::vector<Outcome> out(cases.size());
   forEachOnThreads(cases.size(),
                    [&](size_t i) { out[i] = refineCase(motions[cases[i].motion], cases[i], factor, hold); });
 
-  std::printf("window factor %g, %s\n", factor, hold ? "the pulse's wavelet held" : "no hold");
+  std::printf("window factor %g, %s\n", factor,
+              hold == Hold::none          ? "no hold"
+              : hold == Hold::periodAlone ? "the pulse's wavelet held along period alone"
+                                          : "the pulse's wavelet held");
   std::printf(
       "tp motion phase arrival amp | pgv before after change | period before after change | "
-      "indicator before after | converged min max | held\n");
-  int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0;
+      "indicator before after | converged min max | held | gamma, place s before after\n");
+  int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0, alongPeriod = 0;
   double worstPgv = 0.0, worstPeriod = 0.0;
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -186,6 +199,7 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
     periodOver += std::fabs(dPeriod) > 0.05;
     converged += o.converged;
     held += o.held;
+    alongPeriod += o.alongPeriodOnly;
     wrongClaims += o.converged && !within;
     weakened += o.before.indicator > analysis::kPulseLikeIndicator &&
                 !(o.after.indicator > analysis::kPulseLikeIndicator);
@@ -193,17 +207,22 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, bool h
     worstPeriod = std::max(worstPeriod, std::fabs(dPeriod));
     std::printf(
         "%.1f %zu %2.0f %.0f %.1f | %7.2f %7.2f %+6.1f%% | %.3f %.3f %+5.1f%% | %.4f %.4f | %s %.3f %.3f | "
-        "%s\n",
+        "%s | %.2f %.2f %.2f %.2f\n",
         c.tp, c.motion + 1, c.phase, c.arrival, c.amplitudeFactor, o.before.pulsePgv, o.after.pulsePgv,
         100.0 * dPgv, o.before.period, o.after.period, 100.0 * dPeriod, o.before.indicator, o.after.indicator,
-        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax, o.held ? "held" : "-");
+        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax,
+        o.alongPeriodOnly ? "held along period"
+        : o.held          ? "held"
+                          : "-",
+        o.before.wavelet.gamma, o.after.wavelet.gamma, static_cast<double>(o.before.wavelet.centre) * kDt,
+        static_cast<double>(o.after.wavelet.centre) * kDt);
   }
   std::printf(
       "records %zu: pulse PGV changed > 10 %% in %d (worst %.1f %%), period > 5 %% in %d (worst %.1f %%), "
       "indicator fell below 0.85 in %d; converged %d, of which outside the tolerance by the "
-      "independent search %d; the pulse held in %d\n",
+      "independent search %d; the pulse held in %d (along period alone in %d)\n",
       cases.size(), pgvOver, 100.0 * worstPgv, periodOver, 100.0 * worstPeriod, weakened, converged,
-      wrongClaims, held);
+      wrongClaims, held, alongPeriod);
   return 0;
 }
 
@@ -259,24 +278,30 @@ int periods(const std::vector<double>& background) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold]\n");
+    std::fprintf(
+        stderr, "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--tp T]\n");
     return 2;
   }
   const auto motions = readMotions(argv[1]);
-  double window = 2.0;
-  bool hold = true, periodsOnly = false;
+  double window = 2.0, onlyTp = 0.0;
+  Hold hold = Hold::periodAndGamma;
+  bool periodsOnly = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--periods")
       periodsOnly = true;
     else if (a == "--no-hold")
-      hold = false;
+      hold = Hold::none;
+    else if (a == "--along-period")
+      hold = Hold::periodAlone;
     else if (a == "--window" && i + 1 < argc)
       window = std::atof(argv[++i]);
+    else if (a == "--tp" && i + 1 < argc)
+      onlyTp = std::atof(argv[++i]);
     else {
       std::fprintf(stderr, "pulse_sweep: unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold);
+  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold, onlyTp);
 }

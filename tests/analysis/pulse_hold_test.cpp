@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
 #include "analysis/baseline.h"
 #include "analysis/measures.h"
@@ -68,6 +69,47 @@ TEST(PulseHold, TakesTheChangeOutAlongThePulseAlone) {
   // A record that is the seed is held as it is.
   const std::vector<double> same = hold.apply(seed);
   for (size_t i = 0; i < kSamples; ++i) EXPECT_NEAR(same[i], seed[i], 1e-9) << i;
+}
+
+// The carriers' amplitude fitted to velocity v by least squares.
+double fittedAmplitude(const analysis::PulseWavelet& w, const std::vector<double>& v) {
+  const analysis::PulseCarriers c = analysis::pulseCarriers(w, kDt, kSamples);
+  const double cc = dot(c.cosine, c.cosine), cs = dot(c.cosine, c.sine), ss = dot(c.sine, c.sine);
+  const double vc = dot(v, c.cosine), vs = dot(v, c.sine), det = cc * ss - cs * cs;
+  return std::hypot((vc * ss - vs * cs) / det, (vs * cc - vc * cs) / det);
+}
+
+// A change of the pulse's envelope (faultwave's pulse of gamma 3 in place of
+// 2.5, about the same centre; the fit at gamma +-0.1 moves by 2.5-2.8 %):
+// held, the wavelet fitted a little off the seed's gamma or period keeps
+// the seed's amplitude to first order (0.0005 % here), so the
+// classification's narrowing stays on the seed's wavelet; held along period
+// alone, the fit at another gamma still moves (0.13 %).
+TEST(PulseHold, HoldsTheFitNearTheSeedsPeriodAndGamma) {
+  const pulsetest::PlacedPulse pulse = pulsetest::faultwavePulse(80.0, 1.0, 2.5, 0.0, 3.0);
+  const std::vector<double> seed = analysis::removeDrift(
+      pulsetest::sum(pulse.acc, pulsetest::scaled(pulsetest::broadbandAcceleration(), 0.3)), kDt);
+  const analysis::PulseHold hold(seed, kDt);
+  ASSERT_TRUE(hold.holds());
+  const pulsetest::PlacedPulse wider = pulsetest::faultwavePulse(80.0, 1.0, 3.0, 0.0, 2.75);
+  const std::vector<double> envelope = pulsetest::sum(wider.acc, pulsetest::scaled(pulse.acc, -1.0));
+  const std::vector<double> changed =
+      pulsetest::sum(seed, analysis::removeDrift(pulsetest::scaled(envelope, 0.3), kDt));
+  const std::vector<double> seedVelocity = analysis::integrateTrapezoid(seed, kDt);
+  analysis::PulseWavelet nearby[3] = {hold.wavelet(), hold.wavelet(), hold.wavelet()};
+  nearby[0].gamma += 0.1, nearby[1].gamma -= 0.1, nearby[2].period *= 1.03;
+  for (const analysis::PulseWavelet& w : nearby) {
+    const double before = fittedAmplitude(w, seedVelocity);
+    const auto moved = [&](const std::vector<double>& acc) {
+      return fittedAmplitude(w, analysis::integrateTrapezoid(acc, kDt)) / before - 1.0;
+    };
+    SCOPED_TRACE("gamma " + std::to_string(w.gamma) + ", period " + std::to_string(w.period));
+    EXPECT_GT(std::fabs(moved(changed)), 0.01);
+    EXPECT_LT(std::fabs(moved(hold.apply(changed))), 1e-4);
+    if (w.gamma != hold.wavelet().gamma) {
+      EXPECT_GT(std::fabs(moved(hold.alongPeriodOnly().apply(changed))), 5e-4);
+    }
+  }
 }
 
 TEST(PulseHold, NothingHeldWithoutAPulseAndRecordsOfTheSeedsLength) {

@@ -174,8 +174,11 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
     size_t background;
     double phase;
   };
-  const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0}, {1.0, 0, 0.0},  {1.0, 1, 90.0}, {2.0, 0, 0.0},
-                        {2.0, 1, 90.0}, {3.0, 0, 0.0},  {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}};
+  // {0.5, 1, 0.0}: held along period alone, its extraction moved to another
+  // gamma (1.75 to 2.55) and read the PGV 14 % lower.
+  const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0}, {0.5, 1, 0.0},  {1.0, 0, 0.0},
+                        {1.0, 1, 90.0}, {2.0, 0, 0.0},  {2.0, 1, 90.0}, {3.0, 0, 0.0},
+                        {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}};
   constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
   for (const Case& c : cases) {
     SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on motion " + std::to_string(c.background + 1));
