@@ -153,6 +153,11 @@ MatchResult matchPass(const Match& m, State s, PassKind kind, FirstSteps& firstS
   return best;
 }
 
+// The closest state of passes that do not converge on the points is
+// continued by the rounds of a checked match only within this many
+// tolerances of its targets.
+constexpr double kRoundsReach = 2.0;
+
 // Settings of the rounds after the first in a checked match: they continue
 // from a record that is close already, where full steps that overshoot add
 // energy (Arias intensity) for nothing, so half steps and short passes.
@@ -278,7 +283,9 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
   // Each round measures the record as written over the band, keeps it if
   // its worst misfit over the points and the band is the smallest yet, and
   // lets the extrema outside the tolerance join the points for the next.
+  bool ranRounds = false;
   const auto rounds = [&](const MatchResult& onPoints) {
+    ranRounds = true;
     matching::SolvedPoints solved(points);
     MatchResult current = onPoints, best;
     for (int round = 0;; ++round) {
@@ -286,16 +293,29 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
       const BandExtremes extremes = bandExtremes(written, dt, band);
       const double worst = std::max(worstDeviation(written, dt, solved.points()), extremes.worst);
       if (round == 0 || worst < best.worst) best = current, best.worst = worst;
-      if (best.worst <= settings.tolerance || round == kCheckRounds) break;
-      solved.join(pointsOutside(extremes, band, settings.tolerance));
+      if (best.worst <= settings.tolerance || round == kBandRounds) break;
+      const size_t joined = solved.join(pointsOutside(extremes, band, settings.tolerance));
       const int spent = current.iterations;
-      current = matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses).result;
+      MatchResult next =
+          matchWithPasses(current.acc, dt, solved.points(), continued, kContinuedPasses).result;
+      // No step gained and no point joined: every further round would repeat this one.
+      if (next.iterations == 0 && joined == 0) break;
+      current = std::move(next);
       current.iterations += spent;
     }
     best.converged = best.worst <= settings.tolerance;
     return CheckedRounds{std::move(best), current.iterations};
   };
-  return matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  MatchResult result = matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  // No pass converged on the points. The rounds' half steps from the closest
+  // state, on the points and the band's extrema outside the tolerance, still
+  // close many such records, where a full step overshoots (peaks move
+  // between the linearisation and the state it leads to); the closer of the
+  // two is kept. A state further off would join extrema over much of the
+  // band as points, at a cost of minutes, for little.
+  if (ranRounds || result.worst > kRoundsReach * settings.tolerance) return result;
+  CheckedRounds closer = rounds(result);
+  return closer.best.worst < result.worst ? std::move(closer.best) : result;
 }
 
 void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,

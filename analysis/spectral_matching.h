@@ -99,13 +99,18 @@ struct MatchBand;
 // extrema of the ratio outside the tolerance join the points (each
 // oscillator once) and matching continues from the current record at half
 // steps (the two passes that weigh the energy with long wavelets, of at
-// most 10 adjustments each), for at most kCheckRounds rounds; where those
-// end outside the tolerance, matching starts again from the seed with the
-// passes after the one that converged (matchCheckedFromSeed).
-// The state kept has the smallest worst misfit over the points and the band;
-// converged means that is within the tolerance, so that no extremum
-// anywhere in the band lies outside. `worst` is that misfit; iterations
-// count every round.
+// most 10 adjustments each), for at most kBandRounds rounds, fewer where a
+// round neither gains nor joins a point; where those end outside the
+// tolerance, matching starts again from the seed with the passes after the
+// one that converged (matchCheckedFromSeed). Where no pass converges on the
+// points, the same rounds continue the closest state if it lies within
+// twice the tolerance of its targets. The state kept has
+// the smallest worst misfit over the points and the band; converged means
+// that is within the tolerance, so that no extremum anywhere in the band
+// lies outside. `worst` is that misfit; iterations count every round.
+inline constexpr int kBandRounds = 16;
+// The rounds of the pulse window's matches (pulse_window.h), which run all
+// eight passes in each.
 inline constexpr int kCheckRounds = 8;
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings);

@@ -31,6 +31,12 @@ constexpr double kTaperPower = -0.93;
 constexpr double kTaperLength = 2.0;
 constexpr double kReferenceDamping = 0.05;
 constexpr double kDampingPower = 1.5;
+// Below this damping the taper stays that of this damping. The corpus's
+// lowest damping is 2 %; the power carried on to 0.5 % would give a taper
+// of 74 s at 1 Hz, a wavelet wider than the records, which the drift
+// removal and the record's ends then cut (on examples/refine at 0.5 %: 3 of
+// 5 motions converge with it, 5 of 5 with the taper of 2 %, bench/README.md).
+constexpr double kLowestLengthening = 0.02;
 // Support half-width in tapers: exp(-4^2) = 1.1e-7 of the peak.
 constexpr double kSupportTapers = 4.0;
 // Samples between exact evaluations of the recurrences of sampleWavelet.
@@ -55,8 +61,10 @@ Wavelet makeWavelet(double period, double damping, double peakTime, Taper kind) 
   const double root = std::sqrt(1.0 - damping * damping);
   const double omega = 2.0 * std::numbers::pi / period * root;
   double taper = kTaperScale * std::pow(1.0 / period, kTaperPower);
-  if (kind == Taper::lengthened)
-    taper *= kTaperLength * std::max(1.0, std::pow(kReferenceDamping / damping, kDampingPower));
+  if (kind == Taper::lengthened) {
+    const double beta = std::max(damping, kLowestLengthening);
+    taper *= kTaperLength * std::max(1.0, std::pow(kReferenceDamping / beta, kDampingPower));
+  }
   return {omega, taper, std::atan(root / damping) / omega, peakTime};
 }
 

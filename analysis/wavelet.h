@@ -28,8 +28,8 @@ struct Wavelet {
 };
 
 // Hancock et al.'s taper, or one longer by a factor that grows as the
-// damping falls below 5 % (wavelet.cpp), which separates oscillators of
-// neighbouring periods better.
+// damping falls from 5 % to 2 % and stays below (wavelet.cpp), which
+// separates oscillators of neighbouring periods better.
 enum class Taper { hancock, lengthened };
 
 // The wavelet that adjusts the peak of the oscillator of `period` (s) and

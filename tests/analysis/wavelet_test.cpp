@@ -102,6 +102,21 @@ TEST(Wavelet, LengthenedWaveletEndsAtRestAndIsNarrowerInPeriod) {
   }
 }
 
+// The lengthening grows as the damping falls from 5 % to 2 % and stops
+// there: carried on, it would give wavelets at 0.5 % of over a minute's
+// taper at 1 Hz, wider than the records they adjust.
+TEST(Wavelet, LengtheningStopsAtTwoPercent) {
+  const auto taper = [](double period, double damping) {
+    return analysis::makeWavelet(period, damping, 0.0, analysis::Taper::lengthened).taper;
+  };
+  for (double period : {0.05, 1.0, 4.0}) {
+    EXPECT_GT(taper(period, 0.02), 3.9 * taper(period, 0.05)) << period;
+    EXPECT_GT(taper(period, 0.03), taper(period, 0.05)) << period;
+    for (double damping : {0.001, 0.005, 0.01, 0.019})
+      EXPECT_EQ(taper(period, damping), taper(period, 0.02)) << period << " s, " << damping;
+  }
+}
+
 TEST(Wavelet, SamplesAreTheClosedForm) {
   for (double period : {0.04, 0.7, 4.0}) {
     const Wavelet w = analysis::makeWavelet(period, 0.05, 10.0);

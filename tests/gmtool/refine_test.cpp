@@ -258,7 +258,9 @@ TEST(Refine, WithinTheToleranceOnTheDecksGrid) {
 }
 
 // A motion that does not converge is written in its best state and flagged;
-// the result is the same whatever the number of threads.
+// the result is the same whatever the number of threads. One adjustment a
+// pass at 1 % leaves every motion of the run outside (at 5 % the rounds
+// that continue the closest state converge some).
 TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
   GeneratedRun run = generate("examples/refine/DATA");
   std::string bytes[2];
@@ -266,7 +268,8 @@ TEST(Refine, NonConvergenceIsFlaggedAndJobsDoNotChangeTheResult) {
   for (int k = 0; k < 2; ++k) {
     const std::string out = std::string("out") + jobs[k];
     const CommandRun r = testsupport::runGmtool(
-        {"refine", "--max-iterations", "1", "--jobs", jobs[k], "--out", out}, run.dir->path());
+        {"refine", "--max-iterations", "1", "--tolerance", "1", "--jobs", jobs[k], "--out", out},
+        run.dir->path());
     EXPECT_EQ(r.status, 1) << r.stderrText;
     EXPECT_NE(r.stderrText.find("gmtool refine: motion 1 did not converge"), std::string::npos)
         << r.stderrText;
