@@ -1,0 +1,55 @@
+// The angles at which a pair's rotated velocity can change sign within one
+// sub-step, so that the crest search visits those alone rather than all.
+//
+// Rotated to t, the velocities at the sub-step's ends are |u| cos(t - pu) and
+// |v| cos(t - pv). Their product is
+//   |u| |v| (cos(2t - pu - pv) + cos d) / 2,  d the angle between u and v,
+// negative only on the arc of width d centred at (pu + pv) / 2 + 90 deg (and
+// its image 180 deg on, the same rotated motion reversed). A velocity that
+// turns little in a sub-step thus changes sign at a few angles only.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+namespace kernels {
+
+// The table's angles are k step, k < count, step = 180 deg / count, each
+// within 1e-9 rad; otherwise 0 and every angle is visited.
+inline double evenAngleStep(const double* c, const double* s, size_t count) {
+  if (count == 0) return 0.0;
+  const double step = std::numbers::pi / static_cast<double>(count);
+  for (size_t a = 0; a < count; ++a) {
+    const double t = static_cast<double>(a) * step;
+    if (!(std::fabs(c[a] - std::cos(t)) < 1e-9 && std::fabs(s[a] - std::sin(t)) < 1e-9)) return 0.0;
+  }
+  return step;
+}
+
+// The indices first..first + count - 1, taken modulo the table's count, of
+// the angles whose rotated velocity may change sign: the arc widened by one
+// and a half steps each side, far beyond the rounding of its end points.
+struct AngleRun {
+  long first;
+  size_t count;
+};
+
+inline AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
+  const AngleRun every{0, angles};
+  const double nu = std::sqrt(u1 * u1 + u2 * u2), nv = std::sqrt(v1 * v1 + v2 * v2);
+  if (!(nu > 0.0 && nv > 0.0)) return {0, 0};  // a rotated velocity of zero: no change of sign
+  const double cosine = (u1 * v1 + u2 * v2) / (nu * nv);
+  // Nearly reversed, the bisector is ill-defined and the arc wide anyway.
+  if (step == 0.0 || !(cosine > -0.9)) return every;
+  const double width = std::acos(cosine < 1.0 ? cosine : 1.0);
+  const double bx = u1 / nu + v1 / nv, by = u2 / nu + v2 / nv;
+  const double centre = std::atan2(by, bx) + 0.5 * std::numbers::pi;
+  const double half = 0.5 * width + 1.5 * step;
+  const double from = std::ceil((centre - half) / step), to = std::floor((centre + half) / step);
+  if (!(to >= from)) return {0, 0};
+  const auto count = static_cast<size_t>(to - from) + 1;
+  return count >= angles ? every : AngleRun{static_cast<long>(from), count};
+}
+
+}  // namespace kernels
