@@ -42,10 +42,13 @@ inline AngleRun turningAngles(double step, size_t angles, double u1, double u2, 
   const double cosine = (u1 * v1 + u2 * v2) / (nu * nv);
   // Nearly reversed, the bisector is ill-defined and the arc wide anyway.
   if (step == 0.0 || !(cosine > -0.9)) return every;
-  const double width = std::acos(cosine < 1.0 ? cosine : 1.0);
+  // Half the width, d / 2 = asin(m / 2), m = |u / |u| - v / |v||, is below
+  // tan(d / 2) = (m / 2) / sqrt(1 - m^2 / 4): 1 % over it at 18 deg.
   const double bx = u1 / nu + v1 / nv, by = u2 / nu + v2 / nv;
+  const double mx = u1 / nu - v1 / nv, my = u2 / nu - v2 / nv;
+  const double quarter = 0.25 * (mx * mx + my * my);  // (m / 2)^2
   const double centre = std::atan2(by, bx) + 0.5 * std::numbers::pi;
-  const double half = 0.5 * width + 1.5 * step;
+  const double half = std::sqrt(quarter / (1.0 - quarter)) + 1.5 * step;
   const double from = std::ceil((centre - half) / step), to = std::floor((centre + half) / step);
   if (!(to >= from)) return {0, 0};
   const auto count = static_cast<size_t>(to - from) + 1;
