@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "kernels/crest.h"
+#include "kernels/crest_lanes.h"
 #include "kernels/oscillator.h"
 #include "kernels/oscillator_lanes.h"
 #include "kernels/turning_angles.h"
@@ -277,13 +278,30 @@ inline double largestPeak(const RotationTable& t, const double* peaks) {
 // the components alone, bit for bit). With `largestOnly`, only
 // those whose bound exceeds the largest peak so far: a crest skipped lies
 // below it, so it can neither be nor tie the largest peak in the end.
-template <class IsaTag>
+//
+// The crests are sought W at a time (crestsBefore, bit for bit crestBefore's):
+// those queued raise the peaks when the queue is full, so a crest may be
+// sought that one queued before it would have let pass; the peaks are the
+// same.
+template <class IsaTag, size_t W>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
                    double* peaks, bool largestOnly) {
   const CrestReach r = crestReach(o.w, o.zeta, o.h);
   const double scale = r.scale, shift = r.scale * r.shift;
   const ChordReach chord = chordReach(o.w, o.zeta, o.h);
   double top = largestOnly ? largestPeak(t, peaks) : 0.0;
+  double qx[W], qv[W], q0[W], q1[W], crest[W];
+  size_t qa[W], queued = 0;
+  const auto seek = [&] {
+    for (size_t e = queued; e < W; ++e) qx[e] = qx[0], qv[e] = qv[0], q0[e] = q0[0], q1[e] = q1[0];
+    crestsBefore<IsaTag, W>(o.w, o.zeta, o.h, qx, qv, q0, q1, crest);
+    for (size_t e = 0; e < queued; ++e) {
+      const double value = std::fabs(crest[e]);
+      peaks[qa[e]] = peaks[qa[e]] < value ? value : peaks[qa[e]];
+      top = top < value ? value : top;
+    }
+    queued = 0;
+  };
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
     const auto raiseAt = [&](size_t a) {
@@ -296,9 +314,8 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
       const double bound = (ends + chord.shift * (chord.damping * std::fabs(v) + ground)) * chord.scale;
       if (!(peaks[a] - bound < 0.0)) return;
       if (largestOnly && bound < top) return;
-      const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
-      peaks[a] = peaks[a] < crest ? crest : peaks[a];
-      top = top < crest ? crest : top;
+      qx[queued] = x, qv[queued] = v, q0[queued] = g0, q1[queued] = g1, qa[queued++] = a;
+      if (queued == W) seek();
     };
     // No rotated value exceeds the norm of its pair (1e-12 over it against
     // the rounding of either): a sub-step whose norms reach below the
@@ -311,6 +328,7 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     for (size_t k = 0; k < run.count; ++k)
       raiseAt(static_cast<size_t>(((run.first + static_cast<long>(k)) % angles + angles) % angles));
   }
+  if (queued > 0) seek();
 }
 
 template <class IsaTag, size_t W, size_t K>
@@ -344,7 +362,7 @@ class PairLanes {
     if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
     if (peaks != nullptr)
-      raiseByCrests<IsaTag>(t, shape[j], crests[j].data(), crests[j].size(), peaks, largestOnly());
+      raiseByCrests<IsaTag, W>(t, shape[j], crests[j].data(), crests[j].size(), peaks, largestOnly());
     crests[j].clear();
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
