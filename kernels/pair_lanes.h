@@ -38,7 +38,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "kernels/crest.h"
 #include "kernels/crest_lanes.h"
@@ -258,10 +257,8 @@ struct HeldCrest {
 // times).
 inline constexpr double kPairCrestReach = 1.1;
 
-// Sub-steps held per lane before those no longer near a peak are first let
-// go: most are let go as the polygon grows. The rest are searched only when
-// the lane ends, against the final peaks at the sub-steps' ends, which pass
-// over far more of them than the peaks of the moment would.
+// Sub-steps held per lane before those no longer near a peak are let go:
+// most are let go, as the polygon grows, before they are searched.
 inline constexpr size_t kHeldCrests = 256;
 
 // The largest of the peaks.
@@ -346,7 +343,7 @@ class PairLanes {
   void load(size_t j, const Oscillator& o, double* peaks) {
     const size_t k = j / W, e = j % W;
     const StepMatrices& m = o.m;
-    shape[j] = o, crests[j].clear(), crestLimit[j] = kHeldCrests;
+    shape[j] = o, crestCount[j] = 0;
     a11[k][e] = m.a11, a12[k][e] = m.a12, a21[k][e] = m.a21, a22[k][e] = m.a22;
     b11[k][e] = m.b11, b12[k][e] = m.b12, b21[k][e] = m.b21, b22[k][e] = m.b22;
     x1[k][e] = v1[k][e] = x2[k][e] = v2[k][e] = 0.0;
@@ -362,8 +359,8 @@ class PairLanes {
     if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
     if (peaks != nullptr)
-      raiseByCrests<IsaTag, W>(t, shape[j], crests[j].data(), crests[j].size(), peaks, largestOnly());
-    crests[j].clear();
+      raiseByCrests<IsaTag, W>(t, shape[j], crests[j], crestCount[j], peaks, largestOnly());
+    crestCount[j] = 0;
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
   }
@@ -441,7 +438,7 @@ class PairLanes {
       for (size_t e = 0; e < W; ++e)
         if (flagged[k][e] != 0) {
           examinePoint<IsaTag, W>(t, filters[k * W + e], x1[k][e], x2[k][e]);
-          holdCrest(k, e,
+          holdCrest(t, k, e,
                     {x1[k][e], v1[k][e], x2[k][e], v2[k][e], y1[k][e], u1[k][e], y2[k][e], u2[k][e], p0, p1,
                      q0, q1});
           syncEllipse(k * W + e);
@@ -454,29 +451,33 @@ class PairLanes {
     PairFilter& f = filters[j];
     if (f.moves > 0) rebuildFilter<IsaTag>(f), f.moves = 0;
     size_t kept = 0;
-    for (size_t i = 0; i < crests[j].size(); ++i)
+    for (size_t i = 0; i < crestCount[j]; ++i)
       if (!insidePolygon<IsaTag>(f, kPairCrestReach * crests[j][i].x1, kPairCrestReach * crests[j][i].x2))
         crests[j][kept++] = crests[j][i];
-    crests[j].resize(kept);
+    crestCount[j] = kept;
     return kept;
   }
 
   // Holds the sub-step just ended in lane (k, e) unless its end, scaled by
   // kPairCrestReach, lies inside the polygon: then no crest of it reaches a
   // peak.
-  void holdCrest(size_t k, size_t e, const HeldCrest& c) {
+  void holdCrest(const RotationTable& t, size_t k, size_t e, const HeldCrest& c) {
     const size_t j = k * W + e;
     PairFilter& f = filters[j];
     if (f.peaks == nullptr || detail == RotatedDetail::subStepEnds ||
         insidePolygon<IsaTag>(f, kPairCrestReach * c.x1, kPairCrestReach * c.x2))
       return;
-    if (crests[j].size() == crestLimit[j]) {
-      // Let go of those inside the polygon now; when most remain, the store
-      // grows.
+    if (crestCount[j] == kHeldCrests) {
+      // Let go of those inside the polygon now; when most remain, they are
+      // searched at once.
       const size_t kept = letGoOfCrests(j);
-      if (kept > crestLimit[j] / 2) crestLimit[j] *= 2;
+      if (kept > kHeldCrests / 2) {
+        rotateHeld<IsaTag, W>(t, f);
+        raiseByCrests<IsaTag, W>(t, shape[j], crests[j], kept, f.peaks, largestOnly());
+        crestCount[j] = 0;
+      }
     }
-    crests[j].push_back(c);
+    crests[j][crestCount[j]++] = c;
   }
 
   RotatedDetail detail;
@@ -492,8 +493,8 @@ class PairLanes {
   Bits flagged[K];
   PairFilter filters[N];
   Oscillator shape[N];
-  std::vector<HeldCrest> crests[N];
-  size_t crestLimit[N];
+  HeldCrest crests[N][kHeldCrests];
+  size_t crestCount[N];
 };
 
 // Rotated peaks of count <= N oscillators that share one sub-step count, each

@@ -10,6 +10,8 @@
 #include <numbers>
 #include <random>
 
+#include "kernels/crest_lanes.h"
+
 namespace kernels {
 namespace {
 
@@ -90,6 +92,30 @@ TEST(ChordReach, IsTightForACrestMidwayAtTheCoarsestSubStep) {
   EXPECT_LT(bound, 1.002);
   const CrestReach one = crestReach(w, 0.0, h);
   EXPECT_GT(one.scale * std::fabs(s.x1), 1.04);
+}
+
+TEST(CrestsBefore, EachLaneIsCrestBeforeBitForBit) {
+  // Lanes of unrelated sub-steps, so that they settle after different
+  // iteration counts: random ends and grounds, a zero velocity, a zero
+  // second derivative at the end (x1 = g1 = 0: the tangent undefined), at
+  // the coarsest sub-step, a fine one and a long period's.
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  constexpr size_t kW = 2;  // the baseline's vector width
+  for (double wh : {2.0 * std::numbers::pi / 20.0, 0.05, 1e-4})
+    for (double zeta : {0.0, 0.05, 0.7})
+      for (int trial = 0; trial < 100; ++trial) {
+        const double w = 3.0, h = wh / w;
+        double x[kW], v[kW], a0[kW], a1[kW], out[kW];
+        for (size_t e = 0; e < kW; ++e)
+          x[e] = unit(rng), v[e] = w * unit(rng), a0[e] = 5.0 * unit(rng), a1[e] = 5.0 * unit(rng);
+        if (trial % 3 == 0) v[static_cast<size_t>(trial) % kW] = 0.0;
+        if (trial % 5 == 0) x[kW - 1] = 0.0, a1[kW - 1] = 0.0;
+        crestsBefore<TestTag, kW>(w, zeta, h, x, v, a0, a1, out);
+        for (size_t e = 0; e < kW; ++e)
+          ASSERT_EQ(out[e], crestBefore<TestTag>(w, zeta, h, x[e], v[e], a0[e], a1[e]).value)
+              << wh << " " << zeta << " " << trial << " lane " << e;
+      }
 }
 
 }  // namespace
