@@ -27,6 +27,22 @@ inline double evenAngleStep(const double* c, const double* s, size_t count) {
   return step;
 }
 
+// atan2(y, x) within 2e-5 rad: the arc's margin, a step and a half, is
+// thousands of times wider, so the libm call's exactness buys nothing. The
+// ratio of the smaller to the larger magnitude, z in [0, 1], by the minimax
+// polynomial of Abramowitz, M. and Stegun, I. A., 1964, "Handbook of
+// Mathematical Functions", 4.4.49 (error about 1e-5), then the octant restored.
+inline double roughAtan2(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  const double big = ax > ay ? ax : ay, small = ax > ay ? ay : ax;
+  if (!(big > 0.0)) return 0.0;
+  const double z = small / big, z2 = z * z;
+  double r = z * (0.9998660 + z2 * (-0.3302995 + z2 * (0.1801410 + z2 * (-0.0851330 + z2 * 0.0208351))));
+  if (ay > ax) r = 0.5 * std::numbers::pi - r;
+  if (x < 0.0) r = std::numbers::pi - r;
+  return y < 0.0 ? -r : r;
+}
+
 // The indices first..first + count - 1, taken modulo the table's count, of
 // the angles whose rotated velocity may change sign: the arc widened by one
 // and a half steps each side, far beyond the rounding of its end points.
@@ -47,7 +63,7 @@ inline AngleRun turningAngles(double step, size_t angles, double u1, double u2, 
   const double bx = u1 / nu + v1 / nv, by = u2 / nu + v2 / nv;
   const double mx = u1 / nu - v1 / nv, my = u2 / nu - v2 / nv;
   const double quarter = 0.25 * (mx * mx + my * my);  // (m / 2)^2
-  const double centre = std::atan2(by, bx) + 0.5 * std::numbers::pi;
+  const double centre = roughAtan2(by, bx) + 0.5 * std::numbers::pi;
   const double half = std::sqrt(quarter / (1.0 - quarter)) + 1.5 * step;
   const double from = std::ceil((centre - half) / step), to = std::floor((centre + half) / step);
   if (!(to >= from)) return {0, 0};

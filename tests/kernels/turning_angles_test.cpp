@@ -13,6 +13,19 @@
 namespace kernels {
 namespace {
 
+TEST(RoughAtan2, WithinTheStatedErrorAllRoundTheCircle) {
+  // Every octant, the axes and the diagonals, sizes far apart.
+  double worst = 0.0;
+  for (int k = 0; k <= 3600; ++k)
+    for (double size : {1e-300, 1.0, 1e300}) {
+      const double t = -std::numbers::pi + k * std::numbers::pi / 1800.0;
+      const double y = size * std::sin(t), x = size * std::cos(t);
+      worst = std::fmax(worst, std::fabs(roughAtan2(y, x) - std::atan2(y, x)));
+    }
+  EXPECT_LT(worst, 2e-5);
+  EXPECT_EQ(roughAtan2(0.0, 0.0), 0.0);
+}
+
 TEST(TurningAngles, HoldEveryAngleWhereTheVelocityChangesSign) {
   // Velocities turned by small and large angles within a sub-step, nearly
   // reversed, of unequal sizes; a zero velocity turns nowhere.
