@@ -40,6 +40,23 @@ inline CrestReach crestReach(double w, double zeta, double h) {
   return {1.01 / (1.0 - q * w * w), q};
 }
 
+// A tighter bound from both ends of the sub-step, e = max(|x0|, |x1|): inside
+// it the displacement departs from the chord between its ends by at most
+// h^2 / 8 max |x''| (the error of linear interpolation), with
+//   |x''| <= w^2 X + 2 zeta w |v| + |g|,  |v| <= |v1| + h max |x''|,
+// X the largest |x| over the sub-step and |g| <= max(|a0|, |a1|) = G. Hence
+//   X <= scale (e + shift (2 zeta w |v1| + G)),
+// the factors below (with 0.1 % to spare for rounding): about 1.012 at 20
+// sub-steps a period, against crestReach's 1.064.
+struct ChordReach {
+  double scale, shift, damping;  // damping: 2 zeta w
+};
+
+inline ChordReach chordReach(double w, double zeta, double h) {
+  const double q = h * h / 8.0 / (1.0 - 2.0 * zeta * w * h);
+  return {1.001 / (1.0 - q * w * w), q, 2.0 * zeta * w};
+}
+
 // Where, inside a sub-step, the displacement turns: its value and the time
 // before the sub-step's end, as a fraction of the sub-step.
 struct Crest {

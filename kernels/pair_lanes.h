@@ -40,8 +40,10 @@
 #include <limits>
 
 #include "kernels/crest.h"
+#include "kernels/crest_lanes.h"
 #include "kernels/oscillator.h"
 #include "kernels/oscillator_lanes.h"
+#include "kernels/turning_angles.h"
 #include "kernels/vectors.h"
 
 namespace kernels {
@@ -71,6 +73,7 @@ struct RotationTable {
   const double* c;
   const double* s;
   size_t count;
+  double step = 0.0;  // evenAngleStep: the crests visit only the angles where they may turn
 };
 
 // Raises the peaks to |x cos t + y sin t| where higher.
@@ -266,31 +269,50 @@ inline double largestPeak(const RotationTable& t, const double* peaks) {
 }
 
 // The crests of the held sub-steps, at every angle whose rotated velocity
-// changes sign within them and whose end may reach its peak (the test of
-// OscillatorLanes, angle by angle, so that at 0 and 90 deg the crests are
-// those of the components alone, bit for bit). With `largestOnly`, only
+// changes sign within them and whose ends may reach its peak (chordReach's
+// bound, tighter than OscillatorLanes' from one end: a crest passed over
+// lies below the peak either way, so at 0 and 90 deg the peaks are those of
+// the components alone, bit for bit). With `largestOnly`, only
 // those whose bound exceeds the largest peak so far: a crest skipped lies
 // below it, so it can neither be nor tie the largest peak in the end.
-template <class IsaTag>
+//
+// The crests are sought W at a time (crestsBefore, bit for bit crestBefore's):
+// those queued raise the peaks when the queue is full, so a crest may be
+// sought that one queued before it would have let pass; the peaks are the
+// same.
+template <class IsaTag, size_t W>
 void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest* held, size_t count,
                    double* peaks, bool largestOnly) {
   const CrestReach r = crestReach(o.w, o.zeta, o.h);
   const double scale = r.scale, shift = r.scale * r.shift;
+  const ChordReach chord = chordReach(o.w, o.zeta, o.h);
   double top = largestOnly ? largestPeak(t, peaks) : 0.0;
+  double qx[W], qv[W], q0[W], q1[W], crest[W];
+  size_t qa[W], queued = 0;
+  const auto seek = [&] {
+    for (size_t e = queued; e < W; ++e) qx[e] = qx[0], qv[e] = qv[0], q0[e] = q0[0], q1[e] = q1[0];
+    crestsBefore<IsaTag, W>(o.w, o.zeta, o.h, qx, qv, q0, q1, crest);
+    for (size_t e = 0; e < queued; ++e) {
+      const double value = std::fabs(crest[e]);
+      peaks[qa[e]] = peaks[qa[e]] < value ? value : peaks[qa[e]];
+      top = top < value ? value : top;
+    }
+    queued = 0;
+  };
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
     const auto raiseAt = [&](size_t a) {
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
       if (!(u * v < 0.0)) return;
-      const double x = c.x1 * t.c[a] + c.x2 * t.s[a];
+      const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
-      const double bound = std::fabs(x) * scale + shift * ground;
+      const double ends = std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y);
+      const double bound = (ends + chord.shift * (chord.damping * std::fabs(v) + ground)) * chord.scale;
       if (!(peaks[a] - bound < 0.0)) return;
       if (largestOnly && bound < top) return;
-      const double crest = std::fabs(crestBefore<IsaTag>(o.w, o.zeta, o.h, x, v, g0, g1).value);
-      peaks[a] = peaks[a] < crest ? crest : peaks[a];
-      top = top < crest ? crest : top;
+      qx[queued] = x, qv[queued] = v, q0[queued] = g0, q1[queued] = g1, qa[queued++] = a;
+      if (queued == W) seek();
     };
     // No rotated value exceeds the norm of its pair (1e-12 over it against
     // the rounding of either): a sub-step whose norms reach below the
@@ -298,8 +320,12 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
                          shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
     if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
-    for (size_t a = 0; a < t.count; ++a) raiseAt(a);
+    const AngleRun run = turningAngles(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
+    const auto angles = static_cast<long>(t.count);
+    for (size_t k = 0; k < run.count; ++k)
+      raiseAt(static_cast<size_t>(((run.first + static_cast<long>(k)) % angles + angles) % angles));
   }
+  if (queued > 0) seek();
 }
 
 template <class IsaTag, size_t W, size_t K>
@@ -332,7 +358,8 @@ class PairLanes {
     double* peaks = filters[j].peaks;
     if (peaks != nullptr) letGoOfCrests(j);
     finishPeaks<IsaTag, W>(t, filters[j]);
-    if (peaks != nullptr) raiseByCrests<IsaTag>(t, shape[j], crests[j], crestCount[j], peaks, largestOnly());
+    if (peaks != nullptr)
+      raiseByCrests<IsaTag, W>(t, shape[j], crests[j], crestCount[j], peaks, largestOnly());
     crestCount[j] = 0;
     filters[j].qa = filters[j].qb = filters[j].qc = 0.0;  // every point inside
     syncEllipse(j);
@@ -446,7 +473,7 @@ class PairLanes {
       const size_t kept = letGoOfCrests(j);
       if (kept > kHeldCrests / 2) {
         rotateHeld<IsaTag, W>(t, f);
-        raiseByCrests<IsaTag>(t, shape[j], crests[j], kept, f.peaks, largestOnly());
+        raiseByCrests<IsaTag, W>(t, shape[j], crests[j], kept, f.peaks, largestOnly());
         crestCount[j] = 0;
       }
     }
@@ -502,7 +529,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 template <class IsaTag, size_t W, size_t K>
 void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
                   const double* s, size_t angles, double* peaks, RotatedDetail detail) {
-  const RotationTable t{c, s, angles};
+  const RotationTable t{c, s, angles, evenAngleStep(c, s, angles)};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];

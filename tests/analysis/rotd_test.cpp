@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "analysis/measures.h"
+#include "analysis/peak_responses.h"
 #include "analysis/spectrum.h"
 #include "each_kernel_set.h"
+#include "kernels/crest.h"
+#include "kernels/dispatch.h"
 
 namespace {
 
@@ -141,6 +144,84 @@ TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
     EXPECT_NEAR(byPeriod[j][static_cast<size_t>(pair[j].angle100)] / r.rotd100, 1.0, 1e-10);
     EXPECT_GT(r.rotd50, 0.0);
   }
+}
+
+// Every angle's peak with nothing passed over: both components' plain time
+// loop, every sub-step's end rotated to every angle, and the crest sought in
+// every sub-step where the rotated velocity changes sign (the rotated inputs
+// formed as the kernels form them).
+struct PlainTag {};
+std::vector<double> everyCrestPeaks(const std::vector<double>& g1, const std::vector<double>& g2,
+                                    const kernels::Oscillator& o, const std::vector<double>& c,
+                                    const std::vector<double>& s) {
+  const auto n = static_cast<int64_t>(g1.size());
+  const auto end = [&](const std::vector<double>& g, int64_t m) {
+    return m + 1 <= n ? g[static_cast<size_t>(m)] : 0.0;
+  };
+  const auto start = [&](const std::vector<double>& g, int64_t m) {
+    return m >= n ? 0.0 : g[static_cast<size_t>(m - 1)];
+  };
+  const kernels::StepMatrices& k = o.m;
+  double x[2] = {0.0, 0.0}, v[2] = {0.0, 0.0};
+  std::vector<double> peaks(kRotationAngles, 0.0);
+  for (int64_t m = 1; m <= o.intervals; ++m) {
+    double d[2], g0[2];
+    for (int j = 0; j < 2; ++j) {
+      const std::vector<double>& g = j == 0 ? g1 : g2;
+      g0[j] = start(g, m), d[j] = (end(g, m) - g0[j]) / static_cast<double>(o.nsub);
+    }
+    double i = 0.0;
+    for (int32_t step = 0; step < o.nsub; ++step) {
+      double a0[2], a1[2], u[2] = {v[0], v[1]};
+      for (int j = 0; j < 2; ++j) {
+        a0[j] = i * d[j] + g0[j], a1[j] = (i + 1.0) * d[j] + g0[j];
+        const double xn = ((k.a11 * x[j] + k.a12 * v[j]) - k.b11 * a0[j]) - k.b12 * a1[j];
+        const double vn = ((k.a21 * x[j] + k.a22 * v[j]) - k.b21 * a0[j]) - k.b22 * a1[j];
+        x[j] = xn, v[j] = vn;
+      }
+      i += 1.0;
+      for (size_t a = 0; a < kRotationAngles; ++a) {
+        const double xr = x[0] * c[a] + x[1] * s[a], vr = v[0] * c[a] + v[1] * s[a];
+        peaks[a] = std::max(peaks[a], std::fabs(xr));
+        if (!((u[0] * c[a] + u[1] * s[a]) * vr < 0.0)) continue;
+        const double b0 = a0[0] * c[a] + a0[1] * s[a], b1 = a1[0] * c[a] + a1[1] * s[a];
+        peaks[a] = std::max(
+            peaks[a], std::fabs(kernels::crestBefore<PlainTag>(o.w, o.zeta, o.h, xr, vr, b0, b1).value));
+      }
+    }
+  }
+  return peaks;
+}
+
+TEST_P(RotD, ExactPeaksPassOverOnlyWhatCannotRaiseThem) {
+  // The exact search against seeking every crest: the same peaks at every
+  // angle, bit for bit. Short periods (several sub-steps per sample, crests
+  // far above the ends), long ones (peaks in the free vibration), no
+  // damping, and one record along turned axes (its points on a line).
+  const std::vector<double> a = elCentro(), b = otherMotion();
+  std::vector<double> c1 = a, c2 = a;
+  for (size_t i = 0; i < a.size(); ++i) c1[i] *= std::cos(radians(30.0)), c2[i] *= std::sin(radians(30.0));
+  std::vector<double> c(kRotationAngles), s(kRotationAngles);
+  for (size_t t = 0; t < kRotationAngles; ++t) c[t] = std::cos(radians(t)), s[t] = std::sin(radians(t));
+  c[0] = 1.0, s[0] = 0.0, c[90] = 0.0, s[90] = 1.0;
+  using Pair = std::pair<const std::vector<double>*, const std::vector<double>*>;
+  for (const auto& [h1, h2] : {Pair{&a, &b}, Pair{&c1, &c2}})
+    for (double damping : {0.0, 0.05}) {
+      std::vector<kernels::Oscillator> loops;
+      for (double period : kPeriods)
+        loops.push_back(analysis::oscillatorTimeLoop(static_cast<int64_t>(a.size()), kDt, period, damping));
+      const auto n = static_cast<int64_t>(a.size());
+      std::vector<double> peaks(loops.size() * kRotationAngles, 0.0);
+      kernels::rotatedPeaks({h1->data(), n, kernels::RecordEnd::dropsToZero},
+                            {h2->data(), n, kernels::RecordEnd::dropsToZero}, loops, c, s, peaks,
+                            kernels::RotatedDetail::betweenSubSteps);
+      for (size_t j = 0; j < loops.size(); ++j) {
+        const std::vector<double> plain = everyCrestPeaks(*h1, *h2, loops[j], c, s);
+        for (size_t t = 0; t < kRotationAngles; ++t)
+          ASSERT_EQ(peaks[j * kRotationAngles + t], plain[t])
+              << "period " << kPeriods[j] << " damping " << damping << " angle " << t;
+      }
+    }
 }
 
 TEST_P(RotD, LesserSearchesKeepRotD100OrReadLowWithinTheSubStepBound) {
