@@ -59,6 +59,15 @@ namespace {
 // 100 cm/s by 4.3 to 5.4 times at the window of 2 and 12 to 17 times at 1.5.
 constexpr double kHeldReach = 8.0;
 
+// Held, the starts from the seed end once one ends farther than this many
+// times the nearest before it: where a later start converges, those before
+// it ended within 1.33 times the nearest (bench/pulse_sweep.cpp, window 2,
+// examples/refine's backgrounds; the sweep's 180 records end as without
+// the test); where the hold keeps the match out they drift away (examples/pulse-like's
+// motion 2 at 60 cm/s: 0.057, 0.067, then 0.107, and 0.10 to 0.17 from the
+// five after, 15 s of the 16 its three motions took).
+constexpr double kStartStall = 1.5;
+
 // As the rounds of matchSpectrumChecked: from a record that is close
 // already, half steps and short passes, so that closing the last dips adds
 // little energy.
@@ -67,6 +76,32 @@ MatchSettings continuedSettings(const MatchSettings& settings) {
   continued.relaxation *= 0.5;
   continued.maxIterations = std::min(settings.maxIterations, 10);
   return continued;
+}
+
+// matchCheckedFromSeed for held matching: the same starts, ended once the
+// rounds stall across them (kStartStall).
+MatchResult matchHeldFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                              const MatchSettings& settings, const CheckRounds& rounds) {
+  MatchResult best;
+  bool checked = false;
+  int spent = 0;
+  for (size_t first = 0; first < kMatchPasses;) {
+    PassMatch onPoints = matchSpectrumFromPass(seed, dt, points, settings, first);
+    onPoints.result.iterations += spent;
+    if (!onPoints.result.converged) {
+      if (!checked) best = std::move(onPoints.result);
+      break;
+    }
+    CheckedRounds r = rounds(onPoints.result);
+    const bool nearer = !checked || r.best.worst < best.worst;
+    const bool stalled = checked && r.best.worst > kStartStall * best.worst;
+    if (nearer) best = std::move(r.best);
+    if (best.converged || stalled) break;
+    checked = true;
+    spent = r.spent;
+    first = onPoints.pass + 1;
+  }
+  return best;
 }
 
 // matchSpectrumInBands's rounds, every state held when a hold is given, from
@@ -110,7 +145,8 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
     best.converged = best.worst <= settings.tolerance;
     return CheckedRounds{std::move(best), current.iterations};
   };
-  MatchResult result = matchCheckedFromSeed(seed, dt, points, settings, rounds);
+  MatchResult result = hold ? matchHeldFromSeed(seed, dt, points, settings, rounds)
+                            : matchCheckedFromSeed(seed, dt, points, settings, rounds);
   if (ranRounds) return result;
   // No pass converged on the points: the result is the plain match's, held
   // as every state is. Held, it may meet the points; it converges only if

@@ -61,7 +61,8 @@ struct HeldMatch {
 // matchSpectrumInBands with the seed's pulse held (pulse_hold.h): every
 // state matching reaches is held before it is searched; the rounds end at
 // once when the first held state misses the target by far (the target then
-// asks for a change along the pulse). Held when that converges; otherwise
+// asks for a change along the pulse), and the starts from the seed once one
+// ends farther than 1.5 times the nearest before it. Held when that converges; otherwise
 // held along period alone (PulseHold::alongPeriodOnly), when that
 // converges; otherwise matchSpectrumInBands without the hold, when that
 // converges (the pulse then changes as matching outside the window changes
