@@ -72,17 +72,17 @@ void addCompetingPeaks(std::vector<Constraint>& c, std::span<const double> acc, 
   }
 }
 
-// The largest |acc| when it lies more than kPgaMargin below the pga: the
+// The largest |acc| when it lies more than `margin` below the pga: the
 // wavelets of the spectrum's short periods, lowering peaks above their
 // targets, otherwise take the record's PGA down with them, so it is raised
 // back to the pga.
 void addRaisedPeak(std::vector<Constraint>& c, std::span<const double> acc, double dt,
-                   const MatchPoint& shortest, double pga) {
+                   const MatchPoint& shortest, double pga, double margin) {
   size_t at = 0;
   for (size_t i = 1; i < acc.size(); ++i)
     if (std::fabs(acc[i]) > std::fabs(acc[at])) at = i;
   const double a = std::fabs(acc[at]);
-  if (a < pga * (1.0 - kPgaMargin))
+  if (a < pga * (1.0 - margin))
     c.push_back({shortest.period, shortest.damping, pga, static_cast<double>(at) * dt, acc[at] < 0.0 ? -1 : 1,
                  a, true});
 }
@@ -94,11 +94,11 @@ bool sameOscillator(const MatchPoint& a, const MatchPoint& b) {
 }  // namespace
 
 void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
-                    std::span<const MatchPoint> points, double pga) {
+                    std::span<const MatchPoint> points, double pga, double margin) {
   const MatchPoint& shortest =
       *std::min_element(points.begin(), points.end(),
                         [](const MatchPoint& x, const MatchPoint& y) { return x.period < y.period; });
-  const double limit = pga * (1.0 + kPgaMargin);
+  const double limit = pga * (1.0 + margin);
   std::vector<Constraint> g;
   for (size_t i = 0; i < acc.size(); ++i) {
     const double a = std::fabs(acc[i]);
@@ -110,7 +110,7 @@ void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, dou
   }
   std::sort(g.begin(), g.end(), [](const Constraint& x, const Constraint& y) { return x.sd > y.sd; });
   if (g.size() > kMaxGroundPeaks) g.resize(kMaxGroundPeaks);
-  if (g.empty()) return addRaisedPeak(c, acc, dt, shortest, pga);
+  if (g.empty()) return addRaisedPeak(c, acc, dt, shortest, pga, margin);
   c.insert(c.end(), g.begin(), g.end());
 }
 
@@ -142,7 +142,7 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
   addMainPeaks(c, acc.size(), dt, points, peaks);
   if (rules.holdNeighbours) addNeighbourHolds(c, acc, dt, points, peaks, rules.tolerance);
   addCompetingPeaks(c, acc, dt, points, peaks, rules.tolerance);
-  if (rules.pga > 0.0) addGroundPeaks(c, acc, dt, points, rules.pga);
+  if (rules.pga > 0.0) addGroundPeaks(c, acc, dt, points, rules.pga, rules.pgaMargin);
   return c;
 }
 

@@ -46,6 +46,7 @@ struct Constraint {
 struct ConstraintRules {
   double tolerance;     // |sd / target - 1| allowed
   double pga;           // > 0: |acc| is held near it, from above and below; 0: none
+  double pgaMargin;     // share of pga |acc| is held within
   bool holdNeighbours;  // hold the neighbours of points far below their targets
 };
 
@@ -55,18 +56,18 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
                                       std::span<const MatchPoint> points, const Peaks& peaks,
                                       const ConstraintRules& rules);
 
-// Peaks of the ground acceleration are held within this share of the peak
-// asked for, and at most this many are adjusted per step.
-inline constexpr double kPgaMargin = 0.03;
+// Peaks of the ground acceleration are held by default within this share
+// of the peak asked for, and at most this many are adjusted per step.
+inline constexpr double kPgaMargin = kPgaHoldMargin;
 inline constexpr size_t kMaxGroundPeaks = 20;
 
 // The constraints that hold the record's peak acceleration near `pga` (> 0),
-// appended to `c`: its local peaks of |acc| more than kPgaMargin above it,
-// largest first, at most kMaxGroundPeaks, or else its largest if that lies
-// more than kPgaMargin below, each on the oscillator of the points' shortest
+// appended to `c`: its local peaks of |acc| more than `margin` (a share of
+// pga) above it, largest first, at most kMaxGroundPeaks, or else its
+// largest if that lies more than `margin` below, each on the oscillator of the points' shortest
 // period (its wavelet's crest on the sample).
 void addGroundPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
-                    std::span<const MatchPoint> points, double pga);
+                    std::span<const MatchPoint> points, double pga, double margin = kPgaMargin);
 
 // The points a checked match solves on: the points given, then each point
 // found outside the tolerance between them, in the order found. A point

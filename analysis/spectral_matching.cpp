@@ -99,7 +99,7 @@ struct State {
 std::vector<double> adjustment(const Match& m, const State& s, PassKind kind, double energyWeight,
                                matching::SystemCache& cache) {
   const matching::ConstraintRules rules{m.settings.tolerance, m.settings.peakGroundAcceleration,
-                                        kind.holdNeighbours};
+                                        m.settings.pgaMargin, kind.holdNeighbours};
   const std::vector<matching::Constraint> cs = matching::constraintsOf(s.acc, m.dt, m.points, s.peaks, rules);
   return matching::waveletStep(s.acc, m.dt, cs, m.drift, energyWeight, kind.taper, cache);
 }
@@ -277,8 +277,11 @@ MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::s
   return best;
 }
 
-MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 const MatchBand& band, const MatchSettings& settings) {
+namespace {
+
+// matchSpectrumChecked at the PGA hold of `settings`.
+MatchResult matchCheckedAtHold(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                               const MatchBand& band, const MatchSettings& settings) {
   const MatchSettings continued = continuedSettings(settings);
   // Each round measures the record as written over the band, keeps it if
   // its worst misfit over the points and the band is the smallest yet, and
@@ -318,6 +321,32 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
   return closer.best.worst < result.worst ? std::move(closer.best) : result;
 }
 
+}  // namespace
+
+MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                                 const MatchBand& band, const MatchSettings& settings) {
+  MatchResult held = matchCheckedAtHold(seed, dt, points, band, settings);
+  if (held.converged || !(settings.peakGroundAcceleration > 0.0)) return held;
+  // A target whose short periods lie near or above the held PGA, as a
+  // 10 %-damped spectrum does over its plateau (there PSA is close to the
+  // PGA), asks for a PGA the hold refuses: the ground peaks' rows and the
+  // points' pull against each other and the steps stall. A looser hold, and
+  // then none, leave the PGA free; each is kept only where it converges, so
+  // a record that fails keeps the held PGA's character.
+  MatchSettings loose = settings, free = settings;
+  loose.pgaMargin = std::max(settings.pgaMargin, kPgaLooseMargin);
+  free.peakGroundAcceleration = 0.0;
+  int spent = held.iterations;
+  for (const MatchSettings* s : {&loose, &free}) {
+    if (s == &loose && loose.pgaMargin == settings.pgaMargin) continue;
+    MatchResult freer = matchCheckedAtHold(seed, dt, points, band, *s);
+    freer.iterations += spent;
+    if (freer.converged) return freer;
+    spent = freer.iterations;
+  }
+  return held;
+}
+
 void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                       const MatchSettings& s) {
   if (seed.size() < DriftRemoval::kMinSamples)
@@ -326,6 +355,8 @@ void requireMatchable(std::span<const double> seed, double dt, std::span<const M
   if (!(s.tolerance > 0.0)) throw std::invalid_argument("tolerance must be positive");
   if (!(s.relaxation > 0.0 && s.relaxation <= 1.0))
     throw std::invalid_argument("relaxation must lie in (0, 1]");
+  if (!(s.pgaMargin >= 0.0 && s.pgaMargin < 1.0))
+    throw std::invalid_argument("PGA margin must lie in [0, 1)");
   for (const MatchPoint& p : points)
     if (!(p.period > 0.0) || !(p.damping > 0.0 && p.damping < 1.0) || !(p.target > 0.0))
       throw std::invalid_argument("match points need positive periods and targets, damping in (0, 1)");

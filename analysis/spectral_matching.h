@@ -17,14 +17,18 @@ struct MatchPoint {
   double target;   // > 0
 };
 
+// The share of peakGroundAcceleration that |acc| is held within.
+inline constexpr double kPgaHoldMargin = 0.03;
+
 struct MatchSettings {
   double tolerance = 0.05;  // |sd / target - 1| allowed at every point
   int maxIterations = 30;   // adjustments at most
   double relaxation = 1.0;  // share of the solved amplitudes added per adjustment, in (0, 1]
-  // > 0: peaks of |acc| more than 3 % above it are brought back to it as
-  // the spectrum is matched, and a largest |acc| more than 3 % below it is
-  // raised to it, so the record keeps its peak acceleration.
+  // > 0: peaks of |acc| more than pgaMargin above it are brought back to
+  // it as the spectrum is matched, and a largest |acc| more than pgaMargin
+  // below it is raised to it, so the record keeps its peak acceleration.
   double peakGroundAcceleration = 0.0;
+  double pgaMargin = kPgaHoldMargin;
 };
 
 struct MatchResult {
@@ -108,7 +112,12 @@ struct MatchBand;
 // the smallest worst misfit over the points and the band; converged means
 // that is within the tolerance, so that no extremum anywhere in the band
 // lies outside. `worst` is that misfit; iterations count every round.
+// Where that does not converge and a PGA is held, the whole search runs
+// again with the PGA held within kPgaLooseMargin, then, where that does not
+// converge either, with no PGA held; the first of them that converges is
+// kept (its iterations added to those before), else the first result.
 inline constexpr int kBandRounds = 16;
+inline constexpr double kPgaLooseMargin = 0.09;
 // The rounds of the pulse window's matches (pulse_window.h), which run all
 // eight passes in each.
 inline constexpr int kCheckRounds = 8;

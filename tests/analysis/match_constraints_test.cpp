@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/oscillator.h"
@@ -66,7 +67,8 @@ TEST(Constraints, RowsAtTheNearestSubStepEndMisfitOfTheExactPeak) {
   std::vector<MatchPoint> points;
   for (double period : {0.033, 0.07, 0.13, 0.29, 0.61, 1.3, 2.7, 6.0}) points.push_back({period, 0.05, 1.0});
   const analysis::matching::Peaks peaks = analysis::matching::findPeaks(acc, dt, points);
-  const auto cs = analysis::matching::constraintsOf(acc, dt, points, peaks, {0.05, 0.0, false});
+  const auto cs = analysis::matching::constraintsOf(acc, dt, points, peaks,
+                                                    {0.05, 0.0, analysis::matching::kPgaMargin, false});
   ASSERT_GE(cs.size(), points.size());
   int between = 0;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -87,6 +89,32 @@ TEST(Constraints, RowsAtTheNearestSubStepEndMisfitOfTheExactPeak) {
   }
   EXPECT_GE(between, 4) << "crests between sub-steps";
   EXPECT_GT(peaks.at.back().time, static_cast<double>(acc.size() - 1) * dt) << "a crest after the record";
+}
+
+// The ground peaks are held within the margin asked for: a record whose
+// largest sample lies 5 % above or below the pga gets a row for it at the
+// default 3 % and none at 9 %.
+TEST(GroundPeaks, HeldWithinTheMarginAskedFor) {
+  const std::vector<MatchPoint> points{{0.05, 0.1, 1.0}, {1.0, 0.1, 1.0}};
+  struct Case {
+    double largest, margin;
+    size_t rows;
+  };
+  for (const Case& c :
+       {Case{1.05, analysis::matching::kPgaMargin, 1}, Case{0.95, analysis::matching::kPgaMargin, 1},
+        Case{1.05, 0.09, 0}, Case{0.95, 0.09, 0}}) {
+    std::vector<double> acc(101, 0.0);
+    acc[40] = 0.5, acc[50] = -c.largest, acc[60] = 0.7;
+    std::vector<analysis::matching::Constraint> cs;
+    analysis::matching::addGroundPeaks(cs, acc, 0.01, points, 1.0, c.margin);
+    SCOPED_TRACE("largest " + std::to_string(c.largest) + ", margin " + std::to_string(c.margin));
+    ASSERT_EQ(cs.size(), c.rows);
+    for (const auto& g : cs) {
+      EXPECT_TRUE(g.ground);
+      EXPECT_DOUBLE_EQ(g.time, 0.5);
+      EXPECT_EQ(g.sign, -1);
+    }
+  }
 }
 
 }  // namespace

@@ -237,6 +237,33 @@ TEST(MatchSpectrumChecked, IsThePlainMatchWhereNoRoundIsNeeded) {
   }
 }
 
+// At 10 % damping the spectrum's short periods lie close to the PGA, so a
+// target raised 50 % there cannot be met with the seed's PGA held: the
+// passes alone stall outside the tolerance, and the checked match, which
+// runs again with the hold loosened and then without it, converges.
+TEST(MatchSpectrumChecked, LoosensThePgaHoldWhereTheTargetAsksForAnotherPga) {
+  const std::vector<double> acc = quakeLikeRecord();
+  const double pga = peakAcceleration(acc);
+  constexpr double kTenPercent = 0.1;
+  const auto target = [&](double t, double) {
+    return 1.5 * analysis::peakResponse(acc, kDt, t, kTenPercent).sd;
+  };
+  std::vector<analysis::MatchPoint> points;
+  for (double t : analysis::logSpacedPeriods(0.02, 1.0, 20))
+    points.push_back({t, kTenPercent, target(t, 0.0)});
+  const analysis::MatchBand band{0.02, 1.0, 100, {kTenPercent}, target, 0.0};
+  const analysis::MatchSettings settings{0.05, 20, 1.0, pga};
+  const analysis::MatchResult held = analysis::matchSpectrum(acc, kDt, points, settings);
+  ASSERT_FALSE(held.converged);
+  ASSERT_LT(std::fabs(peakAcceleration(held.acc) / pga - 1.0), 1.5 - 1.0 - settings.tolerance);
+  const analysis::MatchResult r = analysis::matchSpectrumChecked(acc, kDt, points, band, settings);
+  EXPECT_TRUE(r.converged);
+  EXPECT_LE(r.worst, settings.tolerance);
+  EXPECT_LE(
+      std::max(analysis::worstDeviation(r.acc, kDt, points), analysis::bandExtremes(r.acc, kDt, band).worst),
+      settings.tolerance);
+}
+
 // A record converged on the points whose rounds end outside the tolerance
 // is not the end: the passes go on from the seed after the one it came
 // from, and the rounds' spending counts in the iterations.
