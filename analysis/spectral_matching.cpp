@@ -341,6 +341,7 @@ MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::s
     if (s == &loose && loose.pgaMargin == settings.pgaMargin) continue;
     MatchResult freer = matchCheckedAtHold(seed, dt, points, band, *s);
     freer.iterations += spent;
+    freer.pgaHold = s == &loose ? PgaHold::loosened : PgaHold::released;
     if (freer.converged) return freer;
     spent = freer.iterations;
   }

@@ -31,11 +31,17 @@ struct MatchSettings {
   double pgaMargin = kPgaHoldMargin;
 };
 
+// How the PGA of a result was held: as the settings asked (within their
+// pgaMargin, or not at all where they ask for none), within
+// kPgaLooseMargin, or not held (matchSpectrumChecked's fallbacks).
+enum class PgaHold { asAsked, loosened, released };
+
 struct MatchResult {
   std::vector<double> acc;  // the best state: drift-free, the seed's length
   int iterations = 0;       // adjustments that led to it, over every pass
   bool converged = false;   // every point within the tolerance
   double worst = 0.0;       // largest |sd / target - 1| of it
+  PgaHold pgaHold = PgaHold::asAsked;
 };
 
 // Throws std::invalid_argument, as matchSpectrum says, for what no match can

@@ -260,6 +260,7 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
         analysis::fourierAmplitudeRatio(written[m], seed, dt, job.periods.front(), job.periods.back());
     r.iterations = results[m].iterations;
     r.seedScale = job.seeds[m].scale;
+    r.pgaHold = results[m].pgaHold;
     if (job.pulse) {
       r.pulseBefore = measurePulse(seed, dt);
       r.pulseAfter = measurePulse(written[m], dt);

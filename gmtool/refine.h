@@ -16,6 +16,7 @@
 #include "analysis/fourier_ratio.h"
 #include "analysis/measures.h"
 #include "analysis/spectral_fit.h"
+#include "analysis/spectral_matching.h"
 #include "gmtool/pulse_file.h"
 #include "gmtool/refine_dampings.h"
 
@@ -92,6 +93,9 @@ struct MotionRefinement {
   // records are matched as they are, groundsim having shaped them to the
   // target already.
   double seedScale = 1.0;
+  // Where matching with the PGA held did not converge, the hold was
+  // loosened or dropped and converged so (analysis::matchSpectrumChecked).
+  analysis::PgaHold pgaHold = analysis::PgaHold::asAsked;
   // A pulse-like set's pulse, as Baker's classification finds it in the
   // velocity (cm/s, s), before and after, and whether the indicator fell
   // from above its threshold to below it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -58,6 +59,35 @@ constexpr const char* kExtremePeriodColumns[] = {"ratio_min_period_s", "ratio_ma
 
 std::array<double, std::size(kExtremePeriodColumns)> extremePeriods(const RatioExtremes& e) {
   return {e.minPeriod, e.maxPeriod};
+}
+
+// How the PGA was held in the record written (MotionRefinement::pgaHold),
+// a column after the extremes' periods.
+constexpr const char* kPgaHoldColumn = "pga_hold";
+
+const char* pgaHoldText(analysis::PgaHold h) {
+  switch (h) {
+    case analysis::PgaHold::loosened:
+      return "loosened";
+    case analysis::PgaHold::released:
+      return "released";
+    case analysis::PgaHold::asAsked:
+      break;
+  }
+  return "held";
+}
+
+// The summary's note on a PGA not held as asked.
+std::string pgaHoldNote(analysis::PgaHold h) {
+  switch (h) {
+    case analysis::PgaHold::loosened:
+      return "  PGA held within " + std::to_string(std::lround(100.0 * analysis::kPgaLooseMargin)) + " %";
+    case analysis::PgaHold::released:
+      return "  PGA not held";
+    case analysis::PgaHold::asAsked:
+      break;
+  }
+  return "";
 }
 
 // Columns of a pair, on the rows of both its components, with
@@ -245,7 +275,7 @@ std::string summaryLine(size_t motion, const MotionRefinement& r) {
          ratioRange(r.fitAfter) + "   " + padLeft(fixedPoint(100.0 * r.fitAfter.withinShare, 1), 5) + " %  " +
          std::to_string(r.iterations) + (r.converged ? "" : "  not converged") +
          (r.pulseWeakened ? "  pulse weakened" : "") + (r.pulseReleased ? "  pulse not held" : "") +
-         conflictNote(r, "  ") + "\n";
+         pgaHoldNote(r.pgaHold) + conflictNote(r, "  ") + "\n";
 }
 
 }  // namespace
@@ -256,6 +286,7 @@ std::string refineCsv(const RefineReport& report) {
     for (const char* c : kPhaseColumns) csv += std::string(",") + phase + c;
   for (const char* c : kChangeColumns) csv += std::string(",") + c;
   for (const char* c : kExtremePeriodColumns) csv += std::string(",after_") + c;
+  csv += std::string(",") + kPgaHoldColumn;
   if (!report.pairs.empty()) csv += pairCsvHeader();
   if (report.pulse) {
     for (const char* phase : {"before_", "after_"})
@@ -275,6 +306,7 @@ std::string refineCsv(const RefineReport& report) {
     appendFigures(row, phaseValues(r.fitAfter, r.after));
     appendFigures(row, changeValues(r));
     appendFigures(row, extremePeriods(r.extremesAfter));
+    row += std::string(",") + pgaHoldText(r.pgaHold);
     if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
     if (report.pulse) appendPulseColumns(row, r);
     if (severalDampings) appendFigures(row, conflictValues(r.dampingConflict.value_or(DampingConflict{})));
@@ -307,6 +339,7 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
                              {"after", after}};
     const auto change = changeValues(r);
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
+    motion[kPgaHoldColumn] = pgaHoldText(r.pgaHold);
     if (report.pulse) {
       addPulseJson(motion["before"], *r.pulseBefore);
       addPulseJson(motion["after"], *r.pulseAfter);

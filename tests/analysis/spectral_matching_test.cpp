@@ -262,6 +262,12 @@ TEST(MatchSpectrumChecked, LoosensThePgaHoldWhereTheTargetAsksForAnotherPga) {
   EXPECT_LE(
       std::max(analysis::worstDeviation(r.acc, kDt, points), analysis::bandExtremes(r.acc, kDt, band).worst),
       settings.tolerance);
+  // The result says how its PGA was held, and its PGA bears that out.
+  ASSERT_NE(r.pgaHold, analysis::PgaHold::asAsked);
+  if (r.pgaHold == analysis::PgaHold::loosened) {
+    EXPECT_LE(std::fabs(peakAcceleration(r.acc) / pga - 1.0), analysis::kPgaLooseMargin + 1e-9);
+  }
+  EXPECT_EQ(held.pgaHold, analysis::PgaHold::asAsked);
 }
 
 // A record converged on the points whose rounds end outside the tolerance

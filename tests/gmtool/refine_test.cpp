@@ -299,9 +299,10 @@ TEST(Refine, JsonCarriesTheSameReport) {
   const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string>& header = rows[0];
-  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u);
-  EXPECT_EQ(header[header.size() - 2], "after_ratio_min_period_s");
-  EXPECT_EQ(header.back(), "after_ratio_max_period_s");
+  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u + 1u);
+  EXPECT_EQ(header[header.size() - 3], "after_ratio_min_period_s");
+  EXPECT_EQ(header[header.size() - 2], "after_ratio_max_period_s");
+  EXPECT_EQ(header.back(), "pga_hold");
   bool allConverged = true;
   for (size_t m = 0; m < 2; ++m) {
     const nlohmann::json& motion = j["motions"][m];
@@ -312,7 +313,7 @@ TEST(Refine, JsonCarriesTheSameReport) {
     EXPECT_EQ(row[1], std::to_string(motion["iterations"].get<int>()));
     EXPECT_EQ(row[2], motion["converged"].get<bool>() ? "yes" : "no");
     allConverged = allConverged && motion["converged"].get<bool>();
-    for (size_t c = 3; c < header.size(); ++c) {
+    for (size_t c = 3; c + 1 < header.size(); ++c) {
       const std::string& column = header[c];
       const size_t underscore = column.find('_');
       const std::string phase = column.substr(0, underscore), key = column.substr(underscore + 1);
@@ -324,7 +325,9 @@ TEST(Refine, JsonCarriesTheSameReport) {
     }
     EXPECT_EQ(motion["before"].size(), 13u);
     EXPECT_EQ(motion["after"].size(), 15u);
-    EXPECT_EQ(motion.size(), 5u + 8u);
+    EXPECT_EQ(row.back(), motion["pga_hold"].get<std::string>());
+    EXPECT_TRUE(row.back() == "held" || row.back() == "loosened" || row.back() == "released") << row.back();
+    EXPECT_EQ(motion.size(), 5u + 8u + 1u);
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
 }
