@@ -320,7 +320,7 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
                          shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
     if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
-    const AngleRun run = turningAngles(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
+    const AngleRun run = turningAngles<IsaTag>(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
     const auto angles = static_cast<long>(t.count);
     for (size_t k = 0; k < run.count; ++k)
       raiseAt(static_cast<size_t>(((run.first + static_cast<long>(k)) % angles + angles) % angles));
@@ -529,7 +529,7 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 template <class IsaTag, size_t W, size_t K>
 void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
                   const double* s, size_t angles, double* peaks, RotatedDetail detail) {
-  const RotationTable t{c, s, angles, evenAngleStep(c, s, angles)};
+  const RotationTable t{c, s, angles, evenAngleStep<IsaTag>(c, s, angles)};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];

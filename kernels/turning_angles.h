@@ -15,9 +15,13 @@
 
 namespace kernels {
 
+// Each function takes the instruction-set unit's tag, as the lane kernels
+// do, so that a copy built for one unit is never shared with another.
+
 // The table's angles are k step, k < count, step = 180 deg / count, each
 // within 1e-9 rad; otherwise 0 and every angle is visited.
-inline double evenAngleStep(const double* c, const double* s, size_t count) {
+template <class IsaTag>
+double evenAngleStep(const double* c, const double* s, size_t count) {
   if (count == 0) return 0.0;
   const double step = std::numbers::pi / static_cast<double>(count);
   for (size_t a = 0; a < count; ++a) {
@@ -32,7 +36,8 @@ inline double evenAngleStep(const double* c, const double* s, size_t count) {
 // ratio of the smaller to the larger magnitude, z in [0, 1], by the minimax
 // polynomial of Abramowitz, M. and Stegun, I. A., 1964, "Handbook of
 // Mathematical Functions", 4.4.49 (error about 1e-5), then the octant restored.
-inline double roughAtan2(double y, double x) {
+template <class IsaTag>
+double roughAtan2(double y, double x) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   const double big = ax > ay ? ax : ay, small = ax > ay ? ay : ax;
   if (!(big > 0.0)) return 0.0;
@@ -51,7 +56,8 @@ struct AngleRun {
   size_t count;
 };
 
-inline AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
+template <class IsaTag>
+AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
   const AngleRun every{0, angles};
   const double nu = std::sqrt(u1 * u1 + u2 * u2), nv = std::sqrt(v1 * v1 + v2 * v2);
   if (!(nu > 0.0 && nv > 0.0)) return {0, 0};  // a rotated velocity of zero: no change of sign
@@ -63,7 +69,7 @@ inline AngleRun turningAngles(double step, size_t angles, double u1, double u2, 
   const double bx = u1 / nu + v1 / nv, by = u2 / nu + v2 / nv;
   const double mx = u1 / nu - v1 / nv, my = u2 / nu - v2 / nv;
   const double quarter = 0.25 * (mx * mx + my * my);  // (m / 2)^2
-  const double centre = roughAtan2(by, bx) + 0.5 * std::numbers::pi;
+  const double centre = roughAtan2<IsaTag>(by, bx) + 0.5 * std::numbers::pi;
   const double half = std::sqrt(quarter / (1.0 - quarter)) + 1.5 * step;
   const double from = std::ceil((centre - half) / step), to = std::floor((centre + half) / step);
   if (!(to >= from)) return {0, 0};

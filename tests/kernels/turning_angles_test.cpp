@@ -13,6 +13,8 @@
 namespace kernels {
 namespace {
 
+struct TestTag {};
+
 TEST(RoughAtan2, WithinTheStatedErrorAllRoundTheCircle) {
   // Every octant, the axes and the diagonals, sizes far apart.
   double worst = 0.0;
@@ -20,10 +22,10 @@ TEST(RoughAtan2, WithinTheStatedErrorAllRoundTheCircle) {
     for (double size : {1e-300, 1.0, 1e300}) {
       const double t = -std::numbers::pi + k * std::numbers::pi / 1800.0;
       const double y = size * std::sin(t), x = size * std::cos(t);
-      worst = std::fmax(worst, std::fabs(roughAtan2(y, x) - std::atan2(y, x)));
+      worst = std::fmax(worst, std::fabs(roughAtan2<TestTag>(y, x) - std::atan2(y, x)));
     }
   EXPECT_LT(worst, 2e-5);
-  EXPECT_EQ(roughAtan2(0.0, 0.0), 0.0);
+  EXPECT_EQ(roughAtan2<TestTag>(0.0, 0.0), 0.0);
 }
 
 TEST(TurningAngles, HoldEveryAngleWhereTheVelocityChangesSign) {
@@ -36,7 +38,7 @@ TEST(TurningAngles, HoldEveryAngleWhereTheVelocityChangesSign) {
     c[a] = std::cos(t), s[a] = std::sin(t);
   }
   c[90] = 0.0, s[0] = 0.0;
-  const double step = evenAngleStep(c.data(), s.data(), kAngles);
+  const double step = evenAngleStep<TestTag>(c.data(), s.data(), kAngles);
   ASSERT_EQ(step, std::numbers::pi / 180.0);
   std::mt19937_64 rng(23);
   std::uniform_real_distribution<double> unit(-1.0, 1.0), turn(-1.0, 1.0);
@@ -47,7 +49,7 @@ TEST(TurningAngles, HoldEveryAngleWhereTheVelocityChangesSign) {
       const double nu = 1.0 + unit(rng), nv = 1e-3 + 2.0 * (1.0 + unit(rng));
       const double u1 = nu * std::cos(pu), u2 = nu * std::sin(pu), v1 = nv * std::cos(pv),
                    v2 = nv * std::sin(pv);
-      const AngleRun run = turningAngles(step, kAngles, u1, u2, v1, v2);
+      const AngleRun run = turningAngles<TestTag>(step, kAngles, u1, u2, v1, v2);
       std::vector<bool> inRun(kAngles, false);
       for (size_t k = 0; k < run.count; ++k) {
         const long a = (run.first + static_cast<long>(k)) % 180;
@@ -63,12 +65,12 @@ TEST(TurningAngles, HoldEveryAngleWhereTheVelocityChangesSign) {
   EXPECT_GT(turning, 0u);
   // The small turns visit a few angles each, not all.
   EXPECT_LT(visited, 2000u * kAngles / 3);
-  EXPECT_EQ(turningAngles(step, kAngles, 0.0, 0.0, 1.0, 2.0).count, 0u);
+  EXPECT_EQ(turningAngles<TestTag>(step, kAngles, 0.0, 0.0, 1.0, 2.0).count, 0u);
   // An uneven table: every angle.
   std::vector<double> uneven = c;
   uneven[7] = 0.5;
-  EXPECT_EQ(evenAngleStep(uneven.data(), s.data(), kAngles), 0.0);
-  EXPECT_EQ(turningAngles(0.0, kAngles, 1.0, 0.0, 1.0, 0.01).count, kAngles);
+  EXPECT_EQ(evenAngleStep<TestTag>(uneven.data(), s.data(), kAngles), 0.0);
+  EXPECT_EQ(turningAngles<TestTag>(0.0, kAngles, 1.0, 0.0, 1.0, 0.01).count, kAngles);
 }
 
 }  // namespace
