@@ -52,19 +52,19 @@ void crestsBefore(double w, double zeta, double h, const double* x1, const doubl
   const M endRising = v > 0.0;
   const V middle = V{} + -0.5 * h;
   V s = c[2] != 0.0 ? -v / (2.0 * c[2]) : middle;
-  s = (s > lo) & (s < hi) ? s : middle;
+  s = ((s > lo) & (s < hi)) ? s : middle;
   M active = M{} - 1;  // every bit set
   constexpr int kMaxIterations = 40;
   for (int i = 0; i < kMaxIterations; ++i) {
     const V vs = velocity(s);
     active &= vs != 0.0;
     const M rising = (vs > 0.0) == endRising;
-    hi = active & rising ? s : hi;
-    lo = active & ~rising ? s : lo;
+    hi = (active & rising) ? s : hi;
+    lo = (active & ~rising) ? s : lo;
     const V as = acceleration(s);
     const V halfway = 0.5 * (lo + hi);
     V next = as != 0.0 ? s - vs / as : halfway;
-    next = (next > lo) & (next < hi) ? next : halfway;
+    next = ((next > lo) & (next < hi)) ? next : halfway;
     const V step = next - s;
     const M settled = (step < 0.0 ? -step : step) <= 1e-8 * h;
     s = active ? next : s;
