@@ -68,42 +68,6 @@ constexpr double kHeldReach = 8.0;
 // five after, 15 s of the 16 its three motions took).
 constexpr double kStartStall = 1.5;
 
-// As the rounds of matchSpectrumChecked: from a record that is close
-// already, half steps and short passes, so that closing the last dips adds
-// little energy.
-MatchSettings continuedSettings(const MatchSettings& settings) {
-  MatchSettings continued = settings;
-  continued.relaxation *= 0.5;
-  continued.maxIterations = std::min(settings.maxIterations, 10);
-  return continued;
-}
-
-// matchCheckedFromSeed for held matching: the same starts, ended once the
-// rounds stall across them (kStartStall).
-MatchResult matchHeldFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                              const MatchSettings& settings, const CheckRounds& rounds) {
-  MatchResult best;
-  bool checked = false;
-  int spent = 0;
-  for (size_t first = 0; first < kMatchPasses;) {
-    PassMatch onPoints = matchSpectrumFromPass(seed, dt, points, settings, first);
-    onPoints.result.iterations += spent;
-    if (!onPoints.result.converged) {
-      if (!checked) best = std::move(onPoints.result);
-      break;
-    }
-    CheckedRounds r = rounds(onPoints.result);
-    const bool nearer = !checked || r.best.worst < best.worst;
-    const bool stalled = checked && r.best.worst > kStartStall * best.worst;
-    if (nearer) best = std::move(r.best);
-    if (best.converged || stalled) break;
-    checked = true;
-    spent = r.spent;
-    first = onPoints.pass + 1;
-  }
-  return best;
-}
-
 // matchSpectrumInBands's rounds, every state held when a hold is given, from
 // each pass that converges on the points in turn (matchCheckedFromSeed).
 MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
@@ -145,7 +109,7 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
     best.converged = best.worst <= settings.tolerance;
     return CheckedRounds{std::move(best), current.iterations};
   };
-  MatchResult result = hold ? matchHeldFromSeed(seed, dt, points, settings, rounds)
+  MatchResult result = hold ? matchCheckedFromSeed(seed, dt, points, settings, rounds, kStartStall)
                             : matchCheckedFromSeed(seed, dt, points, settings, rounds);
   if (ranRounds) return result;
   // No pass converged on the points: the result is the plain match's, held

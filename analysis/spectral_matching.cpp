@@ -158,16 +158,6 @@ MatchResult matchPass(const Match& m, State s, PassKind kind, FirstSteps& firstS
 // tolerances of its targets.
 constexpr double kRoundsReach = 2.0;
 
-// Settings of the rounds after the first in a checked match: they continue
-// from a record that is close already, where full steps that overshoot add
-// energy (Arias intensity) for nothing, so half steps and short passes.
-MatchSettings continuedSettings(const MatchSettings& settings) {
-  MatchSettings continued = settings;
-  continued.relaxation *= 0.5;
-  continued.maxIterations = std::min(settings.maxIterations, 10);
-  return continued;
-}
-
 }  // namespace
 
 double worstDeviation(std::span<const double> acc, double dt, std::span<const MatchPoint> points) {
@@ -255,8 +245,15 @@ PassMatch matchSpectrumFromPass(std::span<const double> seed, double dt, std::sp
   return m;
 }
 
+MatchSettings continuedSettings(const MatchSettings& settings) {
+  MatchSettings continued = settings;
+  continued.relaxation *= 0.5;
+  continued.maxIterations = std::min(settings.maxIterations, 10);
+  return continued;
+}
+
 MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 const MatchSettings& settings, const CheckRounds& rounds) {
+                                 const MatchSettings& settings, const CheckRounds& rounds, double stall) {
   MatchResult best;
   bool checked = false;
   int spent = 0;
@@ -268,9 +265,10 @@ MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::s
       break;
     }
     CheckedRounds r = rounds(onPoints.result);
+    const bool stalled = checked && r.best.worst > stall * best.worst;
     if (!checked || r.best.worst < best.worst) best = std::move(r.best);
+    if (best.converged || stalled) break;
     checked = true;
-    if (best.converged) break;
     spent = r.spent;
     first = onPoints.pass + 1;
   }

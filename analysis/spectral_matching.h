@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -98,9 +99,16 @@ using CheckRounds = std::function<CheckedRounds(const MatchResult& onPoints)>;
 // without them. Returns the first result the rounds bring within the
 // tolerance, else the one of smallest worst misfit they returned, else (no
 // pass converges on the points) matchSpectrum's result; its iterations
-// count the passes and rounds run before it too.
+// count the passes and rounds run before it too. The starts also end once
+// the rounds of one end farther than `stall` times the nearest before it.
 MatchResult matchCheckedFromSeed(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                                 const MatchSettings& settings, const CheckRounds& rounds);
+                                 const MatchSettings& settings, const CheckRounds& rounds,
+                                 double stall = std::numeric_limits<double>::infinity());
+
+// Settings of the rounds after the first in a checked match: they continue
+// from a record that is close already, where full steps that overshoot add
+// energy (Arias intensity) for nothing, so half steps and short passes.
+MatchSettings continuedSettings(const MatchSettings& settings);
 
 struct MatchBand;
 
