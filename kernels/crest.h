@@ -64,6 +64,49 @@ struct Crest {
   double before;
 };
 
+// The displacement of the oscillator of circular frequency w and damping
+// ratio zeta as a series in s about the end of a sub-step of length h, s in
+// [-h, 0], from the state (x1, v1) there, the ground running from a0 to a1
+// across it: coefficients of s^n up to the first term whose bound
+// (w h)^n / n! is below 1e-17 (all kCrestTerms at w h = 2 pi / 20, fewer at
+// longer periods). T is a double, or a lane vector of doubles for
+// oscillators of one w, zeta and h (crest_lanes.h), with the same
+// expressions.
+template <class IsaTag, class T>
+struct CrestSeries {
+  size_t terms = 2;
+  T c[kCrestTerms] = {};
+
+  CrestSeries(double w, double zeta, double h, T x1, T v1, T a0, T a1) {
+    const double wh = w * h;
+    for (double bound = wh * wh / 2.0; terms < kCrestTerms && bound > 1e-17; ++terms)
+      bound *= wh / static_cast<double>(terms + 1);
+    c[0] = x1, c[1] = v1;
+    const T g[2] = {a1, (a1 - a0) / h};
+    for (size_t n = 0; n + 2 < terms; ++n) {
+      const T force = n < 2 ? g[n] : T{} + 0.0;
+      c[n + 2] = (-2.0 * zeta * w * static_cast<double>(n + 1) * c[n + 1] - w * w * c[n] - force) /
+                 static_cast<double>((n + 2) * (n + 1));
+    }
+  }
+  // Displacement, velocity and acceleration at s, by Horner's rule.
+  T displacement(T s) const {
+    T r = T{} + 0.0;
+    for (size_t n = terms; n-- > 0;) r = r * s + c[n];
+    return r;
+  }
+  T velocity(T s) const {
+    T r = T{} + 0.0;
+    for (size_t n = terms - 1; n >= 1; --n) r = r * s + static_cast<double>(n) * c[n];
+    return r;
+  }
+  T acceleration(T s) const {
+    T r = T{} + 0.0;
+    for (size_t n = terms - 1; n >= 2; --n) r = r * s + static_cast<double>(n * (n - 1)) * c[n];
+    return r;
+  }
+};
+
 // The crest inside the sub-step of length h that ends in the state (x1, v1),
 // of the oscillator of circular frequency w and damping ratio zeta, the
 // ground running from a0 to a1 across it, whose velocity had the sign
@@ -71,46 +114,22 @@ struct Crest {
 // end, s in [-h, 0], so that the state at its start is not needed.
 template <class IsaTag>
 Crest crestBefore(double w, double zeta, double h, double x1, double v1, double a0, double a1) {
-  // Terms up to the first whose bound (w h)^n / n! is below 1e-17: all
-  // kCrestTerms at w h = 2 pi / 20, fewer at longer periods.
-  const double wh = w * h;
-  size_t terms = 2;
-  for (double bound = wh * wh / 2.0; terms < kCrestTerms && bound > 1e-17; ++terms)
-    bound *= wh / static_cast<double>(terms + 1);
-  double c[kCrestTerms] = {};
-  c[0] = x1, c[1] = v1;
-  const double g[2] = {a1, (a1 - a0) / h};
-  for (size_t n = 0; n + 2 < terms; ++n) {
-    const double force = n < 2 ? g[n] : 0.0;
-    c[n + 2] = (-2.0 * zeta * w * static_cast<double>(n + 1) * c[n + 1] - w * w * c[n] - force) /
-               static_cast<double>((n + 2) * (n + 1));
-  }
-  // Velocity and acceleration at s, by Horner's rule.
-  const auto velocity = [&](double s) {
-    double r = 0.0;
-    for (size_t n = terms - 1; n >= 1; --n) r = r * s + static_cast<double>(n) * c[n];
-    return r;
-  };
-  const auto acceleration = [&](double s) {
-    double r = 0.0;
-    for (size_t n = terms - 1; n >= 2; --n) r = r * s + static_cast<double>(n * (n - 1)) * c[n];
-    return r;
-  };
+  const CrestSeries<IsaTag, double> series(w, zeta, h, x1, v1, a0, a1);
   // The bracket [lo, hi]: the velocity has v1's sign at hi, the other at lo.
   double lo = -h, hi = 0.0;
   const bool endRising = v1 > 0.0;
   // From the end, the tangent's root; bisection when it falls outside.
-  double s = c[2] != 0.0 ? -v1 / (2.0 * c[2]) : -0.5 * h;
+  double s = series.c[2] != 0.0 ? -v1 / (2.0 * series.c[2]) : -0.5 * h;
   if (!(s > lo && s < hi)) s = -0.5 * h;
   constexpr int kMaxIterations = 40;
   for (int i = 0; i < kMaxIterations; ++i) {
-    const double vs = velocity(s);
+    const double vs = series.velocity(s);
     if (vs == 0.0) break;
     if ((vs > 0.0) == endRising)
       hi = s;
     else
       lo = s;
-    const double as = acceleration(s);
+    const double as = series.acceleration(s);
     double next = as != 0.0 ? s - vs / as : 0.5 * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
     // An error d in s leaves x'' d^2 / 2 <= (w h)^2 (d / h)^2 |x| / 2 in
@@ -119,9 +138,7 @@ Crest crestBefore(double w, double zeta, double h, double x1, double v1, double 
     s = next;
     if (settled) break;
   }
-  double x = 0.0;
-  for (size_t n = terms; n-- > 0;) x = x * s + c[n];
-  return {x, -s / h};
+  return {series.displacement(s), -s / h};
 }
 
 }  // namespace kernels

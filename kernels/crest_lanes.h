@@ -26,42 +26,21 @@ void crestsBefore(double w, double zeta, double h, const double* x1, const doubl
   __builtin_memcpy(&v, v1, sizeof v);
   __builtin_memcpy(&g0, a0, sizeof g0);
   __builtin_memcpy(&g1, a1, sizeof g1);
-  const double wh = w * h;
-  size_t terms = 2;
-  for (double bound = wh * wh / 2.0; terms < kCrestTerms && bound > 1e-17; ++terms)
-    bound *= wh / static_cast<double>(terms + 1);
-  V c[kCrestTerms] = {};
-  c[0] = x, c[1] = v;
-  const V g[2] = {g1, (g1 - g0) / h};
-  for (size_t n = 0; n + 2 < terms; ++n) {
-    const V force = n < 2 ? g[n] : V{} + 0.0;
-    c[n + 2] = (-2.0 * zeta * w * static_cast<double>(n + 1) * c[n + 1] - w * w * c[n] - force) /
-               static_cast<double>((n + 2) * (n + 1));
-  }
-  const auto velocity = [&](V s) {
-    V r = V{} + 0.0;
-    for (size_t n = terms - 1; n >= 1; --n) r = r * s + static_cast<double>(n) * c[n];
-    return r;
-  };
-  const auto acceleration = [&](V s) {
-    V r = V{} + 0.0;
-    for (size_t n = terms - 1; n >= 2; --n) r = r * s + static_cast<double>(n * (n - 1)) * c[n];
-    return r;
-  };
+  const CrestSeries<IsaTag, V> series(w, zeta, h, x, v, g0, g1);
   V lo = V{} - h, hi = V{} + 0.0;
   const M endRising = v > 0.0;
   const V middle = V{} + -0.5 * h;
-  V s = c[2] != 0.0 ? -v / (2.0 * c[2]) : middle;
+  V s = series.c[2] != 0.0 ? -v / (2.0 * series.c[2]) : middle;
   s = ((s > lo) & (s < hi)) ? s : middle;
   M active = M{} - 1;  // every bit set
   constexpr int kMaxIterations = 40;
   for (int i = 0; i < kMaxIterations; ++i) {
-    const V vs = velocity(s);
+    const V vs = series.velocity(s);
     active &= vs != 0.0;
     const M rising = (vs > 0.0) == endRising;
     hi = (active & rising) ? s : hi;
     lo = (active & ~rising) ? s : lo;
-    const V as = acceleration(s);
+    const V as = series.acceleration(s);
     const V halfway = 0.5 * (lo + hi);
     V next = as != 0.0 ? s - vs / as : halfway;
     next = ((next > lo) & (next < hi)) ? next : halfway;
@@ -73,8 +52,7 @@ void crestsBefore(double w, double zeta, double h, const double* x1, const doubl
     for (size_t e = 0; e < W; ++e) any = any || active[e] != 0;
     if (!any) break;
   }
-  V r = V{} + 0.0;
-  for (size_t n = terms; n-- > 0;) r = r * s + c[n];
+  const V r = series.displacement(s);
   __builtin_memcpy(out, &r, sizeof r);
 }
 
