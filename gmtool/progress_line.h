@@ -3,6 +3,7 @@
 // bar of how much is done.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,6 +14,14 @@ std::string progressBar(size_t done, size_t total);
 
 // "12.3 s", with `decimals` digits after the point.
 std::string secondsText(double seconds, int decimals);
+
+// Seconds since the line's command began, on the steady clock.
+struct Stopwatch {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
 
 // Starts the line again at its beginning (before a redraw).
 inline constexpr const char* kLineStart = "\r";

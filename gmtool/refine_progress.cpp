@@ -12,10 +12,6 @@ RefineProgress::RefineProgress(std::ostream& out, size_t total, bool terminal)
   if (terminal_) draw();
 }
 
-double RefineProgress::elapsed() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
 void RefineProgress::matched(size_t motion, bool converged) {
   ++done_;
   if (converged) ++converged_;
@@ -25,7 +21,7 @@ void RefineProgress::matched(size_t motion, bool converged) {
   }
   out_ << "[" << done_ << "/" << total_ << "] motion " << motion
        << (converged ? " converged" : " not converged") << "; " << converged_ << " converged so far, "
-       << secondsText(elapsed(), 2) << '\n'
+       << secondsText(clock_.seconds(), 2) << '\n'
        << std::flush;
 }
 
@@ -37,7 +33,7 @@ void RefineProgress::finish() {
 
 void RefineProgress::draw() {
   out_ << kLineStart << progressBar(done_, total_) << " " << done_ << "/" << total_ << " motions matched, "
-       << converged_ << " converged, " << secondsText(elapsed(), 1) << kClearToEnd << std::flush;
+       << converged_ << " converged, " << secondsText(clock_.seconds(), 1) << kClearToEnd << std::flush;
 }
 
 }  // namespace gmtool

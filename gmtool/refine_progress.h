@@ -4,9 +4,10 @@
 // one plain line per matched motion.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <iosfwd>
+
+#include "gmtool/progress_line.h"
 
 namespace gmtool {
 
@@ -19,7 +20,6 @@ class RefineProgress {
 
  private:
   void draw();
-  double elapsed() const;
 
   std::ostream& out_;
   size_t total_;
@@ -27,7 +27,7 @@ class RefineProgress {
   bool finished_ = false;
   size_t done_ = 0;
   size_t converged_ = 0;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  Stopwatch clock_;
 };
 
 }  // namespace gmtool

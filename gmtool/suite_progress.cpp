@@ -17,10 +17,6 @@ SuiteProgress::SuiteProgress(std::ostream& out, size_t total, bool terminal)
   if (terminal_) draw();
 }
 
-double SuiteProgress::elapsed() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
 void SuiteProgress::ended(const DeckRun& run) {
   ++done_;
   if (!run.succeeded) ++failed_;
@@ -46,7 +42,7 @@ void SuiteProgress::finish() {
 
 void SuiteProgress::draw() {
   out_ << kLineStart << progressBar(done_, total_) << " " << done_ << "/" << total_ << " done, " << failed_
-       << " failed, " << secondsText(elapsed(), 1) << kClearToEnd << std::flush;
+       << " failed, " << secondsText(clock_.seconds(), 1) << kClearToEnd << std::flush;
   drawn_ = std::chrono::steady_clock::now();
 }
 

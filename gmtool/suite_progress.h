@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iosfwd>
 
+#include "gmtool/progress_line.h"
 #include "gmtool/suite_run.h"
 
 namespace gmtool {
@@ -19,14 +20,13 @@ class SuiteProgress {
 
  private:
   void draw();
-  double elapsed() const;
 
   std::ostream& out_;
   size_t total_;
   bool terminal_;
   size_t done_ = 0;
   size_t failed_ = 0;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  Stopwatch clock_;
   std::chrono::steady_clock::time_point drawn_{};
 };
 

@@ -19,6 +19,7 @@
 #include "deckinspection/deck_target.h"
 #include "recordfiles/accres.h"
 #include "tests/support/command_run.h"
+#include "tests/support/csv_table.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -38,30 +39,6 @@ std::unique_ptr<ScratchDir> generated(const char* deck) {
   return dir;
 }
 
-// refine.csv as column name -> cell, one map a row.
-std::vector<std::map<std::string, std::string>> readTable(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < csv.size()) {
-    const size_t end = csv.find('\n', start);
-    const std::string line = csv.substr(start, end - start);
-    std::vector<std::string> cells;
-    size_t from = 0;
-    for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
-      cells.push_back(line.substr(from, comma - from));
-    cells.push_back(line.substr(from));
-    rows.push_back(cells);
-    start = end + 1;
-  }
-  std::vector<std::map<std::string, std::string>> table;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (size_t c = 0; c < rows[0].size() && c < rows[r].size(); ++c) row[rows[0][c]] = rows[r][c];
-    table.push_back(row);
-  }
-  return table;
-}
-
 TEST(RefinePairs, EachIsTwoSingleRefinementsBitForBitWithThePairReported) {
   const auto run = generated(kPairDeck);
   const CommandRun single = testsupport::runGmtool({"refine", "--out", "single"}, run->path());
@@ -70,8 +47,8 @@ TEST(RefinePairs, EachIsTwoSingleRefinementsBitForBitWithThePairReported) {
   ASSERT_EQ(single.status, 0) << single.stderrText;
   ASSERT_EQ(each.status, single.status) << each.stderrText;
   EXPECT_EQ(run->read("each/ACCRES"), run->read("single/ACCRES"));
-  const auto singleRows = readTable(run->read("single/refine.csv").value_or(""));
-  const auto eachRows = readTable(run->read("each/refine.csv").value_or(""));
+  const auto singleRows = testsupport::csvNamedRows(run->read("single/refine.csv").value_or(""));
+  const auto eachRows = testsupport::csvNamedRows(run->read("each/refine.csv").value_or(""));
   ASSERT_EQ(eachRows.size(), 2u);
   for (size_t m = 0; m < 2; ++m) {
     for (const auto& [column, cell] : singleRows[m]) EXPECT_EQ(eachRows[m].at(column), cell) << column;
@@ -136,7 +113,7 @@ TEST(RefinePairs, RotD100OfTheRotatedRecordsIsWithinTheToleranceAtEveryPeriod) {
     lowest = std::min(lowest, ratio), highest = std::max(highest, ratio);
     EXPECT_NEAR(ratio, 1.0, 0.10 + 1e-6) << periods[j];
   }
-  const auto rows = readTable(p.run->read("refined/refine.csv").value_or(""));
+  const auto rows = testsupport::csvNamedRows(p.run->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 2u);
   // The reported extremes are the true ones: no grid figure lies beyond them.
   EXPECT_LE(std::stod(rows[0].at("after_pair_ratio_min")), lowest + 1e-5);
@@ -170,7 +147,7 @@ TEST(RefinePairs, KeepsTheComponentsRatioTheirRestAndReportsTheCorrelation) {
   }
   const analysis::ComponentCorrelation after =
       analysis::componentCorrelation({p.written[0], dt}, {p.written[1], dt}, deckinspection::kDeckGravity);
-  const auto rows = readTable(p.run->read("refined/refine.csv").value_or(""));
+  const auto rows = testsupport::csvNamedRows(p.run->read("refined/refine.csv").value_or(""));
   EXPECT_NEAR(std::stod(rows[0].at("after_correlation")), after.whole, 1e-5);
   EXPECT_LE(std::fabs(after.whole), 0.16);
   EXPECT_EQ(rows[0].at("correlation_exceeded"), "no");
@@ -184,7 +161,10 @@ TEST(RefinePairs, ACorrelationAboveTheLimitIsFlaggedWithExitOne) {
   EXPECT_NE(r.stderrText.find("pair 1 (motions 1 and 2): the components' correlation"), std::string::npos)
       << r.stderrText;
   EXPECT_NE(r.stderrText.find("exceeds the limit 1e-09"), std::string::npos) << r.stderrText;
-  EXPECT_EQ(readTable(run->read("refined/refine.csv").value_or("")).at(0).at("correlation_exceeded"), "yes");
+  EXPECT_EQ(testsupport::csvNamedRows(run->read("refined/refine.csv").value_or(""))
+                .at(0)
+                .at("correlation_exceeded"),
+            "yes");
 }
 
 TEST(RefinePairs, BadInputIsRefusedAndNothingIsWritten) {

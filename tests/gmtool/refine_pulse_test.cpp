@@ -17,7 +17,9 @@
 #include "deckinspection/deck_target.h"
 #include "gmtool/pulse_file.h"
 #include "recordfiles/accres.h"
+#include "tests/gmtool/pulse_example.h"
 #include "tests/support/command_run.h"
+#include "tests/support/csv_table.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -26,23 +28,7 @@ namespace fs = std::filesystem;
 using testsupport::CommandRun;
 using testsupport::ScratchDir;
 
-using Row = std::map<std::string, std::string>;
-
-std::vector<Row> csvRows(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  std::getline(lines, line);
-  std::vector<std::string> header;
-  for (std::istringstream h(line); std::getline(h, line, ',');) header.push_back(line);
-  std::vector<Row> rows;
-  while (std::getline(lines, line)) {
-    Row row;
-    std::istringstream cells(line);
-    for (const std::string& name : header) std::getline(cells, row[name], ',');
-    rows.push_back(row);
-  }
-  return rows;
-}
+using Row = testsupport::NamedRow;
 
 double number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
 
@@ -53,14 +39,8 @@ class RefinePulse : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new ScratchDir;
-    dir->write("problem.toml", testsupport::readSourceFile("examples/pulse-like/problem.toml"));
-    ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir->path()).status, 0);
-    ASSERT_EQ(testsupport::runProgram(GROUNDSIM_EXE, *dir).status, 0);
-    const CommandRun pulse =
-        testsupport::runGmtool({"pulse-like", ".", "--amplitude", "60", "--frequency", "0.5", "--gamma",
-                                "2.5", "--phase", "90", "--arrival", "4", "--out", "pulse-like"},
-                               dir->path());
-    ASSERT_EQ(pulse.status, 0) << pulse.stderrText;
+    pulsetest::writePulseLikeExample(*dir);
+    if (HasFatalFailure()) return;
     held = new CommandRun(testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3"}, dir->path()));
     whole = new CommandRun(testsupport::runGmtool(
         {"refine", "pulse-like", "--jobs", "3", "--no-keep-pulse", "--out", "pulse-like/whole", "--json"},
@@ -72,7 +52,7 @@ class RefinePulse : public ::testing::Test {
     delete dir;
   }
   static std::vector<Row> table(const std::string& folder) {
-    return csvRows(dir->read("pulse-like/" + folder + "/refine.csv").value_or(""));
+    return testsupport::csvNamedRows(dir->read("pulse-like/" + folder + "/refine.csv").value_or(""));
   }
   static inline ScratchDir* dir = nullptr;
   static inline CommandRun *held = nullptr, *whole = nullptr;
@@ -206,7 +186,8 @@ TEST_F(RefinePulse, RecordsBesidePulseTomlAreHeldUnscaled) {
   ASSERT_LE(r.status, 1) << r.stderrText;
   EXPECT_NE(r.stdoutText.find("pulse of 2 s held: matched outside 1 to 4 s"), std::string::npos)
       << r.stdoutText;
-  const std::vector<Row> rows = csvRows(dir->read("records-refined/refine.csv").value_or(""));
+  const std::vector<Row> rows =
+      testsupport::csvNamedRows(dir->read("records-refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(number(rows[0], "seed_scale"), 1.0);
   EXPECT_EQ(rows[0].at("pulse_weakened"), "no");

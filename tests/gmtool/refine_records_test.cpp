@@ -14,6 +14,7 @@
 #include "analysis/oscillator.h"
 #include "recordfiles/recorded_motion.h"
 #include "tests/support/command_run.h"
+#include "tests/support/csv_table.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -41,30 +42,6 @@ std::string ec8Table(const std::string& column = "psa_g") {
     csv += std::to_string(t) + "," + std::to_string(ec8Psa(t)) + "\n";
   }
   return csv;
-}
-
-// refine.csv as column name -> cell, one map a motion.
-std::vector<std::map<std::string, std::string>> readTable(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < csv.size()) {
-    const size_t end = csv.find('\n', start);
-    std::vector<std::string> cells;
-    std::string line = csv.substr(start, end - start);
-    for (size_t a = 0, b; a <= line.size(); a = b + 1) {
-      b = std::min(line.find(',', a), line.size());
-      cells.push_back(line.substr(a, b - a));
-    }
-    rows.push_back(cells);
-    start = end + 1;
-  }
-  std::vector<std::map<std::string, std::string>> table;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    std::map<std::string, std::string> row;
-    for (size_t c = 0; c < rows[0].size() && c < rows[r].size(); ++c) row[rows[0][c]] = rows[r][c];
-    table.push_back(row);
-  }
-  return table;
 }
 
 std::vector<std::string> lines(const std::string& text, size_t count) {
@@ -105,7 +82,7 @@ TEST(RefineRecords, ElCentroMatchesACodeSpectrumAndKeepsItsAt2Header) {
   EXPECT_EQ(refined.samples.size(), 4000u);
   EXPECT_EQ(refined.dt, 0.01);
 
-  const auto table = readTable(dir.read("out/refine.csv").value_or(""));
+  const auto table = testsupport::csvNamedRows(dir.read("out/refine.csv").value_or(""));
   ASSERT_EQ(table.size(), 1u);
   const auto& row = table[0];
   // El Centro is far from this target: one factor brings it near first.
@@ -133,7 +110,7 @@ TEST(RefineRecords, AProblemFilesTargetIsMatchedAtItsDamping) {
   ok.insert(ok.end(), {"--out", "out"});
   const CommandRun r = testsupport::runGmtool(ok, dir.path());
   ASSERT_LE(r.status, 1) << r.stderrText;
-  const auto table = readTable(dir.read("out/refine.csv").value_or(""));
+  const auto table = testsupport::csvNamedRows(dir.read("out/refine.csv").value_or(""));
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].at("converged") == "yes", r.status == 0);
   std::vector<std::string> other = args;
@@ -175,7 +152,7 @@ TEST(RefineRecords, TextRecordsOfDifferentStepsRoundTrip) {
     double dt;
     char separator;
   } expected[] = {{"a.txt", 2000, 0.01, ' '}, {"b.csv", 4000, 0.005, ','}};
-  const auto table = readTable(dir.read("out/refine.csv").value_or(""));
+  const auto table = testsupport::csvNamedRows(dir.read("out/refine.csv").value_or(""));
   ASSERT_EQ(table.size(), 2u);
   for (size_t m = 0; m < 2; ++m) {
     const auto& e = expected[m];

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/gmtool/pulse_example.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
 
@@ -24,14 +25,8 @@ class ReportPulseWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new ScratchDir;
-    dir->write("problem.toml", testsupport::readSourceFile("examples/pulse-like/problem.toml"));
-    ASSERT_EQ(testsupport::runGmtool({"deck", "problem.toml"}, dir->path()).status, 0);
-    ASSERT_EQ(testsupport::runProgram(GROUNDSIM_EXE, *dir).status, 0);
-    const CommandRun pulse =
-        testsupport::runGmtool({"pulse-like", ".", "--amplitude", "60", "--frequency", "0.5", "--gamma",
-                                "2.5", "--phase", "90", "--arrival", "4", "--out", "pulse-like"},
-                               dir->path());
-    ASSERT_EQ(pulse.status, 0) << pulse.stderrText;
+    pulsetest::writePulseLikeExample(*dir);
+    if (HasFatalFailure()) return;
     const CommandRun refined = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3"}, dir->path());
     ASSERT_EQ(refined.status, 0) << refined.stderrText;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/csv_table.h"
 #include "tests/support/program_run.h"
 
 namespace reporttest {
@@ -24,24 +25,8 @@ inline std::unique_ptr<testsupport::ScratchDir> runExample(const std::string& na
   return dir;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// Comma-separated cells, one row a line (the tables quote nothing).
-inline Rows csvRows(const std::string& text) {
-  Rows rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> cells(1);
-    for (char c : line) {
-      if (c == ',')
-        cells.emplace_back();
-      else
-        cells.back().push_back(c);
-    }
-    rows.push_back(std::move(cells));
-  }
-  return rows;
-}
+using testsupport::csvRows;
+using testsupport::Rows;
 
 inline double number(const std::string& cell) {
   double v = 0.0;

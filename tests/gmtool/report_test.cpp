@@ -32,6 +32,33 @@ std::string spectraHeader(int motions) {
   return h + ",mean_psa_g";
 }
 
+// The design-spectrum deck made a suite of `motions` motions, their records
+// sines of 2001 samples: motion m (from 0) of angular step `step(m)` and
+// amplitude `amplitude(m)` cm/s2.
+template <class Step, class Amplitude>
+void writeSineSuite(testsupport::ScratchDir& dir, int motions, Step step, Amplitude amplitude) {
+  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
+  const std::string counts = "    1    5    2   50   20    0";
+  std::string count = std::to_string(motions);
+  count.insert(0, 5 - count.size(), ' ');  // nmotion's five columns
+  data.replace(data.find(counts), counts.size(), "    1    5" + count + "   50   20    0");
+  dir.write("DATA", data);
+  std::vector<recordfiles::Motion> records;
+  for (int m = 0; m < motions; ++m) {
+    recordfiles::Motion a(2001);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = amplitude(m) * std::sin(step(m) * static_cast<double>(i));
+    records.push_back(std::move(a));
+  }
+  dir.write("ACCRES", recordfiles::formatAccres(records));
+}
+
+// How often `what` stands in `text`.
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST(Report, TablesOfTheShippedExamples) {
   struct Case {
     const char* example;
@@ -240,30 +267,16 @@ TEST(Report, WithoutTargetPointsTheRatioChecksAreSkipped) {
 // A suite beyond the page's fifty detailed motions: the files and the JSON
 // hold every motion, the page and the printed table the first fifty.
 TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
-  constexpr int kMotions = 60, kSamples = 2001;
+  constexpr int kMotions = 60;
   testsupport::ScratchDir dir;
-  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
-  const std::string counts = "    1    5    2   50   20    0";
-  data.replace(data.find(counts), counts.size(), "    1    5   60   50   20    0");
-  dir.write("DATA", data);
-  std::vector<recordfiles::Motion> motions;
-  for (int m = 0; m < kMotions; ++m) {
-    recordfiles::Motion a(kSamples);
-    for (size_t i = 0; i < a.size(); ++i)
-      a[i] = 100.0 * std::sin(0.05 * static_cast<double>(i) * (1 + m % 7));
-    motions.push_back(std::move(a));
-  }
-  dir.write("ACCRES", recordfiles::formatAccres(motions));
+  writeSineSuite(
+      dir, kMotions, [](int m) { return 0.05 * (1 + m % 7); }, [](int) { return 100.0; });
   const auto run = runGmtool({"report"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_EQ(csvRows(*dir.read("report/motions.csv")).size(), kMotions + 1u);
   EXPECT_EQ(csvRows(*dir.read("report/spectra.csv"))[0].size(), kMotions + 3u);
   const std::string page = *dir.read("report/report.html");
-  const auto count = [&](const std::string& what) {
-    size_t n = 0;
-    for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
-    return n;
-  };
+  const auto count = [&](const std::string& what) { return occurrences(page, what); };
   // The plots draw every motion in one grey layer and the worst three in
   // colour; the tables list fifty.
   EXPECT_EQ(count("<path class=\"layer motions\""), 4u);   // spectra, ratios, Husid, Fourier
@@ -283,29 +296,14 @@ TEST(Report, LargeSuitesAreWholeInTheFilesAndSummedUpOnThePage) {
 // Beyond ten motions the densities, the pairs and the seed keep the page's
 // large-suite form: one grey layer per plot, the worst three in colour.
 TEST(Report, LargeSuitesDrawTheDensitiesPairsAndSeedAsLayers) {
-  constexpr int kMotions = 60, kSamples = 2001;
   testsupport::ScratchDir dir;
-  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
-  const std::string counts = "    1    5    2   50   20    0";
-  data.replace(data.find(counts), counts.size(), "    1    5   60   50   20    0");
-  dir.write("DATA", data);
-  std::vector<recordfiles::Motion> motions;
-  for (int m = 0; m < kMotions; ++m) {
-    recordfiles::Motion a(kSamples);
-    for (size_t i = 0; i < a.size(); ++i)
-      a[i] = 100.0 * std::sin(0.05 * static_cast<double>(i) * (1 + m % 7)) * (1.0 + 0.01 * m);
-    motions.push_back(std::move(a));
-  }
-  dir.write("ACCRES", recordfiles::formatAccres(motions));
+  writeSineSuite(
+      dir, 60, [](int m) { return 0.05 * (1 + m % 7); }, [](int m) { return 100.0 * (1.0 + 0.01 * m); });
   // The run as its own seed: what is drawn, not what it shows, is checked here.
   const auto run = runGmtool({"report", "--psd", "--components", "2", "--seed", "."}, dir.path());
   ASSERT_EQ(run.status, 0) << run.stderrText;
   const std::string page = *dir.read("report/report.html");
-  const auto count = [&](const std::string& in, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
-    return n;
-  };
+  const auto count = occurrences;
   const auto plot = [&](const std::string& id) {
     const size_t at = page.find("<svg id=\"" + id + "\"");
     return at == std::string::npos ? std::string() : page.substr(at, page.find("</svg>", at) - at);
@@ -323,20 +321,9 @@ TEST(Report, LargeSuitesDrawTheDensitiesPairsAndSeedAsLayers) {
 // A large suite's legend names the layer and the worst motions, not each
 // motion: 120 motions leave every plot taller than its legend.
 TEST(Report, LegendOfALargeSuiteStaysShorterThanItsPlot) {
-  constexpr int kMotions = 120, kSamples = 2001;
   testsupport::ScratchDir dir;
-  std::string data = testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA");
-  const std::string counts = "    1    5    2   50   20    0";
-  data.replace(data.find(counts), counts.size(), "    1    5  120   50   20    0");
-  dir.write("DATA", data);
-  std::vector<recordfiles::Motion> motions;
-  for (int m = 0; m < kMotions; ++m) {
-    recordfiles::Motion a(kSamples);
-    for (size_t i = 0; i < a.size(); ++i)
-      a[i] = 100.0 * std::sin(0.03 * static_cast<double>(i) * (1 + m % 11));
-    motions.push_back(std::move(a));
-  }
-  dir.write("ACCRES", recordfiles::formatAccres(motions));
+  writeSineSuite(
+      dir, 120, [](int m) { return 0.03 * (1 + m % 11); }, [](int) { return 100.0; });
   ASSERT_EQ(runGmtool({"report"}, dir.path()).status, 0);
   const std::string page = *dir.read("report/report.html");
   const auto attribute = [](const std::string& element, const std::string& name) {
