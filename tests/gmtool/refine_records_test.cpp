@@ -16,24 +16,15 @@
 #include "tests/support/command_run.h"
 #include "tests/support/csv_table.h"
 #include "tests/support/program_run.h"
+#include "tests/support/recorded_target.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::CommandRun;
+using testsupport::ec8Psa;
+using testsupport::kElCentro;
 using testsupport::ScratchDir;
-
-const fs::path kElCentro = fs::path(TEST_SOURCE_DIR) / "recordfiles/data/IELC180.AT2";
-
-// EN 1998-1 3.2.2.2, type 1, ground C (S 1.15, TB 0.2, TC 0.6, TD 2 s),
-// ag = 0.3 g, 5 % damping, as pseudo-acceleration in g from 0.02 to 4 s.
-double ec8Psa(double t) {
-  const double ag = 0.3, s = 1.15, tb = 0.2, tc = 0.6, td = 2.0;
-  if (t <= tb) return ag * s * (1.0 + t / tb * 1.5);
-  if (t <= tc) return ag * s * 2.5;
-  if (t <= td) return ag * s * 2.5 * tc / t;
-  return ag * s * 2.5 * tc * td / (t * t);
-}
 
 std::string ec8Table(const std::string& column = "psa_g") {
   std::string csv = "period_s," + column + "\n";

@@ -18,6 +18,7 @@
 #include "tests/gmtool/report_support.h"
 #include "tests/support/command_run.h"
 #include "tests/support/program_run.h"
+#include "tests/support/recorded_target.h"
 
 namespace {
 
@@ -25,25 +26,17 @@ namespace fs = std::filesystem;
 using reporttest::csvRows;
 using reporttest::number;
 using reporttest::Rows;
+using testsupport::ec8Psa;
+using testsupport::kElCentro;
 using testsupport::runGmtool;
 using testsupport::ScratchDir;
 
-const fs::path kElCentro = fs::path(TEST_SOURCE_DIR) / "recordfiles/data/IELC180.AT2";
 constexpr double kGravity = 981.0;  // cm/s2 per g, as the report divides PSA by
 
 std::string shortest(double v) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, v).ptr;
   return {text, end};
-}
-
-// EN 1998-1 3.2.2.2, type 1, ground C, ag = 0.3 g, as PSA in g.
-double ec8Psa(double t) {
-  const double ag = 0.3, s = 1.15, tb = 0.2, tc = 0.6, td = 2.0;
-  if (t <= tb) return ag * s * (1.0 + t / tb * 1.5);
-  if (t <= tc) return ag * s * 2.5;
-  if (t <= td) return ag * s * 2.5 * tc / t;
-  return ag * s * 2.5 * tc * td / (t * t);
 }
 
 // 61 periods from 0.02 s to 4 s: below El Centro's 4 dt = 0.04 s at first.
