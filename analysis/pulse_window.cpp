@@ -145,7 +145,9 @@ double pulseMoved(const PulseHold& hold, const PulseClassification& c) {
 
 // matchInRounds held by `hold` and, while the pulse moves, by it and each
 // wavelet the classification extracted instead (a second-order correction
-// of the first-order hold), at most kReholds times. Kept: the converged
+// of the first-order hold), at most kReholds times: constraint generation,
+// as in Kelley's cutting-plane method (1960, J. SIAM 8(4)), a constraint
+// added where the solution violates it and the problem solved again. Kept: the converged
 // result whose pulse moved least, else the one whose pulse moved least (a
 // hold that costs convergence is not taken, where nothing converges the
 // pulse decides). Its iterations count every run.
