@@ -15,8 +15,9 @@ namespace {
 // logarithm (central differences of 1 %), and with gamma (0.02, a
 // twenty-fifth of the classification's grid step).
 constexpr double kLogPeriodStep = 0.01, kGammaStep = 0.02;
-// The carriers and their change with period, cosine and sine.
-constexpr size_t kShapesAlongPeriod = 4;
+// Of each wavelet: the carriers and their change with period, and with
+// gamma, cosine and sine.
+constexpr size_t kShapesAlongPeriod = 4, kShapesAlongBoth = 6;
 
 double dot(std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
@@ -47,33 +48,49 @@ PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
   const PulseClassification c = classifyPulse(seedVelocity_, dt);
   if (!(c.pulsePgv > 0.0)) return;
   wavelet_ = c.wavelet;
-  const size_t n = seed.size();
-  const PulseCarriers shape = pulseCarriers(wavelet_, dt, n), slope = pulseCarrierSlopes(wavelet_, dt, n);
-  std::vector<std::vector<double>> slopes = {slope.cosine, slope.sine};
-  shapes_ = {shape.cosine, shape.sine};
+  pulsePgv_ = c.pulsePgv;
+  shapesEach_ = kShapesAlongBoth;
+  holdAlong(wavelet_);
+}
+
+void PulseHold::holdAlong(const PulseWavelet& w) {
+  const size_t n = seedVelocity_.size();
+  const PulseCarriers shape = pulseCarriers(w, dt_, n), slope = pulseCarrierSlopes(w, dt_, n);
+  std::vector<std::vector<double>> shapes = {shape.cosine, shape.sine}, slopes = {slope.cosine, slope.sine};
   // Central differences between two wavelets, of the carriers and of their slopes.
   const auto vary = [&](const PulseWavelet& up, const PulseWavelet& down, double scale) {
-    const PulseCarriers su = pulseCarriers(up, dt, n), sd = pulseCarriers(down, dt, n);
-    const PulseCarriers au = pulseCarrierSlopes(up, dt, n), ad = pulseCarrierSlopes(down, dt, n);
-    shapes_.push_back(difference(su.cosine, sd.cosine, scale));
-    shapes_.push_back(difference(su.sine, sd.sine, scale));
+    const PulseCarriers su = pulseCarriers(up, dt_, n), sd = pulseCarriers(down, dt_, n);
+    const PulseCarriers au = pulseCarrierSlopes(up, dt_, n), ad = pulseCarrierSlopes(down, dt_, n);
+    shapes.push_back(difference(su.cosine, sd.cosine, scale));
+    shapes.push_back(difference(su.sine, sd.sine, scale));
     slopes.push_back(difference(au.cosine, ad.cosine, scale));
     slopes.push_back(difference(au.sine, ad.sine, scale));
   };
   const double up = std::exp(kLogPeriodStep);
-  vary(withPeriod(wavelet_, up), withPeriod(wavelet_, 1.0 / up), 0.5 / kLogPeriodStep);
-  vary(withGamma(wavelet_, kGammaStep), withGamma(wavelet_, -kGammaStep), 0.5 / kGammaStep);
-  for (const std::vector<double>& a : slopes) {
-    accelerations_.push_back(removeDrift(a, dt));
-    velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt));
+  vary(withPeriod(w, up), withPeriod(w, 1.0 / up), 0.5 / kLogPeriodStep);
+  vary(withGamma(w, kGammaStep), withGamma(w, -kGammaStep), 0.5 / kGammaStep);
+  held_.push_back(w);
+  for (size_t k = 0; k < shapesEach_; ++k) {
+    shapes_.push_back(std::move(shapes[k]));
+    accelerations_.push_back(removeDrift(slopes[k], dt_));
+    velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt_));
   }
 }
 
 PulseHold PulseHold::alongPeriodOnly() const {
+  if (!holds()) return *this;
   PulseHold weaker = *this;
-  for (auto* shapes : {&weaker.shapes_, &weaker.accelerations_, &weaker.velocities_})
-    shapes->resize(std::min<size_t>(shapes->size(), kShapesAlongPeriod));
+  weaker.shapesEach_ = kShapesAlongPeriod;
+  weaker.held_.clear();
+  for (auto* shapes : {&weaker.shapes_, &weaker.accelerations_, &weaker.velocities_}) shapes->clear();
+  for (const PulseWavelet& w : held_) weaker.holdAlong(w);
   return weaker;
+}
+
+PulseHold PulseHold::alsoHolding(const PulseWavelet& w) const {
+  PulseHold more = *this;
+  if (holds()) more.holdAlong(w);
+  return more;
 }
 
 std::vector<double> PulseHold::apply(std::span<const double> acc) const {

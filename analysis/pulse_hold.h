@@ -12,6 +12,14 @@
 // the pulse's period (pulse_window.h) adds no wavelet at the pulse's own
 // periods, but the wavelets just outside still reach into its band, and
 // long ones add velocity over it; this takes that share back out.
+//
+// The hold is first order: it keeps the seed's wavelet a stationary point of
+// the fit, not the largest. Where another wavelet removes nearly as much
+// (two fits within 1 % of each other in the seed), matching can raise that
+// one past it, and the classification then reads the other wavelet's PGV
+// (a 0.5 s pulse on EC8 type 2 ground D: gamma 1.94 to 2.71, PGV 12.8 %
+// lower). alsoHolding() holds that wavelet too, so its fit stays the seed's,
+// below the seed's own wavelet's.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +38,17 @@ class PulseHold {
   PulseHold(std::span<const double> seed, double dt);
 
   bool holds() const { return !accelerations_.empty(); }
+  // The seed's pulse, as the classification extracted it.
   const PulseWavelet& wavelet() const { return wavelet_; }
+  double pulsePgv() const { return pulsePgv_; }
 
   // The same hold along the wavelet and its change with period only (the
   // weaker hold, leaving matching more room).
   PulseHold alongPeriodOnly() const;
+
+  // The same hold, and w held as the seed's wavelet is (along as many of
+  // its shapes), so the fit of w stays the seed's. Nothing held stays so.
+  PulseHold alsoHolding(const PulseWavelet& w) const;
 
   // acc with the combination of the hold's accelerations removed whose
   // velocity (trapezoid rule) cancels acc's change from the seed along
@@ -44,11 +58,17 @@ class PulseHold {
   std::vector<double> apply(std::span<const double> acc) const;
 
  private:
+  // Appends w's shapes, the first shapesEach_ of them.
+  void holdAlong(const PulseWavelet& w);
+
   double dt_ = 0.0;
   PulseWavelet wavelet_;
+  double pulsePgv_ = 0.0;
   std::vector<double> seedVelocity_;
-  // The carriers, their change with period, their change with gamma (two
-  // of each, cosine and sine), in that order.
+  std::vector<PulseWavelet> held_;  // the seed's wavelet first
+  size_t shapesEach_ = 0;
+  // Of each wavelet held: the carriers, their change with period, their
+  // change with gamma (two of each, cosine and sine), in that order.
   std::vector<std::vector<double>> shapes_;         // velocity shapes the change is kept orthogonal to
   std::vector<std::vector<double>> accelerations_;  // at rest; removed in the combination solved for
   std::vector<std::vector<double>> velocities_;     // theirs, by the trapezoid rule

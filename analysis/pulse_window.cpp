@@ -1,9 +1,13 @@
 #include "analysis/pulse_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "analysis/match_constraints.h"
+#include "analysis/measures.h"
+#include "analysis/pulse_indicator.h"
 
 namespace analysis {
 
@@ -124,6 +128,51 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
   return result;
 }
 
+// A held match whose pulse, as the classification extracts it, moved from
+// the seed's by more than these shares of its PGV or period (half what
+// refinement keeps it within, 10 % and 5 %) has had another wavelet raised
+// past the seed's (pulse_hold.h): it runs again with that wavelet held
+// too, at most kReholds times.
+constexpr double kMovedPgv = 0.05, kMovedPeriod = 0.025;
+constexpr int kReholds = 2;
+
+// How far the pulse extracted from c moved from the hold's seed, in shares
+// of kMovedPgv and kMovedPeriod: within them at 1 or less.
+double pulseMoved(const PulseHold& hold, const PulseClassification& c) {
+  return std::max(std::fabs(c.pulsePgv / hold.pulsePgv() - 1.0) / kMovedPgv,
+                  std::fabs(c.period / hold.wavelet().period - 1.0) / kMovedPeriod);
+}
+
+// matchInRounds held by `hold` and, while the pulse moves, by it and each
+// wavelet the classification extracted instead (a second-order correction
+// of the first-order hold), at most kReholds times: constraint generation,
+// as in Kelley's cutting-plane method (1960, J. SIAM 8(4)), a constraint
+// added where the solution violates it and the problem solved again. Kept: the converged
+// result whose pulse moved least, else the one whose pulse moved least (a
+// hold that costs convergence is not taken, where nothing converges the
+// pulse decides). Its iterations count every run.
+MatchResult matchKeepingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                              std::span<const MatchBand> bands, const MatchSettings& settings,
+                              const PulseHold& hold) {
+  PulseHold held = hold;
+  MatchResult best;
+  double leastMoved = std::numeric_limits<double>::infinity();
+  int spent = 0;
+  for (int k = 0;; ++k) {
+    MatchResult r = matchInRounds(seed, dt, points, bands, settings, &held);
+    spent += r.iterations;
+    const PulseClassification c = classifyPulse(integrateTrapezoid(r.acc, dt), dt);
+    const double moved = c.pulsePgv > 0.0 ? pulseMoved(hold, c) : std::numeric_limits<double>::infinity();
+    const bool better = r.converged != best.converged ? r.converged : moved < leastMoved;
+    if (k == 0 || better) best = std::move(r), leastMoved = moved;
+    // Where this run kept the pulse, holding its wavelet too adds nothing.
+    if (moved <= 1.0 || k == kReholds || !(c.pulsePgv > 0.0)) break;
+    held = held.alsoHolding(c.wavelet);
+  }
+  best.iterations = spent;
+  return best;
+}
+
 }  // namespace
 
 MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
@@ -137,12 +186,12 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
                             const PulseHold& hold) {
   if (bands.empty()) throw std::invalid_argument("no band to search");
   if (!hold.holds()) return {matchInRounds(seed, dt, points, bands, settings, nullptr), false};
-  HeldMatch held{matchInRounds(seed, dt, points, bands, settings, &hold), true};
+  HeldMatch held{matchKeepingPulse(seed, dt, points, bands, settings, hold), true};
   if (held.match.converged) return held;
   int spent = held.match.iterations;
   // The weaker hold before none: the pulse's period still held to first order.
   const PulseHold alongPeriod = hold.alongPeriodOnly();
-  MatchResult weaker = matchInRounds(seed, dt, points, bands, settings, &alongPeriod);
+  MatchResult weaker = matchKeepingPulse(seed, dt, points, bands, settings, alongPeriod);
   spent += weaker.iterations;
   if (weaker.converged) {
     weaker.iterations = spent;

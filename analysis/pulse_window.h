@@ -62,7 +62,13 @@ struct HeldMatch {
 // state matching reaches is held before it is searched; the rounds end at
 // once when the first held state misses the target by far (the target then
 // asks for a change along the pulse), and the starts from the seed once one
-// ends farther than 1.5 times the nearest before it. Held when that converges; otherwise
+// ends farther than 1.5 times the nearest before it. Where the pulse the
+// classification extracts from the result moved from the seed's by more
+// than 5 % in PGV or 2.5 % in period (another wavelet raised past the
+// seed's: the hold is first order), the match runs again with that wavelet
+// held too (PulseHold::alsoHolding), at most twice; the converged result
+// whose pulse moved least is kept, else the one whose pulse moved least.
+// Each hold below is run so. Held when that converges; otherwise
 // held along period alone (PulseHold::alongPeriodOnly), when that
 // converges; otherwise matchSpectrumInBands without the hold, when that
 // converges (the pulse then changes as matching outside the window changes

@@ -1,12 +1,14 @@
 // The held pulse over a sweep of near-fault records, and the classification's
 // period against pulses of known period.
 //
-//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--tp T]
+//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--tp T] [--motion-samples N]
 //                                                refinement holding the pulse
 //   pulse_sweep ACCRES --periods                 the extracted period against faultwave's
 //
 // ACCRES: groundsim's motions of examples/groundsim/design-spectrum (the
-// first two 20 s motions of 0.01 s are read, as tests/analysis reads them).
+// first two 20 s motions of 0.01 s are read, as tests/analysis reads them),
+// or of another deck at 0.01 s whose motions have N samples each (2001
+// unless given): the first 20 s of each of its first two are read.
 //
 // The sweep: faultwave's pulse (gamma 2.5) of 0.5, 1, 2, 3 and 5 s on both
 // motions, phases 0 and 90°, from 2, 3 and 4 s at 2, 2.5 and 3 times the
@@ -59,14 +61,16 @@ double peakAbs(const std::vector<double>& v) {
   return peak;
 }
 
-std::vector<std::vector<double>> readMotions(const char* path) {
+std::vector<std::vector<double>> readMotions(const char* path, size_t motionSamples) {
   std::ifstream in(path);
   std::vector<std::vector<double>> out(2);
-  for (std::vector<double>& m : out)
-    for (double value; m.size() < kSamples && in >> value;) m.push_back(value);
-  if (out.back().size() != kSamples) {
-    std::fprintf(stderr, "%s: fewer than two motions of %zu samples\n", path, kSamples);
-    std::exit(2);
+  for (std::vector<double>& m : out) {
+    for (double value; m.size() < motionSamples && in >> value;) m.push_back(value);
+    if (m.size() != motionSamples) {
+      std::fprintf(stderr, "%s: fewer than two motions of %zu samples\n", path, motionSamples);
+      std::exit(2);
+    }
+    m.resize(kSamples);
   }
   return out;
 }
@@ -278,12 +282,13 @@ int periods(const std::vector<double>& background) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(
-        stderr, "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--tp T]\n");
+    std::fprintf(stderr,
+                 "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--tp T] "
+                 "[--motion-samples N]\n");
     return 2;
   }
-  const auto motions = readMotions(argv[1]);
   double window = 2.0, onlyTp = 0.0;
+  size_t motionSamples = kSamples;
   Hold hold = Hold::periodAndGamma;
   bool periodsOnly = false;
   for (int i = 2; i < argc; ++i) {
@@ -298,10 +303,13 @@ int main(int argc, char** argv) {
       window = std::atof(argv[++i]);
     else if (a == "--tp" && i + 1 < argc)
       onlyTp = std::atof(argv[++i]);
+    else if (a == "--motion-samples" && i + 1 < argc && std::atol(argv[i + 1]) >= static_cast<long>(kSamples))
+      motionSamples = static_cast<size_t>(std::atol(argv[++i]));
     else {
       std::fprintf(stderr, "pulse_sweep: unknown option %s\n", a.c_str());
       return 2;
     }
   }
+  const auto motions = readMotions(argv[1], motionSamples);
   return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold, onlyTp);
 }

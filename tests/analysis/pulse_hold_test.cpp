@@ -112,6 +112,47 @@ TEST(PulseHold, HoldsTheFitNearTheSeedsPeriodAndGamma) {
   }
 }
 
+// A second wavelet raised by the change (another gamma and period over the
+// pulse, as matching raised one past the seed's on EC8 type 2 ground D):
+// the hold, first order at the seed's wavelet, lets its fit move (0.25 %
+// here, 0.56 % along period alone; 1.7 % raised the other wavelet past the
+// seed's there); held too (alsoHolding), its fit stays the seed's, the
+// seed's wavelet stays held, and so for the weaker hold along period alone.
+TEST(PulseHold, AlsoHoldingKeepsAnotherWaveletsFitTheSeeds) {
+  const pulsetest::PlacedPulse pulse = pulsetest::faultwavePulse(80.0, 1.0, 2.5, 0.0, 3.0);
+  const std::vector<double> seed = analysis::removeDrift(
+      pulsetest::sum(pulse.acc, pulsetest::scaled(pulsetest::broadbandAcceleration(), 0.3)), kDt);
+  const analysis::PulseHold hold(seed, kDt);
+  ASSERT_TRUE(hold.holds());
+  analysis::PulseWavelet other = hold.wavelet();
+  other.gamma += 1.0, other.period *= 0.9, other.centre += 20;
+  const analysis::PulseCarriers raised = analysis::pulseCarrierSlopes(other, kDt, kSamples);
+  const std::vector<double> change =
+      analysis::removeDrift(pulsetest::sum(pulsetest::scaled(raised.cosine, 8.0),
+                                           pulsetest::scaled(pulsetest::broadbandAcceleration(), 0.2)),
+                            kDt);
+  const std::vector<double> changed = pulsetest::sum(seed, change);
+  const std::vector<double> seedVelocity = analysis::integrateTrapezoid(seed, kDt);
+  const auto moved = [&](const analysis::PulseWavelet& w, const std::vector<double>& acc) {
+    return fittedAmplitude(w, analysis::integrateTrapezoid(acc, kDt)) / fittedAmplitude(w, seedVelocity) -
+           1.0;
+  };
+  ASSERT_GT(std::fabs(moved(other, changed)), 0.05);
+  const analysis::PulseHold holds[] = {hold, hold.alongPeriodOnly()};
+  for (const analysis::PulseHold& h : holds) {
+    SCOPED_TRACE(&h == &holds[0] ? "held" : "held along period alone");
+    EXPECT_GT(std::fabs(moved(other, h.apply(changed))), 1e-3);
+    const analysis::PulseHold both = h.alsoHolding(other);
+    const std::vector<double> held = both.apply(changed);
+    EXPECT_LT(std::fabs(moved(other, held)), 1e-6);
+    EXPECT_LT(std::fabs(moved(hold.wavelet(), held)), 1e-6);
+    EXPECT_EQ(both.wavelet().gamma, hold.wavelet().gamma);
+    EXPECT_DOUBLE_EQ(both.pulsePgv(), hold.pulsePgv());
+  }
+  const analysis::PulseHold none(std::vector<double>(kSamples, 0.0), kDt);
+  EXPECT_FALSE(none.alsoHolding(other).holds());
+}
+
 TEST(PulseHold, NothingHeldWithoutAPulseAndRecordsOfTheSeedsLength) {
   const analysis::PulseHold none(std::vector<double>(kSamples, 0.0), kDt);
   EXPECT_FALSE(none.holds());

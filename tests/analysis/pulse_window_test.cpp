@@ -10,6 +10,8 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
@@ -19,6 +21,7 @@
 #include "analysis/spectrum.h"
 #include "faultwave/pulse_samples.h"
 #include "tests/analysis/pulse_records.h"
+#include "tests/support/command_run.h"
 
 namespace {
 
@@ -145,47 +148,63 @@ Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
   return k;
 }
 
-// groundsim's two motions of the design-spectrum example, cm/s2.
+// groundsim's first two motions of a deck, cm/s2.
+std::vector<std::vector<double>> firstTwoMotions(const testsupport::ScratchDir& dir) {
+  EXPECT_EQ(testsupport::runProgram(GROUNDSIM_EXE, dir).status, 0);
+  std::istringstream in(dir.read("ACCRES").value_or(""));
+  std::vector<std::vector<double>> out(2);
+  for (std::vector<double>& m : out)
+    for (double value; m.size() < pulsetest::kSamples && in >> value;) m.push_back(value);
+  EXPECT_EQ(out.back().size(), pulsetest::kSamples);
+  return out;
+}
+
+// The backgrounds: the design-spectrum example's two motions, then the two
+// of the EC8 type 2, ground D deck no pulse work was tuned on (as gmtool
+// deck writes it from bench/data/refine-unseen).
 const std::vector<std::vector<double>>& backgrounds() {
   static const std::vector<std::vector<double>> motions = [] {
-    testsupport::ScratchDir dir;
-    dir.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
-    EXPECT_EQ(testsupport::runProgram(GROUNDSIM_EXE, dir).status, 0);
-    std::istringstream in(*dir.read("ACCRES"));
-    std::vector<std::vector<double>> out(2);
-    for (std::vector<double>& m : out)
-      for (double value; m.size() < pulsetest::kSamples && in >> value;) m.push_back(value);
-    EXPECT_EQ(out.back().size(), pulsetest::kSamples);
+    testsupport::ScratchDir designSpectrum, groundD;
+    designSpectrum.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
+    std::vector<std::vector<double>> out = firstTwoMotions(designSpectrum);
+    const std::string problem =
+        std::string(PROJECT_SOURCE_DIR) + "/bench/data/refine-unseen/ec8-type2-ground-d.toml";
+    EXPECT_EQ(testsupport::runGmtool({"deck", problem, "-o", "DATA"}, groundD.path()).status, 0);
+    for (std::vector<double>& m : firstTwoMotions(groundD)) out.push_back(std::move(m));
     return out;
   }();
   return motions;
 }
 
-// faultwave's pulse (amplitude 2.5 times the background's PGV, gamma 2.5,
-// from 3 s) on two groundsim backgrounds, refined to the smoothed spectrum
-// with the window's default factor and the pulse held, as refine does: the
-// pulse keeps its PGV within 10 % and its period within 5 %. A match that
-// reports convergence is within the tolerance at every period outside the
-// window by the independent search, and one that does not is outside it
-// somewhere.
+// faultwave's pulse (gamma 2.5) on groundsim backgrounds, refined to the
+// smoothed spectrum with the window's default factor and the pulse held, as
+// refine does: the pulse keeps its PGV within 10 % and its period within
+// 5 %. A match that reports convergence is within the tolerance at every
+// period outside the window by the independent search, and one that does
+// not is outside it somewhere.
 TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
   struct Case {
     double tp;
     size_t background;
     double phase;
+    double arrival = 3.0, amplitudeFactor = 2.5;  // s; times the background's PGV
   };
   // {0.5, 1, 0.0}: held along period alone, its extraction moved to another
-  // gamma (1.75 to 2.55) and read the PGV 14 % lower.
+  // gamma (1.75 to 2.55) and read the PGV 14 % lower. {0.5, 3, 0.0, 4.0,
+  // 3.0}: two wavelets within 1 % of each other in the seed (gamma 1.94 and
+  // 2.71); held at the first alone, matching raised the second past it and
+  // the PGV read 12.8 % lower.
   const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0}, {0.5, 1, 0.0},  {1.0, 0, 0.0},
                         {1.0, 1, 90.0}, {2.0, 0, 0.0},  {2.0, 1, 90.0}, {3.0, 0, 0.0},
-                        {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}};
+                        {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}, {0.5, 3, 0.0, 4.0, 3.0}};
   constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
   for (const Case& c : cases) {
-    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on motion " + std::to_string(c.background + 1));
+    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on background " + std::to_string(c.background + 1) +
+                 ", phase " + std::to_string(c.phase) + ", from " + std::to_string(c.arrival) + " s");
     const std::vector<double>& background = backgrounds()[c.background];
     const double pgv = pulsetest::peakAbs(analysis::integrateTrapezoid(background, kDt));
-    const std::vector<double> record =
-        analysis::superposePulse(background, pulseAcceleration(2.5 * pgv, c.tp, c.phase, 3.0));
+    const std::vector<double> record = analysis::superposePulse(
+        background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, c.phase, c.arrival));
     const Kept k = refineKeepingPulse(record, c.tp);
     EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
     EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
