@@ -99,7 +99,7 @@ struct State {
 std::vector<double> adjustment(const Match& m, const State& s, PassKind kind, double energyWeight,
                                matching::SystemCache& cache) {
   const matching::ConstraintRules rules{m.settings.tolerance, m.settings.peakGroundAcceleration,
-                                        m.settings.pgaMargin, kind.holdNeighbours};
+                                        m.settings.pgaMargin, kind.holdNeighbours, m.settings.competingPeaks};
   const std::vector<matching::Constraint> cs = matching::constraintsOf(s.acc, m.dt, m.points, s.peaks, rules);
   return matching::waveletStep(s.acc, m.dt, cs, m.drift, energyWeight, kind.taper, cache);
 }
@@ -321,27 +321,65 @@ MatchResult matchCheckedAtHold(std::span<const double> seed, double dt, std::spa
 
 }  // namespace
 
+namespace {
+
+// One search of matchSpectrumChecked: its settings and how they hold the PGA.
+struct HoldStage {
+  MatchSettings settings;
+  PgaHold hold;
+};
+
+// The holds matchSpectrumChecked tries, in order, each first as asked and
+// then with several competing peaks lowered at once.
+//
+// A target whose short periods lie near or above the held PGA, as a
+// 10 %-damped spectrum does over its plateau (there PSA is close to the
+// PGA), asks for a PGA the hold refuses: the ground peaks' rows and the
+// points' pull against each other and the steps stall. A looser hold, and
+// then none, leave the PGA free.
+//
+// A heavily damped oscillator off its resonance follows a long, nearly
+// harmonic motion quasi-statically (a narrow site peak asks for one), so its
+// response has several peaks within a few per cent of the largest: lowering
+// one or two lets the next take its place, and the search stalls between
+// that flank of the target and the peak's. Lowering several at once closes
+// it.
+//
+// Each search runs only where those before it fail and is kept only where
+// it converges, so a record that converges earlier keeps its result and one
+// that fails keeps the held PGA's character.
+std::vector<HoldStage> holdStages(const MatchSettings& settings) {
+  std::vector<HoldStage> holds{{settings, PgaHold::asAsked}};
+  if (settings.peakGroundAcceleration > 0.0) {
+    MatchSettings loose = settings, free = settings;
+    loose.pgaMargin = std::max(settings.pgaMargin, kPgaLooseMargin);
+    free.peakGroundAcceleration = 0.0;
+    if (loose.pgaMargin != settings.pgaMargin) holds.push_back({loose, PgaHold::loosened});
+    holds.push_back({free, PgaHold::released});
+  }
+  std::vector<HoldStage> stages;
+  for (const HoldStage& h : holds) {
+    stages.push_back(h);
+    HoldStage many = h;
+    many.settings.competingPeaks = std::max(h.settings.competingPeaks, kManyCompetingPeaks);
+    if (many.settings.competingPeaks != h.settings.competingPeaks) stages.push_back(many);
+  }
+  return stages;
+}
+
+}  // namespace
+
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings) {
+  const std::vector<HoldStage> stages = holdStages(settings);
   MatchResult held = matchCheckedAtHold(seed, dt, points, band, settings);
-  if (held.converged || !(settings.peakGroundAcceleration > 0.0)) return held;
-  // A target whose short periods lie near or above the held PGA, as a
-  // 10 %-damped spectrum does over its plateau (there PSA is close to the
-  // PGA), asks for a PGA the hold refuses: the ground peaks' rows and the
-  // points' pull against each other and the steps stall. A looser hold, and
-  // then none, leave the PGA free; each is kept only where it converges, so
-  // a record that fails keeps the held PGA's character.
-  MatchSettings loose = settings, free = settings;
-  loose.pgaMargin = std::max(settings.pgaMargin, kPgaLooseMargin);
-  free.peakGroundAcceleration = 0.0;
   int spent = held.iterations;
-  for (const MatchSettings* s : {&loose, &free}) {
-    if (s == &loose && loose.pgaMargin == settings.pgaMargin) continue;
-    MatchResult freer = matchCheckedAtHold(seed, dt, points, band, *s);
-    freer.iterations += spent;
-    freer.pgaHold = s == &loose ? PgaHold::loosened : PgaHold::released;
-    if (freer.converged) return freer;
-    spent = freer.iterations;
+  for (size_t k = 1; k < stages.size() && !held.converged; ++k) {
+    MatchResult next = matchCheckedAtHold(seed, dt, points, band, stages[k].settings);
+    next.iterations += spent;
+    next.pgaHold = stages[k].hold;
+    if (next.converged) return next;
+    spent = next.iterations;
   }
   return held;
 }
