@@ -131,9 +131,9 @@ struct MatchBand;
 // lies outside. `worst` is that misfit; iterations count every round.
 // Where that does not converge, the whole search runs again with up to
 // kManyCompetingPeaks competing peaks of each oscillator above its target
-// lowered at once; where that does not converge either and a PGA is held,
-// the search runs (as first asked) with the PGA held within kPgaLooseMargin,
-// then with no PGA held; the first of them that converges is kept (its
+// lowered at once (competing_peak.h); where a PGA is held and neither
+// converges, the same two run with the PGA held within kPgaLooseMargin,
+// then with no PGA held. The first of them that converges is kept (its
 // iterations added to those before), else the first result.
 inline constexpr int kBandRounds = 16;
 inline constexpr double kPgaLooseMargin = 0.09;
