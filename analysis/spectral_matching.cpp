@@ -16,7 +16,8 @@
 // Beyond the paper, three things keep the linearisation close to what the
 // next step sees: the drift removal after each step is part of C (it is a
 // linear projection, baseline.h); an oscillator above its target whose next
-// peak is too high gets a second row for that peak (competing_peak.h), so
+// peak is too high gets a second row for that peak (competing_peak.h; in the
+// checked match's later searches, up to kManyCompetingPeaks of them), so
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
 // row of their own with a short wavelet centred on them (or the largest
@@ -346,8 +347,11 @@ struct HoldStage {
 // it.
 //
 // Each search runs only where those before it fail and is kept only where
-// it converges, so a record that converges earlier keeps its result and one
-// that fails keeps the held PGA's character.
+// it converges with its PGA within the hold it ran with (the ground peaks'
+// rows pull towards it, they do not bind), so a record that converges
+// earlier keeps its result, a search that holds the PGA closer is not
+// pre-empted by one that gave it up, and a record that fails keeps the
+// held PGA's character.
 std::vector<HoldStage> holdStages(const MatchSettings& settings) {
   std::vector<HoldStage> holds{{settings, PgaHold::asAsked}};
   if (settings.peakGroundAcceleration > 0.0) {
@@ -367,21 +371,35 @@ std::vector<HoldStage> holdStages(const MatchSettings& settings) {
   return stages;
 }
 
+// Whether the record's PGA lies within the hold of `s` (any, where it holds none).
+bool withinHold(std::span<const double> acc, const MatchSettings& s) {
+  if (!(s.peakGroundAcceleration > 0.0)) return true;
+  double peak = 0.0;
+  for (double a : acc) peak = std::max(peak, std::fabs(a));
+  return std::fabs(peak / s.peakGroundAcceleration - 1.0) <= s.pgaMargin;
+}
+
 }  // namespace
 
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings) {
   const std::vector<HoldStage> stages = holdStages(settings);
   MatchResult held = matchCheckedAtHold(seed, dt, points, band, settings);
+  if (held.converged) return held;
+  // The first later search that converges beyond its hold: kept only where
+  // none converges within its own.
+  MatchResult unheld;
   int spent = held.iterations;
-  for (size_t k = 1; k < stages.size() && !held.converged; ++k) {
+  for (size_t k = 1; k < stages.size(); ++k) {
     MatchResult next = matchCheckedAtHold(seed, dt, points, band, stages[k].settings);
     next.iterations += spent;
     next.pgaHold = stages[k].hold;
-    if (next.converged) return next;
     spent = next.iterations;
+    if (!next.converged) continue;
+    if (withinHold(next.acc, stages[k].settings)) return next;
+    if (!unheld.converged) unheld = std::move(next), unheld.pgaHold = PgaHold::released;
   }
-  return held;
+  return unheld.converged ? unheld : held;
 }
 
 void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,

@@ -133,8 +133,10 @@ struct MatchBand;
 // kManyCompetingPeaks competing peaks of each oscillator above its target
 // lowered at once (competing_peak.h); where a PGA is held and neither
 // converges, the same two run with the PGA held within kPgaLooseMargin,
-// then with no PGA held. The first of them that converges is kept (its
-// iterations added to those before), else the first result.
+// then with no PGA held. The first of them that converges with its PGA
+// within the hold it ran with is kept (its iterations added to those
+// before), else the first that converges at all (PgaHold::released), else
+// the first result.
 inline constexpr int kBandRounds = 16;
 inline constexpr double kPgaLooseMargin = 0.09;
 inline constexpr size_t kManyCompetingPeaks = 4;
