@@ -31,8 +31,23 @@ bool velocityTurns(const SubStep& s) {
 
 CompetingPeak competingPeak(std::span<const double> acc, double dt, double period, double damping,
                             double mainTime) {
-  CompetingPeak best;
-  if (acc.size() < 2) return best;
+  const std::vector<CompetingPeak> p = competingPeaks(acc, dt, period, damping, mainTime, 0.0, 1);
+  return p.empty() ? CompetingPeak{} : p.front();
+}
+
+std::vector<CompetingPeak> competingPeaks(std::span<const double> acc, double dt, double period,
+                                          double damping, double mainTime, double floor, size_t count) {
+  std::vector<CompetingPeak> kept;
+  if (acc.size() < 2 || count == 0) return kept;
+  // The least |x| a peak must beat to be kept: the floor until `count` are
+  // kept, then the smallest of them (the first found wins a tie).
+  const auto bar = [&] { return kept.size() < count ? floor : kept.back().sd; };
+  const auto keep = [&](const CompetingPeak& p) {
+    auto at = kept.begin();
+    while (at != kept.end() && at->sd >= p.sd) ++at;
+    kept.insert(at, p);
+    if (kept.size() > count) kept.pop_back();
+  };
   const int nsub = subStepsPerSample(dt, period);
   const double h = dt / nsub;
   const kernels::StepMatrices c = stepMatrices(period, damping, h);
@@ -59,7 +74,7 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
     // (crest.h bounds their rise above |x| at a sub-step's end).
     const double ground = std::fmax(std::fmax(std::fabs(last.a0), std::fabs(last.a1)), std::fabs(next.a1));
     if (m > 1 && a >= std::fabs(before.to.x) && a > std::fabs(next.to.x) &&
-        reach.scale * (a + reach.shift * ground) > best.sd) {
+        reach.scale * (a + reach.shift * ground) > bar()) {
       double value = last.to.x, time = atTime;
       if (velocityTurns(last)) {
         const kernels::Crest k = crestOf(last);
@@ -69,8 +84,8 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
         const kernels::Crest k = crestOf(next);
         if (std::fabs(k.value) > std::fabs(value)) value = k.value, time = atTime + h - k.before * h;
       }
-      if (std::fabs(value) > best.sd && std::fabs(time - mainTime) > lobe)
-        best = {true, std::fabs(value), time, value < 0.0 ? -1 : 1};
+      if (std::fabs(value) > bar() && std::fabs(time - mainTime) > lobe)
+        keep({true, std::fabs(value), time, value < 0.0 ? -1 : 1});
     }
     before = last;
     last = next;
@@ -93,7 +108,7 @@ CompetingPeak competingPeak(std::span<const double> acc, double dt, double perio
     see({s, next, 0.0, 0.0}, end + static_cast<double>(j - 1) * h);
     s = next;
   }
-  return best;
+  return kept;
 }
 
 }  // namespace analysis

@@ -4,7 +4,9 @@
 // place; a matching step that knows both lowers both at once.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 namespace analysis {
 
@@ -20,5 +22,13 @@ struct CompetingPeak {
 // after it; the same recurrence and sub-steps as peakResponse.
 CompetingPeak competingPeak(std::span<const double> acc, double dt, double period, double damping,
                             double mainTime);
+
+// The `count` largest such local maxima above `floor` (|x|), largest first:
+// a heavily damped oscillator driven by a long, nearly harmonic motion
+// follows it quasi-statically, cycle after cycle, so several peaks stand
+// within a few per cent of its largest, and lowering one or two lets the
+// next take its place. With count 1 and floor 0, competingPeak's peak.
+std::vector<CompetingPeak> competingPeaks(std::span<const double> acc, double dt, double period,
+                                          double damping, double mainTime, double floor, size_t count);
 
 }  // namespace analysis

@@ -57,17 +57,18 @@ void addNeighbourHolds(std::vector<Constraint>& c, std::span<const double> acc, 
   }
 }
 
-// For a point above its target, the competing peak if it too lies above
-// the target by more than half the tolerance.
+// For a point above its target, the `count` largest competing peaks that
+// too lie above the target by more than half the tolerance.
 void addCompetingPeaks(std::vector<Constraint>& c, std::span<const double> acc, double dt,
-                       std::span<const MatchPoint> points, const Peaks& peaks, double tolerance) {
+                       std::span<const MatchPoint> points, const Peaks& peaks, double tolerance,
+                       size_t count) {
   for (size_t i = 0; i < points.size(); ++i) {
     const MatchPoint& m = points[i];
     // The competing peak is no larger than the main one, so only a main
     // peak above the threshold can have one above it.
     if (peaks.at[i].sd <= m.target * (1.0 + 0.5 * tolerance)) continue;
-    const CompetingPeak p = competingPeak(acc, dt, m.period, m.damping, peaks.at[i].time);
-    if (p.found && p.sd > m.target * (1.0 + 0.5 * tolerance))
+    for (const CompetingPeak& p : competingPeaks(acc, dt, m.period, m.damping, peaks.at[i].time,
+                                                 m.target * (1.0 + 0.5 * tolerance), count))
       c.push_back({m.period, m.damping, m.target, rowTime(acc.size(), dt, m, p.time), p.sign, p.sd});
   }
 }
@@ -141,7 +142,7 @@ std::vector<Constraint> constraintsOf(std::span<const double> acc, double dt,
   c.reserve(points.size());
   addMainPeaks(c, acc.size(), dt, points, peaks);
   if (rules.holdNeighbours) addNeighbourHolds(c, acc, dt, points, peaks, rules.tolerance);
-  addCompetingPeaks(c, acc, dt, points, peaks, rules.tolerance);
+  addCompetingPeaks(c, acc, dt, points, peaks, rules.tolerance, rules.competingPeaks);
   if (rules.pga > 0.0) addGroundPeaks(c, acc, dt, points, rules.pga, rules.pgaMargin);
   return c;
 }

@@ -1,7 +1,7 @@
 // Spectral matching, first part: which peaks a step brings to their targets.
 //
-// Every point's largest peak; for a point above its target, the next peak
-// that would take the largest one's place; in the pass that holds
+// Every point's largest peak; for a point above its target, the next peaks
+// that would take the largest one's place (one, or more where asked); in the pass that holds
 // neighbours, the responses of the neighbours of a point far below its
 // target at that point's peak time; and, with a peak ground acceleration,
 // the peaks of the record itself above it, or its largest if that is below.
@@ -48,6 +48,9 @@ struct ConstraintRules {
   double pga;           // > 0: |acc| is held near it, from above and below; 0: none
   double pgaMargin;     // share of pga |acc| is held within
   bool holdNeighbours;  // hold the neighbours of points far below their targets
+  // Competing peaks of a point above its target that get rows of their own,
+  // the largest first (MatchSettings::competingPeaks).
+  size_t competingPeaks = 1;
 };
 
 // Every constraint of one step, the points' own peaks first, in the order

@@ -16,7 +16,8 @@
 // Beyond the paper, three things keep the linearisation close to what the
 // next step sees: the drift removal after each step is part of C (it is a
 // linear projection, baseline.h); an oscillator above its target whose next
-// peak is too high gets a second row for that peak (competing_peak.h), so
+// peak is too high gets a second row for that peak (competing_peak.h; in the
+// checked match's later searches, up to kManyCompetingPeaks of them), so
 // lowering one does not let the other take its place; and, when a peak
 // ground acceleration is given, samples more than kPgaMargin above it get a
 // row of their own with a short wavelet centred on them (or the largest
@@ -99,7 +100,7 @@ struct State {
 std::vector<double> adjustment(const Match& m, const State& s, PassKind kind, double energyWeight,
                                matching::SystemCache& cache) {
   const matching::ConstraintRules rules{m.settings.tolerance, m.settings.peakGroundAcceleration,
-                                        m.settings.pgaMargin, kind.holdNeighbours};
+                                        m.settings.pgaMargin, kind.holdNeighbours, m.settings.competingPeaks};
   const std::vector<matching::Constraint> cs = matching::constraintsOf(s.acc, m.dt, m.points, s.peaks, rules);
   return matching::waveletStep(s.acc, m.dt, cs, m.drift, energyWeight, kind.taper, cache);
 }
@@ -321,29 +322,84 @@ MatchResult matchCheckedAtHold(std::span<const double> seed, double dt, std::spa
 
 }  // namespace
 
+namespace {
+
+// One search of matchSpectrumChecked: its settings and how they hold the PGA.
+struct HoldStage {
+  MatchSettings settings;
+  PgaHold hold;
+};
+
+// The holds matchSpectrumChecked tries, in order, each first as asked and
+// then with several competing peaks lowered at once.
+//
+// A target whose short periods lie near or above the held PGA, as a
+// 10 %-damped spectrum does over its plateau (there PSA is close to the
+// PGA), asks for a PGA the hold refuses: the ground peaks' rows and the
+// points' pull against each other and the steps stall. A looser hold, and
+// then none, leave the PGA free.
+//
+// A heavily damped oscillator off its resonance follows a long, nearly
+// harmonic motion quasi-statically (a narrow site peak asks for one), so its
+// response has several peaks within a few per cent of the largest: lowering
+// one or two lets the next take its place, and the search stalls between
+// that flank of the target and the peak's. Lowering several at once closes
+// it.
+//
+// Each search runs only where those before it fail and is kept only where
+// it converges with its PGA within the hold it ran with (the ground peaks'
+// rows pull towards it, they do not bind), so a record that converges
+// earlier keeps its result, a search that holds the PGA closer is not
+// pre-empted by one that gave it up, and a record that fails keeps the
+// held PGA's character.
+std::vector<HoldStage> holdStages(const MatchSettings& settings) {
+  std::vector<HoldStage> holds{{settings, PgaHold::asAsked}};
+  if (settings.peakGroundAcceleration > 0.0) {
+    MatchSettings loose = settings, free = settings;
+    loose.pgaMargin = std::max(settings.pgaMargin, kPgaLooseMargin);
+    free.peakGroundAcceleration = 0.0;
+    if (loose.pgaMargin != settings.pgaMargin) holds.push_back({loose, PgaHold::loosened});
+    holds.push_back({free, PgaHold::released});
+  }
+  std::vector<HoldStage> stages;
+  for (const HoldStage& h : holds) {
+    stages.push_back(h);
+    HoldStage many = h;
+    many.settings.competingPeaks = std::max(h.settings.competingPeaks, kManyCompetingPeaks);
+    if (many.settings.competingPeaks != h.settings.competingPeaks) stages.push_back(many);
+  }
+  return stages;
+}
+
+// Whether the record's PGA lies within the hold of `s` (any, where it holds none).
+bool withinHold(std::span<const double> acc, const MatchSettings& s) {
+  if (!(s.peakGroundAcceleration > 0.0)) return true;
+  double peak = 0.0;
+  for (double a : acc) peak = std::max(peak, std::fabs(a));
+  return std::fabs(peak / s.peakGroundAcceleration - 1.0) <= s.pgaMargin;
+}
+
+}  // namespace
+
 MatchResult matchSpectrumChecked(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
                                  const MatchBand& band, const MatchSettings& settings) {
+  const std::vector<HoldStage> stages = holdStages(settings);
   MatchResult held = matchCheckedAtHold(seed, dt, points, band, settings);
-  if (held.converged || !(settings.peakGroundAcceleration > 0.0)) return held;
-  // A target whose short periods lie near or above the held PGA, as a
-  // 10 %-damped spectrum does over its plateau (there PSA is close to the
-  // PGA), asks for a PGA the hold refuses: the ground peaks' rows and the
-  // points' pull against each other and the steps stall. A looser hold, and
-  // then none, leave the PGA free; each is kept only where it converges, so
-  // a record that fails keeps the held PGA's character.
-  MatchSettings loose = settings, free = settings;
-  loose.pgaMargin = std::max(settings.pgaMargin, kPgaLooseMargin);
-  free.peakGroundAcceleration = 0.0;
+  if (held.converged) return held;
+  // The first later search that converges beyond its hold: kept only where
+  // none converges within its own.
+  MatchResult unheld;
   int spent = held.iterations;
-  for (const MatchSettings* s : {&loose, &free}) {
-    if (s == &loose && loose.pgaMargin == settings.pgaMargin) continue;
-    MatchResult freer = matchCheckedAtHold(seed, dt, points, band, *s);
-    freer.iterations += spent;
-    freer.pgaHold = s == &loose ? PgaHold::loosened : PgaHold::released;
-    if (freer.converged) return freer;
-    spent = freer.iterations;
+  for (size_t k = 1; k < stages.size(); ++k) {
+    MatchResult next = matchCheckedAtHold(seed, dt, points, band, stages[k].settings);
+    next.iterations += spent;
+    next.pgaHold = stages[k].hold;
+    spent = next.iterations;
+    if (!next.converged) continue;
+    if (withinHold(next.acc, stages[k].settings)) return next;
+    if (!unheld.converged) unheld = std::move(next), unheld.pgaHold = PgaHold::released;
   }
-  return held;
+  return unheld.converged ? unheld : held;
 }
 
 void requireMatchable(std::span<const double> seed, double dt, std::span<const MatchPoint> points,

@@ -30,6 +30,9 @@ struct MatchSettings {
   // below it is raised to it, so the record keeps its peak acceleration.
   double peakGroundAcceleration = 0.0;
   double pgaMargin = kPgaHoldMargin;
+  // Peaks of an oscillator above its target, besides its largest, that a
+  // step lowers with it where they too lie above it (the largest first).
+  size_t competingPeaks = 1;
 };
 
 // How the PGA of a result was held: as the settings asked (within their
@@ -126,12 +129,17 @@ struct MatchBand;
 // the smallest worst misfit over the points and the band; converged means
 // that is within the tolerance, so that no extremum anywhere in the band
 // lies outside. `worst` is that misfit; iterations count every round.
-// Where that does not converge and a PGA is held, the whole search runs
-// again with the PGA held within kPgaLooseMargin, then, where that does not
-// converge either, with no PGA held; the first of them that converges is
-// kept (its iterations added to those before), else the first result.
+// Where that does not converge, the whole search runs again with up to
+// kManyCompetingPeaks competing peaks of each oscillator above its target
+// lowered at once (competing_peak.h); where a PGA is held and neither
+// converges, the same two run with the PGA held within kPgaLooseMargin,
+// then with no PGA held. The first of them that converges with its PGA
+// within the hold it ran with is kept (its iterations added to those
+// before), else the first that converges at all (PgaHold::released), else
+// the first result.
 inline constexpr int kBandRounds = 16;
 inline constexpr double kPgaLooseMargin = 0.09;
+inline constexpr size_t kManyCompetingPeaks = 4;
 // The rounds of the pulse window's matches (pulse_window.h), which run all
 // eight passes in each.
 inline constexpr int kCheckRounds = 8;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -65,6 +66,65 @@ TEST(CompetingPeak, IsFoundInTheFreeVibrationAfterTheRecord) {
     EXPECT_EQ(c.sd, p.sd) << period;
     EXPECT_NEAR(c.time, p.time, 1e-9) << period;
     EXPECT_EQ(c.sign, p.sign) << period;
+  }
+}
+
+// 20 s of a steady 1 s harmonic, ramped in and out over 2 s: a 10 %-damped
+// oscillator of 0.6 s follows it quasi-statically, so its response has a
+// peak every half cycle, each within 5 % of the largest (which the ramp's
+// transient lifts).
+std::vector<double> longHarmonic() {
+  std::vector<double> acc(2401, 0.0);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * kDt;
+    const double ramp = std::clamp(std::min(t, 24.0 - t) / 2.0, 0.0, 1.0);
+    acc[i] = 100.0 * ramp * std::sin(2.0 * std::numbers::pi * t);
+  }
+  return acc;
+}
+
+// The largest peaks away from the main one, largest first, each above the
+// floor and more than a quarter period from the main peak: with one asked
+// for and no floor, competingPeak's; with more, the first of a longer list.
+TEST(CompetingPeaks, AreTheLargestAboveTheFloorLargestFirst) {
+  const double period = 0.6, damping = 0.1;
+  const std::vector<double> acc = longHarmonic();
+  const analysis::OscillatorPeak main = analysis::peakResponse(acc, kDt, period, damping);
+  const analysis::CompetingPeak one = analysis::competingPeak(acc, kDt, period, damping, main.time);
+  const std::vector<analysis::CompetingPeak> first =
+      analysis::competingPeaks(acc, kDt, period, damping, main.time, 0.0, 1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].sd, one.sd);
+  EXPECT_EQ(first[0].time, one.time);
+  EXPECT_EQ(first[0].sign, one.sign);
+
+  const double floor = 0.9 * main.sd;
+  const std::vector<analysis::CompetingPeak> many =
+      analysis::competingPeaks(acc, kDt, period, damping, main.time, floor, 1000);
+  ASSERT_GE(many.size(), 30u) << "the steady part holds a peak every half cycle";
+  EXPECT_EQ(many[0].sd, one.sd);
+  for (size_t k = 0; k < many.size(); ++k) {
+    EXPECT_TRUE(many[k].found);
+    EXPECT_GT(many[k].sd, floor) << k;
+    EXPECT_LE(many[k].sd, main.sd) << k;
+    EXPECT_GT(std::fabs(many[k].time - main.time), 0.25 * period) << k;
+    if (k > 0) {
+      EXPECT_GE(many[k - 1].sd, many[k].sd) << k;
+    }
+  }
+  struct Case {
+    double floor;
+    size_t count, size;
+  };
+  const Case cases[] = {{floor, 3, 3}, {floor, many.size(), many.size()}, {main.sd, 4, 0}, {floor, 0, 0}};
+  for (const Case& c : cases) {
+    const std::vector<analysis::CompetingPeak> p =
+        analysis::competingPeaks(acc, kDt, period, damping, main.time, c.floor, c.count);
+    ASSERT_EQ(p.size(), c.size) << c.count;
+    for (size_t k = 0; k < p.size(); ++k) {
+      EXPECT_EQ(p[k].sd, many[k].sd) << k;
+      EXPECT_EQ(p[k].time, many[k].time) << k;
+    }
   }
 }
 

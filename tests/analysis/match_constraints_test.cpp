@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -113,6 +114,38 @@ TEST(GroundPeaks, HeldWithinTheMarginAskedFor) {
       EXPECT_TRUE(g.ground);
       EXPECT_DOUBLE_EQ(g.time, 0.5);
       EXPECT_EQ(g.sign, -1);
+    }
+  }
+}
+
+// A 10 %-damped oscillator of 0.6 s under a long steady 1 s harmonic has a
+// peak every half cycle near its largest: a point above its target gets a
+// row for each competing peak asked for that lies above the target by more
+// than half the tolerance, each at its own time, and none for a point below.
+TEST(Constraints, RowsForAsManyCompetingPeaksAsAsked) {
+  constexpr double dt = 0.01;
+  std::vector<double> acc(2401);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const double t = static_cast<double>(i) * dt;
+    acc[i] = 100.0 * std::clamp(std::min(t, 24.0 - t) / 2.0, 0.0, 1.0) * std::sin(2.0 * std::numbers::pi * t);
+  }
+  const double sd = analysis::peakResponse(acc, dt, 0.6, 0.1).sd;
+  struct Case {
+    double target;
+    size_t competing, rows;
+  };
+  const Case cases[] = {{0.9 * sd, 1, 2}, {0.9 * sd, 4, 5}, {0.9 * sd, 0, 1}, {1.1 * sd, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("target " + std::to_string(c.target / sd) + ", competing " + std::to_string(c.competing));
+    const std::vector<MatchPoint> points{{0.6, 0.1, c.target}};
+    const analysis::matching::Peaks peaks = analysis::matching::findPeaks(acc, dt, points);
+    const auto cs = analysis::matching::constraintsOf(
+        acc, dt, points, peaks, {0.05, 0.0, analysis::matching::kPgaMargin, false, c.competing});
+    ASSERT_EQ(cs.size(), c.rows);
+    for (size_t k = 1; k < cs.size(); ++k) {
+      EXPECT_GT(cs[k].sd, c.target * 1.025) << k;
+      EXPECT_GT(std::fabs(cs[k].time - cs[0].time), 0.15) << k;
+      for (size_t j = 1; j < k; ++j) EXPECT_NE(cs[k].time, cs[j].time) << k << " " << j;
     }
   }
 }
