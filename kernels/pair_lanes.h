@@ -53,7 +53,7 @@ namespace kernels {
 inline constexpr size_t kHeldPoints = 256;
 
 // Directions of the extreme points: k 180 / kDirections deg, k < kDirections,
-// in that order (their cosines and sines in examinePoint).
+// in that order (their cosines and sines in raiseExtremes).
 inline constexpr size_t kDirections = 8;
 
 // The polygon and ellipse of one lane, and where its peaks go.
@@ -188,13 +188,10 @@ void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
   f.heldX[f.held] = x, f.heldY[f.held++] = y;
 }
 
-// The exact tests of a point that left the ellipse. A point let go lies
-// inside a polygon whose corners are held or rotated, and a held corner
-// let go later lies inside a later one: every point let go lies inside the
-// hull of the points rotated in the end.
-template <class IsaTag, size_t W>
-void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
-  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+// Takes (x, y) as the extreme point of each direction it projects beyond
+// (itself or its mirror image); whether any moved.
+template <class IsaTag>
+bool raiseExtremes(PairFilter& f, double x, double y) {
   // Constants of the function, not of the unit: nothing shared between the
   // instruction sets' units.
   static constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
@@ -212,6 +209,17 @@ void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
       extreme = true;
     }
   }
+  return extreme;
+}
+
+// The exact tests of a point that left the ellipse. A point let go lies
+// inside a polygon whose corners are held or rotated, and a held corner
+// let go later lies inside a later one: every point let go lies inside the
+// hull of the points rotated in the end.
+template <class IsaTag, size_t W>
+void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+  const bool extreme = raiseExtremes<IsaTag>(f, x, y);
   // The edges are redrawn after a few moves of the extremes: the old ones
   // still bound points held or rotated, only less tightly.
   constexpr int kMovesPerRedraw = 4;
@@ -301,13 +309,17 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
   };
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
+    // The chord's bound holds for the rotated start as the motion's own, to
+    // the rounding of the rotations: where the components cancel, the
+    // rotated values are that rounding alone.
+    const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
     const auto raiseAt = [&](size_t a) {
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
       if (!(u * v < 0.0)) return;
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
-      const double ends = std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y);
+      const double ends = (std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y)) + slack;
       const double bound = (ends + chord.shift * (chord.damping * std::fabs(v) + ground)) * chord.scale;
       if (!(peaks[a] - bound < 0.0)) return;
       if (largestOnly && bound < top) return;
@@ -527,8 +539,8 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 // Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
 // entry), groups formed as peakResponses forms them, taking in `detail`.
 template <class IsaTag, size_t W, size_t K>
-void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
-                  const double* s, size_t angles, double* peaks, RotatedDetail detail) {
+void heldRotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count,
+                      const double* c, const double* s, size_t angles, double* peaks, RotatedDetail detail) {
   const RotationTable t{c, s, angles, evenAngleStep<IsaTag>(c, s, angles)};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {
