@@ -177,7 +177,7 @@ class ExactPairLanes {
   static constexpr int64_t kPrepared = 64;
   // Sub-steps kept per lane before those its ellipse now passes over are
   // let go.
-  static constexpr size_t kStored = 256;
+  static constexpr size_t kStored = 2048;
 
   void syncTest(size_t j) {
     const size_t k = j / W, e = j % W;
@@ -374,14 +374,17 @@ template <class IsaTag, size_t W, size_t K>
 void exactRotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count,
                        const RotationTable& t, double* peaks) {
   constexpr size_t kWide = W * K;
-  ExactPairLanes<IsaTag, W, K> lanes;
+  // On the heap: the stores are large. A plain new and delete: the kernel
+  // units keep no exception handling.
+  auto* lanes = new ExactPairLanes<IsaTag, W, K>;
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;
     for (size_t i = first; i < count && n < kWide && osc[i].nsub == osc[first].nsub; ++i) members[n++] = i;
-    runExactPairGroup<IsaTag, W, K>(lanes, h1, h2, osc, members, n, t, peaks);
+    runExactPairGroup<IsaTag, W, K>(*lanes, h1, h2, osc, members, n, t, peaks);
     first += n;
   }
+  delete lanes;
 }
 
 }  // namespace kernels

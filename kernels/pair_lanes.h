@@ -329,13 +329,16 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     // No rotated value exceeds the norm of its pair (1e-12 over it against
     // the rounding of either): a sub-step whose norms reach below the
     // largest peak has no crest to search.
-    const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
-                         shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
-    if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
+    if (largestOnly) {
+      const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
+                           shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
+      if (reach * (1.0 + 1e-12) < top) continue;
+    }
     const AngleRun run = turningAngles<IsaTag>(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
+    // The run's indices taken modulo the count, stepping on from the first.
     const auto angles = static_cast<long>(t.count);
-    for (size_t k = 0; k < run.count; ++k)
-      raiseAt(static_cast<size_t>(((run.first + static_cast<long>(k)) % angles + angles) % angles));
+    auto a = static_cast<size_t>((run.first % angles + angles) % angles);
+    for (size_t k = 0; k < run.count; ++k, a = a + 1 == t.count ? 0 : a + 1) raiseAt(a);
   }
   if (queued > 0) seek();
 }
