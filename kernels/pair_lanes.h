@@ -307,6 +307,7 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     }
     queued = 0;
   };
+  double lastX = 0.0, lastY = 0.0, lastDirection = 0.0;  // the velocity last seen, and its direction
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
     // The chord's bound holds for the rotated start as the motion's own, to
@@ -334,7 +335,13 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
                            shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
       if (reach * (1.0 + 1e-12) < top) continue;
     }
-    const AngleRun run = turningAngles<IsaTag>(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
+    // A rotated velocity of zero at either end changes no sign; the start's
+    // direction is the end's of the sub-step before, where that one is held.
+    if ((c.u1 == 0.0 && c.u2 == 0.0) || (c.v1 == 0.0 && c.v2 == 0.0)) continue;
+    const double pu = c.u1 == lastX && c.u2 == lastY ? lastDirection : roughAtan2<IsaTag>(c.u2, c.u1);
+    const double pv = roughAtan2<IsaTag>(c.v2, c.v1);
+    lastX = c.v1, lastY = c.v2, lastDirection = pv;
+    const AngleRun run = turningAnglesBetween<IsaTag>(t.step, t.count, pu, pv);
     // The run's indices taken modulo the count, stepping on from the first.
     const auto angles = static_cast<long>(t.count);
     auto a = static_cast<size_t>((run.first % angles + angles) % angles);
