@@ -111,6 +111,39 @@ bool kept(const ChordTest& k, const HeldCrest& c) {
   return !(q < 1.0);
 }
 
+// rotatePoint for the ends of held sub-steps, four at a time: each
+// angle's table entries and peak loaded once for the four.
+template <class IsaTag, size_t W>
+void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, size_t count) {
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
+  constexpr size_t kTogether = 4;
+  size_t i = 0;
+  for (; i + kTogether <= count; i += kTogether) {
+    double x[kTogether], y[kTogether];
+    for (size_t e = 0; e < kTogether; ++e) x[e] = held[i + e].x1, y[e] = held[i + e].x2;
+    size_t a = 0;
+    for (; a + W <= t.count; a += W) {
+      V c, s, p;
+      __builtin_memcpy(&c, t.c + a, sizeof c);
+      __builtin_memcpy(&s, t.s + a, sizeof s);
+      __builtin_memcpy(&p, peaks + a, sizeof p);
+      for (size_t e = 0; e < kTogether; ++e) {
+        const V r = reinterpret_cast<V>(reinterpret_cast<Bits>(x[e] * c + y[e] * s) & kMagnitude);
+        p = p < r ? r : p;
+      }
+      __builtin_memcpy(peaks + a, &p, sizeof p);
+    }
+    for (; a < t.count; ++a)
+      for (size_t e = 0; e < kTogether; ++e) {
+        const double r = std::fabs(x[e] * t.c[a] + y[e] * t.s[a]);
+        peaks[a] = peaks[a] < r ? r : peaks[a];
+      }
+  }
+  for (; i < count; ++i) rotatePoint<IsaTag, W>(t, peaks, held[i].x1, held[i].x2);
+}
+
 template <class IsaTag, size_t W, size_t K>
 class ExactPairLanes {
  public:
@@ -316,7 +349,7 @@ class ExactPairLanes {
   // angle and their crests sought where they may raise a peak.
   void search(const RotationTable& t, size_t j, size_t count) {
     const HeldCrest* held = store[j];
-    for (size_t i = 0; i < count; ++i) rotatePoint<IsaTag, W>(t, filters[j].peaks, held[i].x1, held[i].x2);
+    rotateEnds<IsaTag, W>(t, filters[j].peaks, held, count);
     raiseByCrests<IsaTag, W>(t, shape[j], held, count, filters[j].peaks, false);
     stored[j] = 0;
   }
