@@ -311,9 +311,11 @@ class ExactPairLanes {
       const Noted& r = noted[c];
       const int64_t i = r.at;
       for (size_t k = 0; k < K; ++k)
-        for (size_t e = 0; e < W; ++e) {
+        // Lanes whose oscillator has ended keep nothing (keepTestOf).
+        for (unsigned bits = signBits<IsaTag, W>(reinterpret_cast<V>(r.keep[k])); bits != 0;
+             bits &= bits - 1) {
+          const auto e = static_cast<size_t>(__builtin_ctz(bits));
           const size_t j = k * W + e;
-          if (r.keep[k][e] == 0 || filters[j].peaks == nullptr) continue;
           if (stored[j] == kStored) {
             // Those the lane's present ellipse passes over let go; when
             // most remain, they are searched at once.
