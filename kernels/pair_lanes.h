@@ -314,7 +314,25 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     // the rounding of the rotations: where the components cancel, the
     // rotated values are that rounding alone.
     const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
+    // Every angle's peak sought: the bound's velocity and ground terms taken
+    // at their largest over the angles, once, and the ends tested first,
+    // which pass over most angles (a looser bound: more crests sought, the
+    // peaks the same).
+    const double spread =
+        chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
+                       std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+    const auto raiseAtEvery = [&](size_t a) {
+      const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
+      const double ends = (std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y)) + slack;
+      if (!(peaks[a] - (ends + spread) * chord.scale < 0.0)) return;
+      const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
+      if (!(u * v < 0.0)) return;
+      const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
+      qx[queued] = x, qv[queued] = v, q0[queued] = g0, q1[queued] = g1, qa[queued++] = a;
+      if (queued == W) seek();
+    };
     const auto raiseAt = [&](size_t a) {
+      if (!largestOnly) return raiseAtEvery(a);
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
       if (!(u * v < 0.0)) return;
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
