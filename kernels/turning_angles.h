@@ -31,8 +31,8 @@ double evenAngleStep(const double* c, const double* s, size_t count) {
   return step;
 }
 
-// atan2(y, x) within 2e-5 rad: the arc's margin, a step and a half, is
-// thousands of times wider, so the libm call's exactness buys nothing. The
+// atan2(y, x) within 2e-5 rad: the arc's margin, a quarter step, is some
+// 200 times wider, so the libm call's exactness buys nothing. The
 // ratio of the smaller to the larger magnitude, z in [0, 1], by the minimax
 // polynomial of Abramowitz, M. and Stegun, I. A., 1964, "Handbook of
 // Mathematical Functions", 4.4.49 (error about 1e-5), then the octant restored.
@@ -49,12 +49,14 @@ double roughAtan2(double y, double x) {
 }
 
 // The indices first..first + count - 1, taken modulo the table's count, of
-// the angles whose rotated velocity may change sign: the arc widened by one
-// and a half steps each side, far beyond the rounding of its end points.
+// the angles whose rotated velocity may change sign: the arc widened by a
+// quarter step each side (4e-3 rad at 180 angles), far beyond roughAtan2's
+// error and the rounding of its end points.
 struct AngleRun {
   long first;
   size_t count;
 };
+inline constexpr double kWiden = 0.25;
 
 // The run from the velocities' directions at the sub-step's ends, pu =
 // atan2(u2, u1) and pv (roughAtan2's, so that a direction shared by two
@@ -70,7 +72,7 @@ AngleRun turningAnglesBetween(double step, size_t angles, double pu, double pv) 
   // arc wide anyway.
   if (step == 0.0 || !(std::fabs(d) < 0.85 * kPi)) return every;
   const double low = (d < 0.0 ? pu + d : pu) + 0.5 * kPi, high = (d < 0.0 ? pu : pu + d) + 0.5 * kPi;
-  const double from = std::ceil((low - 1.5 * step) / step), to = std::floor((high + 1.5 * step) / step);
+  const double from = std::ceil((low - kWiden * step) / step), to = std::floor((high + kWiden * step) / step);
   if (!(to >= from)) return {0, 0};
   const auto count = static_cast<size_t>(to - from) + 1;
   return count >= angles ? every : AngleRun{static_cast<long>(from), count};
