@@ -28,7 +28,10 @@
 //
 // Where asked (RotatedDetail), the crests between sub-steps are sought too
 // (crest.h): a sub-step whose end may reach a peak is held, and searched at
-// the angles whose rotated velocity turns within it. Where only the largest
+// the angles whose rotated velocity turns within it. Every angle's crests
+// are sought in two passes instead (pair_exact_lanes.h, which shares the
+// filter's pieces and the crest search of this file); these lanes serve
+// the other searches (rotated_peaks.h). Where only the largest
 // peak over the angles is sought, a point is also passed over, in the
 // lanes, when its norm stays below the extremes' (a disk beside the
 // ellipse), and a crest when its bound stays below the largest peak.
