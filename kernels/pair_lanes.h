@@ -203,31 +203,16 @@ bool raiseExtremes(PairFilter& f, double x, double y) {
                                                         0.0, -kSin22, -kCos45, -kCos22};
   static constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
                                                         1.0, kCos22, kCos45, kSin22};
-  // All directions at once, as one vector: no branch per direction.
-  using V = typename DoubleVector<kDirections>::type;
-  using Bits = typename BitsVector<kDirections>::type;
-  V c, s, top, ex, ey;
-  __builtin_memcpy(&c, kDirectionCos, sizeof c);
-  __builtin_memcpy(&s, kDirectionSin, sizeof s);
-  __builtin_memcpy(&top, f.top, sizeof top);
-  __builtin_memcpy(&ex, f.ex, sizeof ex);
-  __builtin_memcpy(&ey, f.ey, sizeof ey);
-  const V d = x * c + y * s;
-  const V magnitude = d < 0.0 ? -d : d;
-  const auto beyond = magnitude > top;
-  const Bits moved = reinterpret_cast<Bits>(beyond);
-  bool any = false;
-  for (size_t j = 0; j < kDirections; ++j) any = any || moved[j] != 0;
-  if (!any) return false;
-  const auto below = d < 0.0;
-  top = beyond ? magnitude : top;
-  const V xs = x - V{}, ys = y - V{};  // x itself in every element, its zero's sign too
-  ex = beyond ? (below ? -xs : xs) : ex;
-  ey = beyond ? (below ? -ys : ys) : ey;
-  __builtin_memcpy(f.top, &top, sizeof top);
-  __builtin_memcpy(f.ex, &ex, sizeof ex);
-  __builtin_memcpy(f.ey, &ey, sizeof ey);
-  return true;
+  bool extreme = false;
+  for (size_t j = 0; j < kDirections; ++j) {
+    const double d = x * kDirectionCos[j] + y * kDirectionSin[j];
+    if (std::fabs(d) > f.top[j]) {
+      f.top[j] = std::fabs(d);
+      f.ex[j] = d < 0.0 ? -x : x, f.ey[j] = d < 0.0 ? -y : y;
+      extreme = true;
+    }
+  }
+  return extreme;
 }
 
 // The exact tests of a point that left the ellipse. A point let go lies
