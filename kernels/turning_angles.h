@@ -56,6 +56,7 @@ struct AngleRun {
   long first;
   size_t count;
 };
+// That widening each side, in steps.
 inline constexpr double kWiden = 0.25;
 
 // The run from the velocities' directions at the sub-step's ends, pu =
@@ -78,6 +79,8 @@ AngleRun turningAnglesBetween(double step, size_t angles, double pu, double pv) 
   return count >= angles ? every : AngleRun{static_cast<long>(from), count};
 }
 
+// The run from the velocities themselves, u at the sub-step's start and v
+// at its end; none where either is zero.
 template <class IsaTag>
 AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
   if ((u1 == 0.0 && u2 == 0.0) || (v1 == 0.0 && v2 == 0.0)) return {0, 0};  // a rotated velocity of zero
