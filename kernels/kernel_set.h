@@ -27,7 +27,7 @@ struct KernelSet {
                         PeakDetail detail);
   // Peaks of each oscillator's response to h1 and h2 rotated to every angle
   // t of cos t = c[a], sin t = s[a], a < angles: peaks[i * angles + a] (zero
-  // on entry) for osc[i]; grouped as peakResponses groups (pair_lanes.h).
+  // on entry) for osc[i]; grouped as peakResponses groups (rotated_peaks.h).
   void (*rotatedPeaks)(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count,
                        const double* c, const double* s, size_t angles, double* peaks, RotatedDetail detail);
   // Adds w[0..count) to out[0..n), each sample receiving its terms in that order.

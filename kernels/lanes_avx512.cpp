@@ -3,7 +3,7 @@
 #include "kernels/dot_lanes.h"
 #include "kernels/kernel_set.h"
 #include "kernels/oscillator_lanes.h"
-#include "kernels/pair_lanes.h"
+#include "kernels/rotated_peaks.h"
 #include "kernels/sinusoid_lanes.h"
 
 namespace kernels {
@@ -16,6 +16,8 @@ constexpr size_t kDoubles = 8;
 constexpr size_t kVectors = 4;
 // Vectors of a pair's oscillators: each steps two components, two chains.
 constexpr size_t kPairVectors = 1;
+// Vectors of the two-pass exact search: the recurrences' chains alone.
+constexpr size_t kExactPairVectors = 2;
 // Samples whose sums are formed together: independent chains of additions.
 constexpr size_t kSummed = 32;
 
@@ -24,7 +26,7 @@ constexpr size_t kSummed = 32;
 extern const KernelSet kAvx512Kernels = {Isa::avx512,
                                          "avx512",
                                          &peakResponses<Avx512Tag, kDoubles, kVectors>,
-                                         &rotatedPeaks<Avx512Tag, kDoubles, kPairVectors>,
+                                         &rotatedPeaks<Avx512Tag, kDoubles, kPairVectors, kExactPairVectors>,
                                          &addSinusoids<Avx512Tag, kDoubles, kVectors, kSummed>,
                                          &dotProducts<Avx512Tag>};
 

@@ -63,7 +63,7 @@ struct Peak {
 
 enum class PeakDetail { value, valueAndStep, betweenSubSteps };
 
-// What the rotated peaks of a pair take in (pair_lanes.h): the sub-steps'
+// What the rotated peaks of a pair take in (rotated_peaks.h): the sub-steps'
 // ends only; the crests between them too, at every angle; or those crests
 // only where they may raise the largest peak over the angles, which leaves
 // that peak and its angle those of betweenSubSteps bit for bit at a

@@ -28,7 +28,10 @@
 //
 // Where asked (RotatedDetail), the crests between sub-steps are sought too
 // (crest.h): a sub-step whose end may reach a peak is held, and searched at
-// the angles whose rotated velocity turns within it. Where only the largest
+// the angles whose rotated velocity turns within it. Every angle's crests
+// are sought in two passes instead (pair_exact_lanes.h, which shares the
+// filter's pieces and the crest search of this file); these lanes serve
+// the other searches (rotated_peaks.h). Where only the largest
 // peak over the angles is sought, a point is also passed over, in the
 // lanes, when its norm stays below the extremes' (a disk beside the
 // ellipse), and a crest when its bound stays below the largest peak.
@@ -53,7 +56,7 @@ namespace kernels {
 inline constexpr size_t kHeldPoints = 256;
 
 // Directions of the extreme points: k 180 / kDirections deg, k < kDirections,
-// in that order (their cosines and sines in examinePoint).
+// in that order (their cosines and sines in raiseExtremes).
 inline constexpr size_t kDirections = 8;
 
 // The polygon and ellipse of one lane, and where its peaks go.
@@ -188,13 +191,10 @@ void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
   f.heldX[f.held] = x, f.heldY[f.held++] = y;
 }
 
-// The exact tests of a point that left the ellipse. A point let go lies
-// inside a polygon whose corners are held or rotated, and a held corner
-// let go later lies inside a later one: every point let go lies inside the
-// hull of the points rotated in the end.
-template <class IsaTag, size_t W>
-void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
-  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+// Takes (x, y) as the extreme point of each direction it projects beyond
+// (itself or its mirror image); whether any moved.
+template <class IsaTag>
+bool raiseExtremes(PairFilter& f, double x, double y) {
   // Constants of the function, not of the unit: nothing shared between the
   // instruction sets' units.
   static constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
@@ -212,6 +212,17 @@ void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
       extreme = true;
     }
   }
+  return extreme;
+}
+
+// The exact tests of a point that left the ellipse. A point let go lies
+// inside a polygon whose corners are held or rotated, and a held corner
+// let go later lies inside a later one: every point let go lies inside the
+// hull of the points rotated in the end.
+template <class IsaTag, size_t W>
+void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
+  if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
+  const bool extreme = raiseExtremes<IsaTag>(f, x, y);
   // The edges are redrawn after a few moves of the extremes: the old ones
   // still bound points held or rotated, only less tightly.
   constexpr int kMovesPerRedraw = 4;
@@ -299,15 +310,38 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     }
     queued = 0;
   };
+  double lastX = 0.0, lastY = 0.0, lastDirection = 0.0;  // the velocity last seen, and its direction
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
+    // The chord's bound holds for the rotated start as the motion's own, to
+    // the rounding of the rotations: where the components cancel, the
+    // rotated values are that rounding alone.
+    const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
+    // Every angle's peak sought: the bound's velocity and ground terms taken
+    // at their largest over the angles, once, and the ends tested first,
+    // which pass over most angles (a looser bound: more crests sought, the
+    // peaks the same).
+    const double spread =
+        chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
+                       std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+    const auto raiseAtEvery = [&](size_t a) {
+      const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
+      const double ends = (std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y)) + slack;
+      if (!(peaks[a] - (ends + spread) * chord.scale < 0.0)) return;
+      const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
+      if (!(u * v < 0.0)) return;
+      const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
+      qx[queued] = x, qv[queued] = v, q0[queued] = g0, q1[queued] = g1, qa[queued++] = a;
+      if (queued == W) seek();
+    };
     const auto raiseAt = [&](size_t a) {
+      if (!largestOnly) return raiseAtEvery(a);
       const double u = c.u1 * t.c[a] + c.u2 * t.s[a], v = c.v1 * t.c[a] + c.v2 * t.s[a];
       if (!(u * v < 0.0)) return;
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
       const double g0 = c.p0 * t.c[a] + c.q0 * t.s[a], g1 = c.p1 * t.c[a] + c.q1 * t.s[a];
       const double ground = std::fabs(g0) > std::fabs(g1) ? std::fabs(g0) : std::fabs(g1);
-      const double ends = std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y);
+      const double ends = (std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y)) + slack;
       const double bound = (ends + chord.shift * (chord.damping * std::fabs(v) + ground)) * chord.scale;
       if (!(peaks[a] - bound < 0.0)) return;
       if (largestOnly && bound < top) return;
@@ -317,13 +351,22 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
     // No rotated value exceeds the norm of its pair (1e-12 over it against
     // the rounding of either): a sub-step whose norms reach below the
     // largest peak has no crest to search.
-    const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
-                         shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
-    if (largestOnly && reach * (1.0 + 1e-12) < top) continue;
-    const AngleRun run = turningAngles<IsaTag>(t.step, t.count, c.u1, c.u2, c.v1, c.v2);
+    if (largestOnly) {
+      const double reach = std::sqrt(c.x1 * c.x1 + c.x2 * c.x2) * scale +
+                           shift * std::sqrt(std::fmax(c.p0 * c.p0 + c.q0 * c.q0, c.p1 * c.p1 + c.q1 * c.q1));
+      if (reach * (1.0 + 1e-12) < top) continue;
+    }
+    // A rotated velocity of zero at either end changes no sign; the start's
+    // direction is the end's of the sub-step before, where that one is held.
+    if ((c.u1 == 0.0 && c.u2 == 0.0) || (c.v1 == 0.0 && c.v2 == 0.0)) continue;
+    const double pu = c.u1 == lastX && c.u2 == lastY ? lastDirection : roughAtan2<IsaTag>(c.u2, c.u1);
+    const double pv = roughAtan2<IsaTag>(c.v2, c.v1);
+    lastX = c.v1, lastY = c.v2, lastDirection = pv;
+    const AngleRun run = turningAnglesBetween<IsaTag>(t.step, t.count, pu, pv);
+    // The run's indices taken modulo the count, stepping on from the first.
     const auto angles = static_cast<long>(t.count);
-    for (size_t k = 0; k < run.count; ++k)
-      raiseAt(static_cast<size_t>(((run.first + static_cast<long>(k)) % angles + angles) % angles));
+    auto a = static_cast<size_t>((run.first % angles + angles) % angles);
+    for (size_t k = 0; k < run.count; ++k, a = a + 1 == t.count ? 0 : a + 1) raiseAt(a);
   }
   if (queued > 0) seek();
 }
@@ -527,8 +570,8 @@ void runPairGroup(const Ground& h1, const Ground& h2, const Oscillator* osc, con
 // Rotated peaks of osc[0..count) into peaks (count rows of t.count, zero on
 // entry), groups formed as peakResponses forms them, taking in `detail`.
 template <class IsaTag, size_t W, size_t K>
-void rotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count, const double* c,
-                  const double* s, size_t angles, double* peaks, RotatedDetail detail) {
+void heldRotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc, size_t count,
+                      const double* c, const double* s, size_t angles, double* peaks, RotatedDetail detail) {
   const RotationTable t{c, s, angles, evenAngleStep<IsaTag>(c, s, angles)};
   constexpr size_t kWide = W * K;
   for (size_t first = 0; first < count;) {

@@ -31,8 +31,8 @@ double evenAngleStep(const double* c, const double* s, size_t count) {
   return step;
 }
 
-// atan2(y, x) within 2e-5 rad: the arc's margin, a step and a half, is
-// thousands of times wider, so the libm call's exactness buys nothing. The
+// atan2(y, x) within 2e-5 rad: the arc's margin, a quarter step, is some
+// 200 times wider, so the libm call's exactness buys nothing. The
 // ratio of the smaller to the larger magnitude, z in [0, 1], by the minimax
 // polynomial of Abramowitz, M. and Stegun, I. A., 1964, "Handbook of
 // Mathematical Functions", 4.4.49 (error about 1e-5), then the octant restored.
@@ -49,32 +49,42 @@ double roughAtan2(double y, double x) {
 }
 
 // The indices first..first + count - 1, taken modulo the table's count, of
-// the angles whose rotated velocity may change sign: the arc widened by one
-// and a half steps each side, far beyond the rounding of its end points.
+// the angles whose rotated velocity may change sign: the arc widened by a
+// quarter step each side (4e-3 rad at 180 angles), far beyond roughAtan2's
+// error and the rounding of its end points.
 struct AngleRun {
   long first;
   size_t count;
 };
+// That widening each side, in steps.
+inline constexpr double kWiden = 0.25;
 
+// The run from the velocities' directions at the sub-step's ends, pu =
+// atan2(u2, u1) and pv (roughAtan2's, so that a direction shared by two
+// sub-steps is computed once): the arc of width d runs from pu + 90 deg to
+// pv + 90 deg, pv taken within 180 deg of pu.
 template <class IsaTag>
-AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
+AngleRun turningAnglesBetween(double step, size_t angles, double pu, double pv) {
   const AngleRun every{0, angles};
-  const double nu = std::sqrt(u1 * u1 + u2 * u2), nv = std::sqrt(v1 * v1 + v2 * v2);
-  if (!(nu > 0.0 && nv > 0.0)) return {0, 0};  // a rotated velocity of zero: no change of sign
-  const double cosine = (u1 * v1 + u2 * v2) / (nu * nv);
-  // Nearly reversed, the bisector is ill-defined and the arc wide anyway.
-  if (step == 0.0 || !(cosine > -0.9)) return every;
-  // Half the width, d / 2 = asin(m / 2), m = |u / |u| - v / |v||, is below
-  // tan(d / 2) = (m / 2) / sqrt(1 - m^2 / 4): 1 % over it at 18 deg.
-  const double bx = u1 / nu + v1 / nv, by = u2 / nu + v2 / nv;
-  const double mx = u1 / nu - v1 / nv, my = u2 / nu - v2 / nv;
-  const double quarter = 0.25 * (mx * mx + my * my);  // (m / 2)^2
-  const double centre = roughAtan2<IsaTag>(by, bx) + 0.5 * std::numbers::pi;
-  const double half = std::sqrt(quarter / (1.0 - quarter)) + 1.5 * step;
-  const double from = std::ceil((centre - half) / step), to = std::floor((centre + half) / step);
+  constexpr double kPi = std::numbers::pi;
+  double d = pv - pu;
+  d = d > kPi ? d - 2.0 * kPi : (d < -kPi ? d + 2.0 * kPi : d);
+  // Nearly reversed (beyond 153 deg), the bisector is ill-defined and the
+  // arc wide anyway.
+  if (step == 0.0 || !(std::fabs(d) < 0.85 * kPi)) return every;
+  const double low = (d < 0.0 ? pu + d : pu) + 0.5 * kPi, high = (d < 0.0 ? pu : pu + d) + 0.5 * kPi;
+  const double from = std::ceil((low - kWiden * step) / step), to = std::floor((high + kWiden * step) / step);
   if (!(to >= from)) return {0, 0};
   const auto count = static_cast<size_t>(to - from) + 1;
   return count >= angles ? every : AngleRun{static_cast<long>(from), count};
+}
+
+// The run from the velocities themselves, u at the sub-step's start and v
+// at its end; none where either is zero.
+template <class IsaTag>
+AngleRun turningAngles(double step, size_t angles, double u1, double u2, double v1, double v2) {
+  if ((u1 == 0.0 && u2 == 0.0) || (v1 == 0.0 && v2 == 0.0)) return {0, 0};  // a rotated velocity of zero
+  return turningAnglesBetween<IsaTag>(step, angles, roughAtan2<IsaTag>(u2, u1), roughAtan2<IsaTag>(v2, v1));
 }
 
 }  // namespace kernels

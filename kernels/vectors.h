@@ -61,4 +61,20 @@ bool anySignBit(const typename DoubleVector<W>::type& v) {
   }
 }
 
+// The sign bits of v's elements, element e in bit e (movmskpd, on halves
+// where W is 8). W is 2, 4 or 8, as for anySignBit.
+template <class IsaTag, size_t W>
+unsigned signBits(const typename DoubleVector<W>::type& v) {
+  if constexpr (W == 2) {
+    return static_cast<unsigned>(__builtin_ia32_movmskpd(v));
+  } else if constexpr (W == 4) {
+    return static_cast<unsigned>(__builtin_ia32_movmskpd256(v));
+  } else {
+    constexpr auto kHalf = std::make_index_sequence<W / 2>{};
+    using Half = typename DoubleVector<W / 2>::type;
+    return signBits<IsaTag, W / 2>(static_cast<Half>(elementsOf<0>(v, kHalf))) |
+           signBits<IsaTag, W / 2>(static_cast<Half>(elementsOf<W / 2>(v, kHalf))) << (W / 2);
+  }
+}
+
 }  // namespace kernels

@@ -153,13 +153,15 @@ TEST_P(RotD, MatchesTheSpectraOfTheRotatedRecords) {
 struct PlainTag {};
 std::vector<double> everyCrestPeaks(const std::vector<double>& g1, const std::vector<double>& g2,
                                     const kernels::Oscillator& o, const std::vector<double>& c,
-                                    const std::vector<double>& s) {
+                                    const std::vector<double>& s,
+                                    kernels::RecordEnd recordEnd = kernels::RecordEnd::dropsToZero) {
   const auto n = static_cast<int64_t>(g1.size());
+  const bool falls = recordEnd == kernels::RecordEnd::fallsToZero;
   const auto end = [&](const std::vector<double>& g, int64_t m) {
     return m + 1 <= n ? g[static_cast<size_t>(m)] : 0.0;
   };
   const auto start = [&](const std::vector<double>& g, int64_t m) {
-    return m >= n ? 0.0 : g[static_cast<size_t>(m - 1)];
+    return m > n || (m == n && !falls) ? 0.0 : g[static_cast<size_t>(m - 1)];
   };
   const kernels::StepMatrices& k = o.m;
   double x[2] = {0.0, 0.0}, v[2] = {0.0, 0.0};
@@ -197,15 +199,26 @@ TEST_P(RotD, ExactPeaksPassOverOnlyWhatCannotRaiseThem) {
   // The exact search against seeking every crest: the same peaks at every
   // angle, bit for bit. Short periods (several sub-steps per sample, crests
   // far above the ends), long ones (peaks in the free vibration), no
-  // damping, and one record along turned axes (its points on a line).
+  // damping; pairs whose responses give the filter's shapes no interior or
+  // nearly none: one record along turned axes (its points on a line), the
+  // same with a trace of another motion (a sliver), identical components,
+  // a zero component; and a ground turning steadily (responses near a
+  // circle, most points near the hull).
   const std::vector<double> a = elCentro(), b = otherMotion();
-  std::vector<double> c1 = a, c2 = a;
-  for (size_t i = 0; i < a.size(); ++i) c1[i] *= std::cos(radians(30.0)), c2[i] *= std::sin(radians(30.0));
+  std::vector<double> c1 = a, c2 = a, sliver = a, zero(a.size(), 0.0), round1 = a, round2 = a;
+  for (size_t i = 0; i < a.size(); ++i) {
+    c1[i] *= std::cos(radians(30.0)), c2[i] *= std::sin(radians(30.0));
+    sliver[i] = c2[i] + 1e-6 * b[i];
+    const double turn = 2.0 * std::numbers::pi * 0.7 * kDt * static_cast<double>(i);
+    const double envelope = 100.0 * std::sin(std::numbers::pi * static_cast<double>(i) / 4000.0);
+    round1[i] = envelope * std::cos(turn), round2[i] = envelope * std::sin(turn);
+  }
   std::vector<double> c(kRotationAngles), s(kRotationAngles);
   for (size_t t = 0; t < kRotationAngles; ++t) c[t] = std::cos(radians(t)), s[t] = std::sin(radians(t));
   c[0] = 1.0, s[0] = 0.0, c[90] = 0.0, s[90] = 1.0;
   using Pair = std::pair<const std::vector<double>*, const std::vector<double>*>;
-  for (const auto& [h1, h2] : {Pair{&a, &b}, Pair{&c1, &c2}})
+  for (const auto& [h1, h2] : {Pair{&a, &b}, Pair{&c1, &c2}, Pair{&c1, &sliver}, Pair{&a, &a},
+                               Pair{&zero, &a}, Pair{&round1, &round2}})
     for (double damping : {0.0, 0.05}) {
       std::vector<kernels::Oscillator> loops;
       for (double period : kPeriods)
@@ -222,6 +235,33 @@ TEST_P(RotD, ExactPeaksPassOverOnlyWhatCannotRaiseThem) {
               << "period " << kPeriods[j] << " damping " << damping << " angle " << t;
       }
     }
+}
+
+TEST_P(RotD, ExactPeaksOnEitherRecordEndAndOnIntervalsOfManySubSteps) {
+  // The kernels' own cases beside rotdSpectrum's: a record whose ground
+  // falls to zero over the interval after it, and a period so short that
+  // one interval holds more sub-steps than the lanes prepare at a time.
+  const std::vector<double> a = readRecord("elcentro1940_ns_ielc180_g.txt", kCmPerG, 300);
+  const std::vector<double> b = readRecord("synthetic_8000_dt0p01.txt", 1.0, 300);
+  std::vector<double> c(kRotationAngles), s(kRotationAngles);
+  for (size_t t = 0; t < kRotationAngles; ++t) c[t] = std::cos(radians(t)), s[t] = std::sin(radians(t));
+  c[0] = 1.0, s[0] = 0.0, c[90] = 0.0, s[90] = 1.0;
+  const auto n = static_cast<int64_t>(a.size());
+  std::vector<kernels::Oscillator> loops;
+  for (double period : {0.0004, 0.02, 0.5})
+    loops.push_back(analysis::oscillatorTimeLoop(n, kDt, period, 0.05));
+  ASSERT_GT(loops[0].nsub, 64);
+  for (kernels::RecordEnd end : {kernels::RecordEnd::fallsToZero, kernels::RecordEnd::dropsToZero}) {
+    std::vector<double> peaks(loops.size() * kRotationAngles, 0.0);
+    kernels::rotatedPeaks({a.data(), n, end}, {b.data(), n, end}, loops, c, s, peaks,
+                          kernels::RotatedDetail::betweenSubSteps);
+    for (size_t j = 0; j < loops.size(); ++j) {
+      const std::vector<double> plain = everyCrestPeaks(a, b, loops[j], c, s, end);
+      for (size_t t = 0; t < kRotationAngles; ++t)
+        ASSERT_EQ(peaks[j * kRotationAngles + t], plain[t])
+            << "oscillator " << j << " end " << static_cast<int>(end) << " angle " << t;
+    }
+  }
 }
 
 TEST_P(RotD, LesserSearchesKeepRotD100OrReadLowWithinTheSubStepBound) {
