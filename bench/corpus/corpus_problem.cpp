@@ -184,7 +184,8 @@ CorpusProblem drawShape(Draw& d, int id, int components) {
   c.envelope = std::array<std::string, 4>{"stationary", "trapezoid", "exponential",
                                           "rise-decay"}[static_cast<size_t>(id % 4)];
   // Seeds in fives, out of step with the envelopes' fours: groundsim's
-  // motion as it is (twice), halved, doubled, and the recorded motion.
+  // motion as it is (twice), halved, doubled, and the recorded motion (for
+  // a pair, one component, groundsim's as it is instead).
   const size_t seedKind = static_cast<size_t>(id % 5);
   c.seed = seedKind == 4 && components == 1 ? SeedSource::elCentro : SeedSource::groundsim;
   c.seedFactor = std::array{1.0, 1.0, 0.5, 2.0, 1.0}[seedKind];
