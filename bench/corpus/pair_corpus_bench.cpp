@@ -131,6 +131,31 @@ void printPairLine(const PairOutcome& r) {
       r.calledConverged ? "yes" : "no", r.worst, 100.0 * largestPgaChange(r), r.after.whole, perSingle(r));
 }
 
+// The kinds a pair belongs to: its target family (EC8 by type), its seed
+// factor, its damping and its envelope.
+std::vector<std::string> kindsOf(const corpus::CorpusProblem& c) {
+  const std::string family = c.family.starts_with("ec8-") ? "ec8 type " + c.family.substr(4, 1) : c.family;
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "groundsim x%g", c.seedFactor);
+  return {family, factor, "damping " + std::to_string(std::lround(100.0 * c.damping)) + " %",
+          "envelope " + c.envelope};
+}
+
+void printGroups(const std::vector<PairOutcome>& all) {
+  std::vector<std::string> keys;
+  std::vector<size_t> total, within;
+  for (const PairOutcome& r : all)
+    for (const std::string& k : kindsOf(r.problem)) {
+      const size_t at = static_cast<size_t>(std::find(keys.begin(), keys.end(), k) - keys.begin());
+      if (at == keys.size()) keys.push_back(k), total.push_back(0), within.push_back(0);
+      ++total[at];
+      within[at] += r.within ? 1 : 0;
+    }
+  std::printf("\nRotD100 within +-5 %% everywhere, by kind:\n");
+  for (size_t i = 0; i < keys.size(); ++i)
+    std::printf("  %-22s %4zu / %-4zu\n", keys[i].c_str(), within[i], total[i]);
+}
+
 void printSummary(const std::vector<PairOutcome>& all) {
   const size_t n = all.size();
   std::printf(
@@ -160,6 +185,7 @@ void printSummary(const std::vector<PairOutcome>& all) {
               valuesOf(all, [](const PairOutcome& r) { return r.ratioChange; }), "");
   printSpread("|correlation| after, whole record",
               valuesOf(all, [](const PairOutcome& r) { return std::fabs(r.after.whole); }), "<= 0.16");
+  printGroups(all);
   std::printf("\nCPU time, one core (s):\n");
   printSpread(
       "one component alone (mean of the two)",
