@@ -335,8 +335,14 @@ double pgaDeparture(const PairState& s, const PairSettings& settings) {
   return off;
 }
 
-// Steps at most, in adjustments of one component's pass.
-constexpr int kDirectPasses = 2;
+// Steps at most, in adjustments of one component's pass. At 2 % damping
+// RotD100 dips deeply between the points, and a pair there may need 60 to
+// 120 steps: with two passes 38 of the 240 pairs of the pair corpus
+// (bench/README.md), all at 2 %, stopped just outside the tolerance; four
+// passes converge 34 of them. A pair stops once it is converged (and its
+// PGA steps taken), so the passes added change only pairs that had not
+// stopped within two.
+constexpr int kDirectPasses = 4;
 
 PairState relaxedStep(const PairState& s, const PairStep& step, double relaxation, double dt,
                       const SharedPoints& sp, const DriftRemoval& drift) {

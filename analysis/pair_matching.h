@@ -90,7 +90,7 @@ inline constexpr int kPairRounds = 12;
 // `band` in the measure; the state kept is the one of smallest worst misfit
 // (by the direct step, of those within the tolerance, the one nearest the
 // components' PGAs).
-// By the direct step, at most twice the settings' maxIterations steps from
+// By the direct step, at most four times the settings' maxIterations steps from
 // the seeds at rest. By components, the first iteration matches each
 // component whole (matchSpectrum at the pair's tolerance), each later one
 // takes a short step of it. Either way extrema of the band outside the

@@ -20,10 +20,13 @@
 
 #include "corpus_index.h"
 #include "corpus_run.h"
+#include "corpus_stats.h"
 
 namespace {
 
+using corpus::median;
 using corpus::Outcome;
+using corpus::quantile;
 
 struct Options {
   std::string dir, csv, records;  // records: a folder for the refined records, pNNN.txt in cm/s2
@@ -81,22 +84,6 @@ std::vector<Outcome> runAll(const Options& o, const std::vector<corpus::CorpusPr
 }
 
 double relativeChange(double after, double before) { return before == 0.0 ? 0.0 : after / before - 1.0; }
-
-// The q-quantile (0..1) of the values, by the nearest rank.
-double quantile(std::vector<double> v, double q) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
-  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
-}
-
-// The middle value, or the mean of the two middle ones.
-double median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
 
 template <class Pred>
 size_t countIf(const std::vector<Outcome>& all, Pred p) {

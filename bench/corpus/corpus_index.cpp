@@ -40,6 +40,8 @@ T number(std::string_view s, int line) {
 
 }  // namespace
 
+const char* indexFileOf(int components) { return components == 2 ? kPairIndexFile : kIndexFile; }
+
 std::string problemFolder(int id) {
   std::array<char, 16> b{};
   std::snprintf(b.data(), b.size(), "p%03d", id);
@@ -57,17 +59,17 @@ std::string indexText(const std::vector<CorpusProblem>& problems) {
   return s;
 }
 
-std::vector<CorpusProblem> readIndex(const std::filesystem::path& corpusDir) {
-  std::ifstream in(corpusDir / kIndexFile);
-  if (!in) throw std::runtime_error("cannot open " + (corpusDir / kIndexFile).string());
+std::vector<CorpusProblem> readIndex(const std::filesystem::path& corpusDir, int components) {
+  const char* file = indexFileOf(components);
+  std::ifstream in(corpusDir / file);
+  if (!in) throw std::runtime_error("cannot open " + (corpusDir / file).string());
   std::vector<CorpusProblem> problems;
   std::string line;
   std::getline(in, line);
-  if (line != kHeader) throw std::runtime_error(std::string(kIndexFile) + ":1: not a corpus index");
+  if (line != kHeader) throw std::runtime_error(std::string(file) + ":1: not a corpus index");
   for (int n = 2; std::getline(in, line); ++n) {
     const std::vector<std::string_view> f = fields(line);
-    if (f.size() != 11)
-      throw std::runtime_error(std::string(kIndexFile) + ":" + std::to_string(n) + ": 11 fields");
+    if (f.size() != 11) throw std::runtime_error(std::string(file) + ":" + std::to_string(n) + ": 11 fields");
     CorpusProblem c;
     c.id = number<int>(f[0], n);
     c.family = f[1];
@@ -80,6 +82,7 @@ std::vector<CorpusProblem> readIndex(const std::filesystem::path& corpusDir) {
     c.bandLo = number<double>(f[8], n);
     c.bandHi = number<double>(f[9], n);
     c.deckDt = number<double>(f[10], n);
+    c.components = components;
     problems.push_back(std::move(c));
   }
   return problems;

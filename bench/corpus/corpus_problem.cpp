@@ -148,10 +148,10 @@ std::string problemToml(const CorpusProblem& c, const Target& target, double see
                   c.envelope + "\"\n\n[motion]\ndt = " + text(c.deckDt) + "\nduration = " + text(c.duration) +
                   "\n";
   if (target.pga > 0.0) s += "pga = " + text(target.pga) + "\n";
-  s += "seed = " + text(seedValue) + "\ncount = 1\ncycles = " + std::to_string(cycles) +
-       "\ndamping = " + text(c.damping) + "\n\n" + envelopeToml(c.envelope, c.duration) +
-       "\n[grid]\nfirst = " + text(c.bandLo) + "\nlast = " + text(c.bandHi) + "\ncount = 60\n\n" +
-       target.toml;
+  s += "seed = " + text(seedValue) + "\ncount = " + std::to_string(c.components) +
+       "\ncycles = " + std::to_string(cycles) + "\ndamping = " + text(c.damping) + "\n\n" +
+       envelopeToml(c.envelope, c.duration) + "\n[grid]\nfirst = " + text(c.bandLo) +
+       "\nlast = " + text(c.bandHi) + "\ncount = 60\n\n" + target.toml;
   return s;
 }
 
@@ -177,15 +177,17 @@ bool settleDeck(CorpusProblem& c, const Target& target, double seedValue, int cy
   return false;
 }
 
-CorpusProblem drawShape(Draw& d, int id) {
+CorpusProblem drawShape(Draw& d, int id, int components) {
   CorpusProblem c;
   c.id = id;
+  c.components = components;
   c.envelope = std::array<std::string, 4>{"stationary", "trapezoid", "exponential",
                                           "rise-decay"}[static_cast<size_t>(id % 4)];
   // Seeds in fives, out of step with the envelopes' fours: groundsim's
-  // motion as it is (twice), halved, doubled, and the recorded motion.
+  // motion as it is (twice), halved, doubled, and the recorded motion (for
+  // a pair, one component, groundsim's as it is instead).
   const size_t seedKind = static_cast<size_t>(id % 5);
-  c.seed = seedKind == 4 ? SeedSource::elCentro : SeedSource::groundsim;
+  c.seed = seedKind == 4 && components == 1 ? SeedSource::elCentro : SeedSource::groundsim;
   c.seedFactor = std::array{1.0, 1.0, 0.5, 2.0, 1.0}[seedKind];
   if (id % kReferenceEvery == 0) {
     c.dt = 0.01, c.duration = 20.0, c.bandLo = 0.04, c.bandHi = 4.0;
@@ -197,20 +199,19 @@ CorpusProblem drawShape(Draw& d, int id) {
     while (c.bandLo < 4.0 * c.dt - 1e-12);
     c.bandHi = d.pick(std::array{2.0, 3.0, 4.0, 5.0, 10.0});
     // Long periods need a record several of them long.
-    c.duration = std::round(d.logBetween(std::max(10.0, 2.5 * c.bandHi), 60.0));
+    c.duration =
+        std::round(d.logBetween(std::max(10.0, 2.5 * c.bandHi), components == 1 ? 60.0 : kPairLongest));
   }
   if (c.seed == SeedSource::elCentro) c.duration = kElCentroDuration;
   return c;
 }
 
-}  // namespace
-
-std::vector<CorpusProblem> corpusProblems(int* redrawn, std::uint64_t seed) {
+std::vector<CorpusProblem> drawProblems(int* redrawn, std::uint64_t seed, int components) {
   Draw d(seed);
   if (redrawn) *redrawn = 0;
   std::vector<CorpusProblem> problems;
   while (static_cast<int>(problems.size()) < kProblems) {
-    CorpusProblem c = drawShape(d, static_cast<int>(problems.size()) + 1);
+    CorpusProblem c = drawShape(d, static_cast<int>(problems.size()) + 1, components);
     const double familyDraw = d.unit();
     Target target;
     if (familyDraw < 0.35) {
@@ -232,6 +233,16 @@ std::vector<CorpusProblem> corpusProblems(int* redrawn, std::uint64_t seed) {
       ++*redrawn;
   }
   return problems;
+}
+
+}  // namespace
+
+std::vector<CorpusProblem> corpusProblems(int* redrawn, std::uint64_t seed) {
+  return drawProblems(redrawn, seed, 1);
+}
+
+std::vector<CorpusProblem> pairProblems(int* redrawn, std::uint64_t seed) {
+  return drawProblems(redrawn, seed, 2);
 }
 
 }  // namespace corpus

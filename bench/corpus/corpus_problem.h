@@ -28,6 +28,7 @@ struct CorpusProblem {
   double damping = 0.0;               // ratio
   SeedSource seed = SeedSource::groundsim;
   double seedFactor = 1.0;  // groundsim's motion times this: 1 (as shaped), 0.5 or 2 (badly scaled)
+  int components = 1;       // 2: a pair, groundsim's motions 1 and 2 of one run
 };
 
 // At least 200 problems, in a fixed order; every one passes the problem
@@ -37,5 +38,13 @@ struct CorpusProblem {
 // the same kinds, to check that the matcher was not fitted to the first.
 inline constexpr std::uint64_t kCorpusSeed = 20261224;
 std::vector<CorpusProblem> corpusProblems(int* redrawn = nullptr, std::uint64_t seed = kCorpusSeed);
+
+// The corpus of pairs: problems drawn as above, each a pair of groundsim's
+// motions 1 and 2 of one run (independent by their phases), so El Centro's
+// seeds, a single component, give way to groundsim's as shaped; at most
+// kPairLongest s long, so that the 180 rotations of the check stay cheap.
+inline constexpr std::uint64_t kPairCorpusSeed = 20261225;
+inline constexpr double kPairLongest = 30.0;
+std::vector<CorpusProblem> pairProblems(int* redrawn = nullptr, std::uint64_t seed = kPairCorpusSeed);
 
 }  // namespace corpus

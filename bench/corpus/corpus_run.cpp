@@ -19,29 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Target PSA in cm/s2 at the periods.
 std::vector<double> targetAt(const deckinspection::LoadedDeck& deck, std::span<const double> periods) {
   std::vector<double> psa = deckinspection::targetPsa(deck, periods);
   for (double& v : psa) v *= deckinspection::kDeckGravity;
   return psa;
-}
-
-// Peak displacement targets, as refine forms them.
-std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
-                                              std::span<const double> periods, double damping) {
-  const std::vector<double> psa = targetAt(deck, periods);
-  std::vector<analysis::MatchPoint> points;
-  for (size_t i = 0; i < periods.size(); ++i) {
-    const double w = 2.0 * std::numbers::pi / periods[i];
-    points.push_back({periods[i], damping, psa[i] / (w * w)});
-  }
-  return points;
 }
 
 // The seed's factor to the target over the band, by log least squares on the solved grid.
@@ -59,12 +41,32 @@ bool withinTolerance(const analysis::RatioExtrema& e) {
 
 }  // namespace
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
+                                              std::span<const double> periods, double damping) {
+  const std::vector<double> psa = targetAt(deck, periods);
+  std::vector<analysis::MatchPoint> points;
+  for (size_t i = 0; i < periods.size(); ++i) {
+    const double w = 2.0 * std::numbers::pi / periods[i];
+    points.push_back({periods[i], damping, psa[i] / (w * w)});
+  }
+  return points;
+}
+
+std::vector<double> readSeed(const fs::path& folder, const char* file, double dt) {
+  return recordfiles::readRecordedMotion(folder / file, {recordfiles::findAccelerationUnit("cm/s2"), dt})
+      .samples;
+}
+
 Outcome runProblem(const fs::path& corpusDir, const CorpusProblem& c) {
   const fs::path folder = corpusDir / problemFolder(c.id);
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(folder / "DATA");
-  std::vector<double> seed =
-      recordfiles::readRecordedMotion(folder / kSeedFile, {recordfiles::findAccelerationUnit("cm/s2"), c.dt})
-          .samples;
+  std::vector<double> seed = readSeed(folder, kSeedFile, c.dt);
 
   const std::vector<double> periods = analysis::logSpacedPeriods(c.bandLo, c.bandHi, kPerDecade);
   const std::vector<analysis::MatchPoint> points = matchPoints(deck, periods, c.damping);

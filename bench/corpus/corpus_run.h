@@ -8,7 +8,9 @@
 
 #include "analysis/measures.h"
 #include "analysis/ratio_extrema.h"
+#include "analysis/spectral_matching.h"
 #include "corpus_problem.h"
+#include "deckinspection/deck_load.h"
 
 namespace corpus {
 
@@ -40,5 +42,16 @@ struct Outcome {
 
 // Throws for a problem folder that cannot be read.
 Outcome runProblem(const std::filesystem::path& corpusDir, const CorpusProblem& problem);
+
+// The CPU time of the calling thread, s.
+double threadSeconds();
+
+// The deck's target as refine forms its points: peak displacements at the
+// periods and the damping.
+std::vector<analysis::MatchPoint> matchPoints(const deckinspection::LoadedDeck& deck,
+                                              std::span<const double> periods, double damping);
+
+// A seed of the problem's folder, cm/s2 at the problem's step.
+std::vector<double> readSeed(const std::filesystem::path& folder, const char* file, double dt);
 
 }  // namespace corpus

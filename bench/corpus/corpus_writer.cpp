@@ -37,8 +37,8 @@ std::string valueLines(const std::vector<double>& acc) {
   return s;
 }
 
-// groundsim's motion 1 of the deck in `folder`, run in-process there.
-std::vector<double> groundsimMotion(const fs::path& folder) {
+// groundsim's first `count` motions of the deck in `folder`, run in-process there.
+std::vector<std::vector<double>> groundsimMotions(const fs::path& folder, int count) {
   const deckinspection::LoadedDeck deck = deckinspection::loadDeck(folder / "DATA");
   const fs::path saved = fs::current_path();
   fs::current_path(folder);
@@ -51,7 +51,8 @@ std::vector<double> groundsimMotion(const fs::path& folder) {
   fs::current_path(saved);
   if (status != 0)
     throw std::runtime_error(folder.string() + ": groundsim ended with status " + std::to_string(status));
-  std::vector<double> acc = recordfiles::readAccres(folder / "ACCRES", deck.samplesPerMotion, 1).front();
+  std::vector<std::vector<double>> acc =
+      recordfiles::readAccres(folder / "ACCRES", deck.samplesPerMotion, count);
   fs::remove(folder / "ACCRES");
   return acc;
 }
@@ -91,16 +92,18 @@ void writeCorpus(const fs::path& dir, const std::vector<CorpusProblem>& problems
     problem::checkProblem(p);
     writeFile(folder / "DATA", problem::writeDeck(problem::planDeck(p)));
     const size_t samples = samplesOf(c.duration, c.dt);
-    std::vector<double> seed;
     if (c.seed == SeedSource::elCentro) {
-      seed = resampled(elCentro.samples, elCentro.dt, c.dt, samples);
-    } else {
-      seed = resampled(groundsimMotion(folder), c.deckDt, c.dt, samples);
-      for (double& a : seed) a *= c.seedFactor;
+      writeFile(folder / kSeedFile, valueLines(resampled(elCentro.samples, elCentro.dt, c.dt, samples)));
+      continue;
     }
-    writeFile(folder / kSeedFile, valueLines(seed));
+    const std::vector<std::vector<double>> motions = groundsimMotions(folder, c.components);
+    for (size_t m = 0; m < motions.size(); ++m) {
+      std::vector<double> seed = resampled(motions[m], c.deckDt, c.dt, samples);
+      for (double& a : seed) a *= c.seedFactor;
+      writeFile(folder / (m == 0 ? kSeedFile : kSecondSeedFile), valueLines(seed));
+    }
   }
-  writeFile(dir / kIndexFile, indexText(problems));
+  writeFile(dir / indexFileOf(problems.empty() ? 1 : problems.front().components), indexText(problems));
 }
 
 }  // namespace corpus

@@ -18,7 +18,9 @@ std::vector<double> resampled(const std::vector<double>& acc, double from, doubl
 
 // The whole corpus into `dir` (created; its problem folders replaced), the
 // El Centro seeds from `elCentroAt2`. Runs groundsim in-process in each
-// groundsim-seeded folder. Throws std::runtime_error on any failure.
+// groundsim-seeded folder; a pair's second motion is its seed2.txt, and a
+// corpus of pairs is indexed in pairs.csv. Throws std::runtime_error on any
+// failure.
 void writeCorpus(const std::filesystem::path& dir, const std::vector<CorpusProblem>& problems,
                  const std::filesystem::path& elCentroAt2);
 
