@@ -54,8 +54,11 @@ MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::s
 
 struct HeldMatch {
   MatchResult match;
-  bool held = false;             // the pulse held in the result
-  bool alongPeriodOnly = false;  // held by PulseHold::alongPeriodOnly
+  // The result keeps the seed's pulse: as the classification extracts it,
+  // within 10 % of the seed's PGV and 5 % of its period (refinement's goal).
+  // False where the pulse was released, or held but moved all the same.
+  bool held = false;
+  bool alongPeriodOnly = false;  // kept by PulseHold::alongPeriodOnly
 };
 
 // matchSpectrumInBands with the seed's pulse held (pulse_hold.h): every
@@ -68,9 +71,13 @@ struct HeldMatch {
 // seed's: the hold is first order), the match runs again with that wavelet
 // held too (PulseHold::alsoHolding), at most twice; the converged result
 // whose pulse moved least is kept, else the one whose pulse moved least.
-// Each hold below is run so. Held when that converges; otherwise
-// held along period alone (PulseHold::alongPeriodOnly), when that
-// converges; otherwise matchSpectrumInBands without the hold, when that
+// Each hold below is run so. Kept, in turn: the held result, converged
+// with its pulse kept (held); the result held along period alone
+// (PulseHold::alongPeriodOnly), converged with its pulse kept; the held
+// result, then the weaker hold's, converged with the pulse moved (so a
+// converged match is never given up for the pulse: a 1 s pulse on EC8 type
+// 1 ground B at 2 % damping held and converged with its PGV read 30 %
+// higher); otherwise matchSpectrumInBands without the hold, when that
 // converges (the pulse then changes as matching outside the window changes
 // it); otherwise the first held result, or the weaker hold's where the
 // first missed the target by far and the weaker's is nearer. The first is

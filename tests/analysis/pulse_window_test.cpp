@@ -113,7 +113,7 @@ struct SmoothedTarget {
 struct Kept {
   analysis::PulseClassification before, after;
   double ratioMin = 1.0, ratioMax = 1.0;
-  bool converged = false;
+  bool converged = false, held = false;
 };
 
 Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
@@ -134,6 +134,7 @@ Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
   k.before = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
   k.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
   k.converged = r.converged;
+  k.held = held.held;
   // By the spectrum's own code (not the matcher's peaks), 1000 periods per
   // decade, every extremum narrowed by golden-section search.
   const auto psa = [&](double t) {
@@ -209,6 +210,10 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
     EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
     EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
     EXPECT_NEAR(k.after.period / k.before.period, 1.0, 0.05);
+    // Held is what refine reports the engineer: the pulse kept, as read here.
+    const bool kept = std::fabs(k.after.pulsePgv / k.before.pulsePgv - 1.0) <= 0.10 &&
+                      std::fabs(k.after.period / k.before.period - 1.0) <= 0.05;
+    EXPECT_EQ(k.held, kept);
     const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
     const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
     if (k.converged)
