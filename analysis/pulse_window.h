@@ -73,13 +73,13 @@ struct HeldMatch {
 // whose pulse moved least is kept, else the one whose pulse moved least.
 // Each hold below is run so. Kept, in turn: the held result, converged
 // with its pulse kept (held); the result held along period alone
-// (PulseHold::alongPeriodOnly), converged with its pulse kept; the held
-// result, then the weaker hold's, converged with the pulse moved (so a
-// converged match is never given up for the pulse: a 1 s pulse on EC8 type
-// 1 ground B at 2 % damping held and converged with its PGV read 30 %
-// higher); otherwise matchSpectrumInBands without the hold, when that
-// converges (the pulse then changes as matching outside the window changes
-// it); otherwise the first held result, or the weaker hold's where the
+// (PulseHold::alongPeriodOnly), converged with its pulse kept (a 1 s pulse
+// on EC8 type 1 ground B at 2 % damping: held along both, converged with
+// its PGV read 12.8 % lower; along period alone, +5.1 %); the held result,
+// then the weaker hold's, converged with the pulse moved (a converged
+// match is not given up for the pulse; not held then); otherwise
+// matchSpectrumInBands without the hold, when that converges (the pulse
+// then changes as matching outside the window changes it); otherwise the first held result, or the weaker hold's where the
 // first missed the target by far and the weaker's is nearer. The first is
 // kept otherwise, nearer or not: the weaker hold lets the pulse move (on
 // bench/pulse_sweep.cpp's eurocode-8 backgrounds a 0.5 s pulse's PGV by
