@@ -79,9 +79,10 @@ struct HeldMatch {
 // then the weaker hold's, converged with the pulse moved (a converged
 // match is not given up for the pulse; not held then); otherwise
 // matchSpectrumInBands without the hold, when that converges (the pulse
-// then changes as matching outside the window changes it); otherwise the first held result, or the weaker hold's where the
-// first missed the target by far and the weaker's is nearer. The first is
-// kept otherwise, nearer or not: the weaker hold lets the pulse move (on
+// then changes as matching outside the window changes it); otherwise the
+// first held result, or the weaker hold's where the first missed the
+// target by far and the weaker's is nearer. The first is kept otherwise,
+// nearer or not: the weaker hold lets the pulse move (on
 // bench/pulse_sweep.cpp's eurocode-8 backgrounds a 0.5 s pulse's PGV by
 // 10.8 %). Its iterations count every match run. Throws as
 // matchSpectrumInBands.
