@@ -128,13 +128,23 @@ MatchResult matchInRounds(std::span<const double> seed, double dt, std::span<con
   return result;
 }
 
-// A held match whose pulse, as the classification extracts it, moved from
-// the seed's by more than these shares of its PGV or period (half what
-// refinement keeps it within, 10 % and 5 %) has had another wavelet raised
-// past the seed's (pulse_hold.h): it runs again with that wavelet held
-// too, at most kReholds times.
-constexpr double kMovedPgv = 0.05, kMovedPeriod = 0.025;
+// Refinement keeps the pulse within these shares of its PGV and period, as
+// the classification extracts them from the seed and from the result.
+constexpr double kKeptPgv = 0.10, kKeptPeriod = 0.05;
+// A held match whose pulse moved from the seed's by more than half those
+// has had another wavelet raised past the seed's (pulse_hold.h): it runs
+// again with that wavelet held too, at most kReholds times.
+constexpr double kMovedPgv = 0.5 * kKeptPgv, kMovedPeriod = 0.5 * kKeptPeriod;
+constexpr double kKeptMoved = kKeptPgv / kMovedPgv;  // kept at this, in pulseMoved's shares
 constexpr int kReholds = 2;
+
+// A match and how far its pulse moved (pulseMoved), infinite where the
+// classification finds none in it.
+struct KeptMatch {
+  MatchResult match;
+  double moved = 0.0;
+  bool kept() const { return moved <= kKeptMoved; }
+};
 
 // How far the pulse extracted from c moved from the hold's seed, in shares
 // of kMovedPgv and kMovedPeriod: within them at 1 or less.
@@ -151,9 +161,9 @@ double pulseMoved(const PulseHold& hold, const PulseClassification& c) {
 // result whose pulse moved least, else the one whose pulse moved least (a
 // hold that costs convergence is not taken, where nothing converges the
 // pulse decides). Its iterations count every run.
-MatchResult matchKeepingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
-                              std::span<const MatchBand> bands, const MatchSettings& settings,
-                              const PulseHold& hold) {
+KeptMatch matchKeepingPulse(std::span<const double> seed, double dt, std::span<const MatchPoint> points,
+                            std::span<const MatchBand> bands, const MatchSettings& settings,
+                            const PulseHold& hold) {
   PulseHold held = hold;
   MatchResult best;
   double leastMoved = std::numeric_limits<double>::infinity();
@@ -170,7 +180,13 @@ MatchResult matchKeepingPulse(std::span<const double> seed, double dt, std::span
     held = held.alsoHolding(c.wavelet);
   }
   best.iterations = spent;
-  return best;
+  return {std::move(best), leastMoved};
+}
+
+// Held reports whether the result keeps the seed's pulse, whatever hold ran.
+HeldMatch reported(KeptMatch m, bool alongPeriodOnly, int iterations) {
+  m.match.iterations = iterations;
+  return {std::move(m.match), m.kept(), m.kept() && alongPeriodOnly};
 }
 
 }  // namespace
@@ -186,28 +202,28 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
                             const PulseHold& hold) {
   if (bands.empty()) throw std::invalid_argument("no band to search");
   if (!hold.holds()) return {matchInRounds(seed, dt, points, bands, settings, nullptr), false};
-  HeldMatch held{matchKeepingPulse(seed, dt, points, bands, settings, hold), true};
-  if (held.match.converged) return held;
+  KeptMatch held = matchKeepingPulse(seed, dt, points, bands, settings, hold);
   int spent = held.match.iterations;
+  if (held.match.converged && held.kept()) return reported(std::move(held), false, spent);
   // The weaker hold before none: the pulse's period still held to first order.
   const PulseHold alongPeriod = hold.alongPeriodOnly();
-  MatchResult weaker = matchKeepingPulse(seed, dt, points, bands, settings, alongPeriod);
-  spent += weaker.iterations;
-  if (weaker.converged) {
-    weaker.iterations = spent;
-    return {std::move(weaker), true, true};
-  }
+  KeptMatch weaker = matchKeepingPulse(seed, dt, points, bands, settings, alongPeriod);
+  spent += weaker.match.iterations;
+  // Converged with the pulse kept first, then converged with it moved.
+  if (weaker.match.converged && weaker.kept()) return reported(std::move(weaker), true, spent);
+  if (held.match.converged) return reported(std::move(held), false, spent);
+  if (weaker.match.converged) return reported(std::move(weaker), true, spent);
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);
   spent += plain.iterations;
   if (!plain.converged) {
     // The stronger hold's result unless it missed the target by far (its
     // rounds ended at once): the weaker's then, when nearer.
     const bool far = held.match.worst > kHeldReach * settings.tolerance;
-    HeldMatch kept = far && weaker.worst < held.match.worst ? HeldMatch{std::move(weaker), true, true} : held;
-    kept.match.iterations = spent;
-    return kept;
+    if (far && weaker.match.worst < held.match.worst) return reported(std::move(weaker), true, spent);
+    return reported(std::move(held), false, spent);
   }
   plain.iterations = spent;
+  // Released: the pulse changes as matching outside the window changes it.
   return {std::move(plain), false};
 }
 

@@ -54,8 +54,11 @@ MatchResult matchSpectrumInBands(std::span<const double> seed, double dt, std::s
 
 struct HeldMatch {
   MatchResult match;
-  bool held = false;             // the pulse held in the result
-  bool alongPeriodOnly = false;  // held by PulseHold::alongPeriodOnly
+  // The result keeps the seed's pulse: as the classification extracts it,
+  // within 10 % of the seed's PGV and 5 % of its period (refinement's goal).
+  // False where the pulse was released, or held but moved all the same.
+  bool held = false;
+  bool alongPeriodOnly = false;  // kept by PulseHold::alongPeriodOnly
 };
 
 // matchSpectrumInBands with the seed's pulse held (pulse_hold.h): every
@@ -68,13 +71,18 @@ struct HeldMatch {
 // seed's: the hold is first order), the match runs again with that wavelet
 // held too (PulseHold::alsoHolding), at most twice; the converged result
 // whose pulse moved least is kept, else the one whose pulse moved least.
-// Each hold below is run so. Held when that converges; otherwise
-// held along period alone (PulseHold::alongPeriodOnly), when that
-// converges; otherwise matchSpectrumInBands without the hold, when that
-// converges (the pulse then changes as matching outside the window changes
-// it); otherwise the first held result, or the weaker hold's where the
-// first missed the target by far and the weaker's is nearer. The first is
-// kept otherwise, nearer or not: the weaker hold lets the pulse move (on
+// Each hold below is run so. Kept, in turn: the held result, converged
+// with its pulse kept (held); the result held along period alone
+// (PulseHold::alongPeriodOnly), converged with its pulse kept (a 1 s pulse
+// on EC8 type 1 ground B at 2 % damping: held along both, converged with
+// its PGV read 12.8 % lower; along period alone, +5.1 %); the held result,
+// then the weaker hold's, converged with the pulse moved (a converged
+// match is not given up for the pulse; not held then); otherwise
+// matchSpectrumInBands without the hold, when that converges (the pulse
+// then changes as matching outside the window changes it); otherwise the
+// first held result, or the weaker hold's where the first missed the
+// target by far and the weaker's is nearer. The first is kept otherwise,
+// nearer or not: the weaker hold lets the pulse move (on
 // bench/pulse_sweep.cpp's eurocode-8 backgrounds a 0.5 s pulse's PGV by
 // 10.8 %). Its iterations count every match run. Throws as
 // matchSpectrumInBands.

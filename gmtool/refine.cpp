@@ -112,7 +112,7 @@ void requireFinished(std::vector<size_t> unfinished, const RefineMonitor& monito
     throw RefineInterrupted(monitor.stop->load(), job.out.path(), std::move(unfinished), matched);
 }
 
-// `released[m]`: motion m's pulse could not be held (analysis::matchHoldingPulse).
+// `released[m]`: motion m's result does not keep its pulse (analysis::HeldMatch::held).
 std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const RefineOptions& o,
                                                     const RefineMonitor& monitor,
                                                     std::vector<char>& released) {

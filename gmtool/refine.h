@@ -101,8 +101,9 @@ struct MotionRefinement {
   // from above its threshold to below it.
   std::optional<PulseMeasures> pulseBefore, pulseAfter;
   bool pulseWeakened = false;
-  // The pulse was to be held, but matching converged only without the hold
-  // (analysis::matchHoldingPulse): matched outside the window as it was.
+  // The pulse was to be held, but the result does not keep it
+  // (analysis::HeldMatch::held): matching converged only without the hold,
+  // or held, the pulse moved beyond refinement's goal all the same.
   bool pulseReleased = false;
   // Matched at several dampings: the periods where the record's spectra at
   // two of them stand in a ratio the targets' ratio does not allow.

@@ -113,7 +113,7 @@ struct SmoothedTarget {
 struct Kept {
   analysis::PulseClassification before, after;
   double ratioMin = 1.0, ratioMax = 1.0;
-  bool converged = false;
+  bool converged = false, held = false;
 };
 
 Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
@@ -134,6 +134,7 @@ Kept refineKeepingPulse(const std::vector<double>& record, double tp) {
   k.before = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
   k.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
   k.converged = r.converged;
+  k.held = held.held;
   // By the spectrum's own code (not the matcher's peaks), 1000 periods per
   // decade, every extremum narrowed by golden-section search.
   const auto psa = [&](double t) {
@@ -160,20 +161,29 @@ std::vector<std::vector<double>> firstTwoMotions(const testsupport::ScratchDir& 
 }
 
 // The backgrounds: the design-spectrum example's two motions, then the two
-// of the EC8 type 2, ground D deck no pulse work was tuned on (as gmtool
-// deck writes it from bench/data/refine-unseen).
+// of each deck no pulse work was tuned on, EC8 type 2 ground D and EC8
+// type 1 ground B at 2 % damping (as gmtool deck writes them from
+// bench/data/refine-unseen).
 const std::vector<std::vector<double>>& backgrounds() {
   static const std::vector<std::vector<double>> motions = [] {
-    testsupport::ScratchDir designSpectrum, groundD;
+    testsupport::ScratchDir designSpectrum;
     designSpectrum.write("DATA", testsupport::readSourceFile("examples/groundsim/design-spectrum/DATA"));
     std::vector<std::vector<double>> out = firstTwoMotions(designSpectrum);
-    const std::string problem =
-        std::string(PROJECT_SOURCE_DIR) + "/bench/data/refine-unseen/ec8-type2-ground-d.toml";
-    EXPECT_EQ(testsupport::runGmtool({"deck", problem, "-o", "DATA"}, groundD.path()).status, 0);
-    for (std::vector<double>& m : firstTwoMotions(groundD)) out.push_back(std::move(m));
+    for (const char* name : {"ec8-type2-ground-d", "ec8-two-percent"}) {
+      testsupport::ScratchDir run;
+      const std::string problem =
+          std::string(PROJECT_SOURCE_DIR) + "/bench/data/refine-unseen/" + name + ".toml";
+      EXPECT_EQ(testsupport::runGmtool({"deck", problem, "-o", "DATA"}, run.path()).status, 0);
+      for (std::vector<double>& m : firstTwoMotions(run)) out.push_back(std::move(m));
+    }
     return out;
   }();
   return motions;
+}
+
+bool keepsPulse(const Kept& k) {
+  return std::fabs(k.after.pulsePgv / k.before.pulsePgv - 1.0) <= 0.10 &&
+         std::fabs(k.after.period / k.before.period - 1.0) <= 0.05;
 }
 
 // faultwave's pulse (gamma 2.5) on groundsim backgrounds, refined to the
@@ -193,10 +203,13 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
   // gamma (1.75 to 2.55) and read the PGV 14 % lower. {0.5, 3, 0.0, 4.0,
   // 3.0}: two wavelets within 1 % of each other in the seed (gamma 1.94 and
   // 2.71); held at the first alone, matching raised the second past it and
-  // the PGV read 12.8 % lower.
+  // the PGV read 12.8 % lower. {1.0, 5, 0.0}: held along both it converged
+  // with the PGV read 12.8 % lower (gamma 1.83 to 2.58); held along period
+  // alone it converges and keeps it.
   const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0}, {0.5, 1, 0.0},  {1.0, 0, 0.0},
                         {1.0, 1, 90.0}, {2.0, 0, 0.0},  {2.0, 1, 90.0}, {3.0, 0, 0.0},
-                        {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}, {0.5, 3, 0.0, 4.0, 3.0}};
+                        {3.0, 1, 90.0}, {5.0, 0, 0.0},  {5.0, 1, 90.0}, {0.5, 3, 0.0, 4.0, 3.0},
+                        {1.0, 5, 0.0}};
   constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
   for (const Case& c : cases) {
     SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on background " + std::to_string(c.background + 1) +
@@ -209,6 +222,7 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
     EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
     EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
     EXPECT_NEAR(k.after.period / k.before.period, 1.0, 0.05);
+    EXPECT_TRUE(k.held);
     const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
     const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
     if (k.converged)
@@ -216,6 +230,19 @@ TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
     else
       EXPECT_TRUE(outside) << k.ratioMin << " - " << k.ratioMax;
   }
+}
+
+// What refine reports the engineer as held keeps the pulse. On EC8 type 1
+// ground B at 2 % damping, a 1 s pulse whose hold along both does not
+// converge converges held along period alone with its extraction moved to
+// another wavelet (gamma 2.48 to 1.50, PGV 30 % higher): not held.
+TEST(PulseWindow, AResultReportedHeldKeepsItsPulse) {
+  const std::vector<double>& background = backgrounds()[5];
+  const double pgv = pulsetest::peakAbs(analysis::integrateTrapezoid(background, kDt));
+  const std::vector<double> record =
+      analysis::superposePulse(background, pulseAcceleration(2.5 * pgv, 1.0, 90.0, 3.0));
+  const Kept k = refineKeepingPulse(record, 1.0);
+  EXPECT_TRUE(keepsPulse(k) || !k.held) << k.after.pulsePgv / k.before.pulsePgv;
 }
 
 }  // namespace
