@@ -112,10 +112,10 @@ bool kept(const ChordTest& k, const HeldCrest& c) {
   return !(q < 1.0);
 }
 
-// rotatePoint for the ends of held sub-steps, four at a time: each
-// angle's table entries and peak loaded once for the four.
+// rotatePoint for the points (x[i], y[i]), four at a time: each angle's
+// table entries and peak loaded once for the four.
 template <class IsaTag, size_t W>
-void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, size_t count) {
+void rotateEnds(const RotationTable& t, double* peaks, const double* px, const double* py, size_t count) {
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
   constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
@@ -123,7 +123,7 @@ void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, si
   size_t i = 0;
   for (; i + kTogether <= count; i += kTogether) {
     double x[kTogether], y[kTogether];
-    for (size_t e = 0; e < kTogether; ++e) x[e] = held[i + e].x1, y[e] = held[i + e].x2;
+    for (size_t e = 0; e < kTogether; ++e) x[e] = px[i + e], y[e] = py[i + e];
     size_t a = 0;
     for (; a + W <= t.count; a += W) {
       V c, s, p;
@@ -142,7 +142,7 @@ void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, si
         peaks[a] = peaks[a] < r ? r : peaks[a];
       }
   }
-  for (; i < count; ++i) rotatePoint<IsaTag, W>(t, peaks, held[i].x1, held[i].x2);
+  for (; i < count; ++i) rotatePoint<IsaTag, W>(t, peaks, px[i], py[i]);
 }
 
 template <class IsaTag, size_t W, size_t K>
@@ -346,10 +346,19 @@ class ExactPairLanes {
   }
 
   // The first count sub-steps of lane j's store: their ends rotated to every
-  // angle and their crests sought where they may raise a peak.
+  // angle and their crests sought where they may raise a peak. An end
+  // inside the lane's octagon by its margin (insidePolygon, pair_lanes.h)
+  // projects below the octagon's corners, which are rotated (outside it)
+  // or were let go below others, so it is not rotated; its crests are
+  // still sought, against the peaks of the ends outside.
   void search(const RotationTable& t, size_t j, size_t count) {
     const HeldCrest* held = store[j];
-    rotateEnds<IsaTag, W>(t, filters[j].peaks, held, count);
+    const PairFilter& f = filters[j];
+    size_t outside = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (!insidePolygon<IsaTag>(f, held[i].x1, held[i].x2))
+        endX[outside] = held[i].x1, endY[outside++] = held[i].x2;
+    rotateEnds<IsaTag, W>(t, filters[j].peaks, endX, endY, outside);
     raiseByCrests<IsaTag, W>(t, shape[j], held, count, filters[j].peaks, false);
     stored[j] = 0;
   }
@@ -369,6 +378,7 @@ class ExactPairLanes {
   Oscillator shape[N];
   const RotationTable* table = nullptr;  // advance's, for searches of full stores
   HeldCrest store[N][kStored];
+  double endX[kStored], endY[kStored];  // search's ends outside the octagon
   size_t stored[N];
 };
 
