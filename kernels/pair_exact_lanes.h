@@ -8,9 +8,10 @@
 // form and a comparison per vector, every sub-step that cannot raise any
 // angle's peak: one whose end, scaled by crestReach's bound (crest.h), lies
 // inside an ellipse that lies inside the convex hull of the points kept so
-// far. Those it keeps are noted whole and appended to their lane's store
-// once per run of prepared sub-steps, where the lane's extremes and ellipse
-// are redrawn: the ellipse grows with the response.
+// far. The lanes' states and keep masks are written after every sub-step of
+// a run of prepared sub-steps; those kept are appended to their lane's store
+// once per run, where the lane's extremes and ellipse are redrawn: the
+// ellipse grows with the response.
 //
 // The second pass, when the oscillator ends, tests the store against the
 // final ellipse, rotates the ends of the sub-steps left to every angle, and
@@ -111,10 +112,10 @@ bool kept(const ChordTest& k, const HeldCrest& c) {
   return !(q < 1.0);
 }
 
-// rotatePoint for the ends of held sub-steps, four at a time: each
-// angle's table entries and peak loaded once for the four.
+// rotatePoint for the points (x[i], y[i]), four at a time: each angle's
+// table entries and peak loaded once for the four.
 template <class IsaTag, size_t W>
-void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, size_t count) {
+void rotateEnds(const RotationTable& t, double* peaks, const double* px, const double* py, size_t count) {
   using V = typename DoubleVector<W>::type;
   using Bits = typename BitsVector<W>::type;
   constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
@@ -122,7 +123,7 @@ void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, si
   size_t i = 0;
   for (; i + kTogether <= count; i += kTogether) {
     double x[kTogether], y[kTogether];
-    for (size_t e = 0; e < kTogether; ++e) x[e] = held[i + e].x1, y[e] = held[i + e].x2;
+    for (size_t e = 0; e < kTogether; ++e) x[e] = px[i + e], y[e] = py[i + e];
     size_t a = 0;
     for (; a + W <= t.count; a += W) {
       V c, s, p;
@@ -141,7 +142,7 @@ void rotateEnds(const RotationTable& t, double* peaks, const HeldCrest* held, si
         peaks[a] = peaks[a] < r ? r : peaks[a];
       }
   }
-  for (; i < count; ++i) rotatePoint<IsaTag, W>(t, peaks, held[i].x1, held[i].x2);
+  for (; i < count; ++i) rotatePoint<IsaTag, W>(t, peaks, px[i], py[i]);
 }
 
 template <class IsaTag, size_t W, size_t K>
@@ -269,50 +270,48 @@ class ExactPairLanes {
   }
 
   // The prepared sub-steps 0..count-1, then the kept ones into the stores.
+  // The lanes' state runs in locals and is written after every sub-step,
+  // with its keep mask, unconditionally: no branch in the loop, and a kept
+  // sub-step's start is the state written before it.
   void runPrepared(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) subStep(i);
-    storeNoted(*table);
+    V s1[K], w1[K], s2[K], w2[K];
+    for (size_t k = 0; k < K; ++k) s1[k] = x1[k], w1[k] = v1[k], s2[k] = x2[k], w2[k] = v2[k];
+    writeState(0, s1, w1, s2, w2);
+    for (int64_t i = 0; i < count; ++i) subStep(i, s1, w1, s2, w2);
+    for (size_t k = 0; k < K; ++k) x1[k] = s1[k], v1[k] = w1[k], x2[k] = s2[k], v2[k] = w2[k];
+    storeKept(*table, count);
   }
 
-  [[gnu::always_inline]] void subStep(int64_t i) {
+  [[gnu::always_inline]] void writeState(int64_t at, const V* s1, const V* w1, const V* s2, const V* w2) {
+    State& r = states[at];
+    for (size_t k = 0; k < K; ++k) r.x1[k] = s1[k], r.v1[k] = w1[k], r.x2[k] = s2[k], r.v2[k] = w2[k];
+  }
+
+  [[gnu::always_inline]] void subStep(int64_t i, V* s1, V* w1, V* s2, V* w2) {
     const double g10 = p0[i], g11 = p1[i], g20 = q0[i], g21 = q1[i], g = bound[i];
-    Bits any{};
-    Bits keep[K];
 #pragma GCC unroll 8
     for (size_t k = 0; k < K; ++k) {
-      const V xn1 = ((a11[k] * x1[k] + a12[k] * v1[k]) - b11[k] * g10) - b12[k] * g11;
-      const V vn1 = ((a21[k] * x1[k] + a22[k] * v1[k]) - b21[k] * g10) - b22[k] * g11;
-      const V xn2 = ((a11[k] * x2[k] + a12[k] * v2[k]) - b11[k] * g20) - b12[k] * g21;
-      const V vn2 = ((a21[k] * x2[k] + a22[k] * v2[k]) - b21[k] * g20) - b22[k] * g21;
-      y1[k] = x1[k], u1[k] = v1[k], y2[k] = x2[k], u2[k] = v2[k];
-      x1[k] = xn1, v1[k] = vn1, x2[k] = xn2, v2[k] = vn2;
+      const V xn1 = ((a11[k] * s1[k] + a12[k] * w1[k]) - b11[k] * g10) - b12[k] * g11;
+      const V vn1 = ((a21[k] * s1[k] + a22[k] * w1[k]) - b21[k] * g10) - b22[k] * g11;
+      const V xn2 = ((a11[k] * s2[k] + a12[k] * w2[k]) - b11[k] * g20) - b12[k] * g21;
+      const V vn2 = ((a21[k] * s2[k] + a22[k] * w2[k]) - b21[k] * g20) - b22[k] * g21;
+      s1[k] = xn1, w1[k] = vn1, s2[k] = xn2, w2[k] = vn2;
       const V q = ((qa[k] * xn1 + qb[k] * xn2) * xn1 + qc[k] * xn2 * xn2) + reach[k] * g;
-      keep[k] = reinterpret_cast<Bits>(~(q < 1.0));
-      any |= keep[k];
+      keeps[i][k] = reinterpret_cast<Bits>(~(q < 1.0));
     }
-    // Noted, not stored here: a call in the loop would keep the lanes'
-    // state in memory rather than in registers.
-    if (anySet<IsaTag, W>(any)) {
-      Noted& r = noted[notedCount++];
-      r.at = i;
-      for (size_t k = 0; k < K; ++k) {
-        r.keep[k] = keep[k];
-        r.x1[k] = x1[k], r.v1[k] = v1[k], r.x2[k] = x2[k], r.v2[k] = v2[k];
-        r.y1[k] = y1[k], r.u1[k] = u1[k], r.y2[k] = y2[k], r.u2[k] = u2[k];
-      }
-    }
+    writeState(i + 1, s1, w1, s2, w2);
   }
 
-  // The noted sub-steps into their lanes' stores; each lane's extremes
-  // raised by its new points and its test redrawn where they moved.
-  void storeNoted(const RotationTable& t) {
+  // The kept sub-steps of the run into their lanes' stores; each lane's
+  // extremes raised by its new points and its test redrawn where they moved.
+  void storeKept(const RotationTable& t, int64_t steps) {
     bool moved[N] = {};
-    for (int64_t c = 0; c < notedCount; ++c) {
-      const Noted& r = noted[c];
-      const int64_t i = r.at;
+    for (int64_t i = 0; i < steps; ++i) {
+      const State& r = states[i + 1];
+      const State& b = states[i];
       for (size_t k = 0; k < K; ++k)
         // Lanes whose oscillator has ended keep nothing (keepTestOf).
-        for (unsigned bits = signBits<IsaTag, W>(reinterpret_cast<V>(r.keep[k])); bits != 0;
+        for (unsigned bits = signBits<IsaTag, W>(reinterpret_cast<V>(keeps[i][k])); bits != 0;
              bits &= bits - 1) {
           const auto e = static_cast<size_t>(__builtin_ctz(bits));
           const size_t j = k * W + e;
@@ -323,12 +322,11 @@ class ExactPairLanes {
             if (count > kStored / 2) search(t, j, count);
           }
           const double x = r.x1[k][e], y = r.x2[k][e];
-          store[j][stored[j]++] = {x,          r.v1[k][e], y,     r.v2[k][e], r.y1[k][e], r.u1[k][e],
-                                   r.y2[k][e], r.u2[k][e], p0[i], p1[i],      q0[i],      q1[i]};
+          store[j][stored[j]++] = {x,          r.v1[k][e], y,     r.v2[k][e], b.x1[k][e], b.v1[k][e],
+                                   b.x2[k][e], b.v2[k][e], p0[i], p1[i],      q0[i],      q1[i]};
           if (raiseExtremes<IsaTag>(filters[j], x, y)) moved[j] = true;
         }
     }
-    notedCount = 0;
     for (size_t j = 0; j < N; ++j)
       if (moved[j]) rebuildFilter<IsaTag>(filters[j]), syncTest(j);
   }
@@ -348,32 +346,39 @@ class ExactPairLanes {
   }
 
   // The first count sub-steps of lane j's store: their ends rotated to every
-  // angle and their crests sought where they may raise a peak.
+  // angle and their crests sought where they may raise a peak. An end
+  // inside the lane's octagon by its margin (insidePolygon, pair_lanes.h)
+  // projects below the octagon's corners, which are rotated (outside it)
+  // or were let go below others, so it is not rotated; its crests are
+  // still sought, against the peaks of the ends outside.
   void search(const RotationTable& t, size_t j, size_t count) {
     const HeldCrest* held = store[j];
-    rotateEnds<IsaTag, W>(t, filters[j].peaks, held, count);
+    const PairFilter& f = filters[j];
+    size_t outside = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (!insidePolygon<IsaTag>(f, held[i].x1, held[i].x2))
+        endX[outside] = held[i].x1, endY[outside++] = held[i].x2;
+    rotateEnds<IsaTag, W>(t, filters[j].peaks, endX, endY, outside);
     raiseByCrests<IsaTag, W>(t, shape[j], held, count, filters[j].peaks, false);
     stored[j] = 0;
   }
 
-  struct Noted {
-    Bits keep[K];
-    V x1[K], v1[K], x2[K], v2[K], y1[K], u1[K], y2[K], u2[K];
-    int64_t at;
+  struct State {
+    V x1[K], v1[K], x2[K], v2[K];
   };
 
   V a11[K], a12[K], a21[K], a22[K];
   V b11[K], b12[K], b21[K], b22[K];
   V x1[K], v1[K], x2[K], v2[K];
-  V y1[K], u1[K], y2[K], u2[K];  // the state at the start of the sub-step
   V qa[K], qb[K], qc[K], reach[K];
   double p0[kPrepared], p1[kPrepared], q0[kPrepared], q1[kPrepared], bound[kPrepared];
-  Noted noted[kPrepared];
-  int64_t notedCount = 0;
+  State states[kPrepared + 1];  // the run's: at its start, then after each sub-step
+  Bits keeps[kPrepared][K];
   PairFilter filters[N];
   Oscillator shape[N];
   const RotationTable* table = nullptr;  // advance's, for searches of full stores
   HeldCrest store[N][kStored];
+  double endX[kStored], endY[kStored];  // search's ends outside the octagon
   size_t stored[N];
 };
 

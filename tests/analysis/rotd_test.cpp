@@ -202,23 +202,28 @@ TEST_P(RotD, ExactPeaksPassOverOnlyWhatCannotRaiseThem) {
   // damping; pairs whose responses give the filter's shapes no interior or
   // nearly none: one record along turned axes (its points on a line), the
   // same with a trace of another motion (a sliver), identical components,
-  // a zero component; and a ground turning steadily (responses near a
-  // circle, most points near the hull).
+  // a zero component; a ground turning steadily (responses near a
+  // circle, most points near the hull); and one turning at a steady
+  // amplitude with a trace of another motion (responses circling near the
+  // same ring for the whole record: the stores fill and are searched
+  // before the end, many ends just inside and outside the lanes' octagon).
   const std::vector<double> a = elCentro(), b = otherMotion();
-  std::vector<double> c1 = a, c2 = a, sliver = a, zero(a.size(), 0.0), round1 = a, round2 = a;
+  std::vector<double> c1 = a, c2 = a, sliver = a, zero(a.size(), 0.0), round1 = a, round2 = a, ring1 = a,
+                      ring2 = a;
   for (size_t i = 0; i < a.size(); ++i) {
     c1[i] *= std::cos(radians(30.0)), c2[i] *= std::sin(radians(30.0));
     sliver[i] = c2[i] + 1e-6 * b[i];
     const double turn = 2.0 * std::numbers::pi * 0.7 * kDt * static_cast<double>(i);
     const double envelope = 100.0 * std::sin(std::numbers::pi * static_cast<double>(i) / 4000.0);
     round1[i] = envelope * std::cos(turn), round2[i] = envelope * std::sin(turn);
+    ring1[i] = 100.0 * std::cos(turn) + 1e-3 * b[i], ring2[i] = 100.0 * std::sin(turn);
   }
   std::vector<double> c(kRotationAngles), s(kRotationAngles);
   for (size_t t = 0; t < kRotationAngles; ++t) c[t] = std::cos(radians(t)), s[t] = std::sin(radians(t));
   c[0] = 1.0, s[0] = 0.0, c[90] = 0.0, s[90] = 1.0;
   using Pair = std::pair<const std::vector<double>*, const std::vector<double>*>;
   for (const auto& [h1, h2] : {Pair{&a, &b}, Pair{&c1, &c2}, Pair{&c1, &sliver}, Pair{&a, &a},
-                               Pair{&zero, &a}, Pair{&round1, &round2}})
+                               Pair{&zero, &a}, Pair{&round1, &round2}, Pair{&ring1, &ring2}})
     for (double damping : {0.0, 0.05}) {
       std::vector<kernels::Oscillator> loops;
       for (double period : kPeriods)
