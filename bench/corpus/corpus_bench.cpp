@@ -4,7 +4,6 @@
 // of its own thread, so it is a one-core figure whatever N is.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +11,11 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "corpus_cli.h"
 #include "corpus_index.h"
 #include "corpus_run.h"
 #include "corpus_stats.h"
@@ -28,60 +26,8 @@ using corpus::median;
 using corpus::Outcome;
 using corpus::quantile;
 
-struct Options {
-  std::string dir, csv, records;  // records: a folder for the refined records, pNNN.txt in cm/s2
-  int jobs = 1, first = 1, last = 1 << 30;
-};
-
 constexpr const char* kUsage =
     "usage: corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE] [--records OUT]";
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--jobs" && hasValue)
-      o.jobs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--first" && hasValue)
-      o.first = std::atoi(argv[++i]);
-    else if (a == "--last" && hasValue)
-      o.last = std::atoi(argv[++i]);
-    else if (a == "--csv" && hasValue)
-      o.csv = argv[++i];
-    else if (a == "--records" && hasValue)
-      o.records = argv[++i];
-    else if (o.dir.empty() && a[0] != '-')
-      o.dir = a;
-    else
-      throw std::runtime_error(kUsage);
-  }
-  if (o.dir.empty()) throw std::runtime_error(kUsage);
-  return o;
-}
-
-std::vector<Outcome> runAll(const Options& o, const std::vector<corpus::CorpusProblem>& problems) {
-  std::vector<Outcome> out(problems.size());
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex lock;
-  auto work = [&] {
-    for (size_t i; (i = next++) < problems.size();) {
-      try {
-        out[i] = corpus::runProblem(o.dir, problems[i]);
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
-  return out;
-}
 
 double relativeChange(double after, double before) { return before == 0.0 ? 0.0 : after / before - 1.0; }
 
@@ -258,15 +204,22 @@ void writeRecords(const std::string& dir, const std::vector<Outcome>& all) {
 
 int main(int argc, char** argv) {
   try {
-    const Options o = parseOptions(argc, argv);
+    std::string records;  // a folder for the refined records, pNNN.txt in cm/s2
+    const corpus::BenchOptions o =
+        corpus::parseBenchOptions(argc, argv, kUsage, [&](const std::string& name, const char* value) {
+          if (name != "--records") return false;
+          records = value;
+          return true;
+        });
     std::vector<corpus::CorpusProblem> problems;
     for (const corpus::CorpusProblem& c : corpus::readIndex(o.dir))
       if (c.id >= o.first && c.id <= o.last) problems.push_back(c);
     if (problems.empty()) throw std::runtime_error("no problems selected");
-    const std::vector<Outcome> all = runAll(o, problems);
+    const std::vector<Outcome> all = corpus::runOnThreads<Outcome>(
+        problems, o.jobs, [&](const corpus::CorpusProblem& c) { return corpus::runProblem(o.dir, c); });
     printSummary(all);
     if (!o.csv.empty()) writeCsv(o.csv, all);
-    if (!o.records.empty()) writeRecords(o.records, all);
+    if (!records.empty()) writeRecords(records, all);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corpus_bench: %s\n", e.what());
     return 2;

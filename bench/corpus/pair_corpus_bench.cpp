@@ -4,19 +4,15 @@
 // thread, a one-core figure whatever N is. A pair's time is weighed against
 // the mean of its two components matched alone.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/rotd.h"
+#include "corpus_cli.h"
 #include "corpus_index.h"
 #include "corpus_pair_run.h"
 #include "corpus_run.h"
@@ -26,57 +22,7 @@ namespace {
 
 using corpus::PairOutcome;
 
-struct Options {
-  std::string dir, csv;
-  int jobs = 1, first = 1, last = 1 << 30;
-};
-
 constexpr const char* kUsage = "usage: pair_corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE]";
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--jobs" && hasValue)
-      o.jobs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--first" && hasValue)
-      o.first = std::atoi(argv[++i]);
-    else if (a == "--last" && hasValue)
-      o.last = std::atoi(argv[++i]);
-    else if (a == "--csv" && hasValue)
-      o.csv = argv[++i];
-    else if (o.dir.empty() && a[0] != '-')
-      o.dir = a;
-    else
-      throw std::runtime_error(kUsage);
-  }
-  if (o.dir.empty()) throw std::runtime_error(kUsage);
-  return o;
-}
-
-std::vector<PairOutcome> runAll(const Options& o, const std::vector<corpus::CorpusProblem>& problems) {
-  std::vector<PairOutcome> out(problems.size());
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex lock;
-  auto work = [&] {
-    for (size_t i; (i = next++) < problems.size();) {
-      try {
-        out[i] = corpus::runPair(o.dir, problems[i]);
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int t = 1; t < o.jobs; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
-  return out;
-}
 
 double perSingle(const PairOutcome& r) {
   return r.pairSeconds / (0.5 * (r.singleSeconds[0] + r.singleSeconds[1]));
@@ -234,12 +180,13 @@ void writeCsv(const std::string& file, const std::vector<PairOutcome>& all) {
 
 int main(int argc, char** argv) {
   try {
-    const Options o = parseOptions(argc, argv);
+    const corpus::BenchOptions o = corpus::parseBenchOptions(argc, argv, kUsage);
     std::vector<corpus::CorpusProblem> problems;
     for (const corpus::CorpusProblem& c : corpus::readIndex(o.dir, 2))
       if (c.id >= o.first && c.id <= o.last) problems.push_back(c);
     if (problems.empty()) throw std::runtime_error("no pairs selected");
-    const std::vector<PairOutcome> all = runAll(o, problems);
+    const std::vector<PairOutcome> all = corpus::runOnThreads<PairOutcome>(
+        problems, o.jobs, [&](const corpus::CorpusProblem& c) { return corpus::runPair(o.dir, c); });
     printSummary(all);
     if (!o.csv.empty()) writeCsv(o.csv, all);
   } catch (const std::exception& e) {
