@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -343,6 +344,18 @@ double pgaDeparture(const PairState& s, const PairSettings& settings) {
 // PGA steps taken), so the passes added change only pairs that had not
 // stopped within two.
 constexpr int kDirectPasses = 4;
+// Where those do not converge, the same steps continue to this many passes:
+// six converged 10 of the 12 pairs at 2 % of `--seed 3` that four leave
+// just outside. A pair converged within four stops where it stopped.
+constexpr int kMoreDirectPasses = 6;
+
+// What one search of the direct step holds beyond the points' peaks: the
+// competing rotated peaks of each point above its target (0: none), and
+// the steps at most, in passes.
+struct DirectSearch {
+  size_t competingPeaks;
+  int passes;
+};
 
 PairState relaxedStep(const PairState& s, const PairStep& step, double relaxation, double dt,
                       const SharedPoints& sp, const DriftRemoval& drift) {
@@ -356,13 +369,34 @@ PairState relaxedStep(const PairState& s, const PairStep& step, double relaxatio
   return next;
 }
 
-// The direct step of pair_step.h from the seeds at rest, until the pair's
-// RotD100 lies within the tolerance at the points and over the band; the
-// extrema outside join the points as they are found.
-PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const double> h2, double dt,
-                                     std::span<const MatchPoint> points, const MatchBand& band,
-                                     const PairSettings& settings) {
-  requireMatchable(h1, dt, points, settings.h1);
+// The rows of one step: pairRows', with the search's competing peaks among
+// the first `held`, after the points' own.
+struct StepRows {
+  std::vector<PairRow> rows;
+  size_t held;
+};
+
+StepRows stepRows(const PairState& s, double dt, const SharedPoints& sp, const PairSettings& settings,
+                  double shareWeight, const DirectSearch& search) {
+  StepRows r{pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
+                      {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight),
+             sp.points.size()};
+  if (search.competingPeaks == 0) return r;
+  const std::vector<PairRow> competing = competingRows(
+      {s.a1, dt}, {s.a2, dt}, std::span(r.rows).first(r.held), settings.h1.tolerance, search.competingPeaks);
+  r.rows.insert(r.rows.begin() + static_cast<std::ptrdiff_t>(r.held), competing.begin(), competing.end());
+  r.held += competing.size();
+  return r;
+}
+
+// One search of the direct step of pair_step.h from the seeds at rest,
+// until the pair's RotD100 lies within the tolerance at the points and over
+// the band; the extrema outside join the points as they are found. Steps
+// stop after `firstPasses` passes where the state kept is within the
+// tolerance, else after the search's passes.
+PairMatchResult directSearch(std::span<const double> h1, std::span<const double> h2, double dt,
+                             std::span<const MatchPoint> points, const MatchBand& band,
+                             const PairSettings& settings, const DirectSearch& search, int firstPasses) {
   const double tolerance = settings.h1.tolerance;
   const DriftRemoval drift(h1.size(), dt);
   const std::vector<double> seed1 = drift.apply(h1), seed2 = drift.apply(h2);
@@ -376,7 +410,7 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
   int failures = 0;  // steps that did not improve on the best state
   double bestPgaOff = 0.0;
   int pgaSteps = 0;  // steps taken for the PGA after the measure was met
-  const int steps = kDirectPasses * settings.h1.maxIterations;
+  const int steps = firstPasses * settings.h1.maxIterations, most = search.passes * settings.h1.maxIterations;
   for (int it = 0;; ++it) {
     // The state judged: over the points, and over the band once they are met.
     const Judged j = s.worst > tolerance
@@ -394,20 +428,44 @@ PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const
         shareWeight = std::max(0.5 * shareWeight, kLeastShareWeight);
     }
     if (best.worst <= tolerance && (bestPgaOff <= kPgaSought || ++pgaSteps > kPgaSteps)) break;
-    if (it == steps) break;
+    if (it >= steps && (best.worst <= tolerance || it >= most)) break;
     if (!j.outside.empty()) {
       joinShared(sp, j.outside, {seed1, dt}, {seed2, dt});
       s = stateOf(std::move(s.a1), std::move(s.a2), dt, sp);
     }
-    const std::vector<PairRow> rows =
-        pairRows({s.a1, dt}, {s.a2, dt}, sp.points, s.spectra, sp.shares,
-                 {settings.h1.peakGroundAcceleration, settings.h2.peakGroundAcceleration}, shareWeight);
-    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, rows, sp.points.size(), drift, energyWeight,
+    const StepRows r = stepRows(s, dt, sp, settings, shareWeight, search);
+    const PairStep step = rotd100Step({s.a1, dt}, {s.a2, dt}, r.rows, r.held, drift, energyWeight,
                                       correlationRow(s, settings.correlationLimit));
     s = relaxedStep(s, step, settings.h1.relaxation, dt, sp, drift);
   }
   best.converged = best.h1.converged = best.h2.converged = best.worst <= tolerance;
   return best;
+}
+
+// The direct step's searches, each only where those before it fail: the
+// points' peaks alone, for kDirectPasses passes and, where the state kept is
+// not within the tolerance, on to kMoreDirectPasses; then, from the seeds
+// again, with up to kManyCompetingPeaks competing rotated peaks of each
+// point above its target lowered at once, for the soft-soil targets at
+// 10 % damping whose rotated responses have several peaks near the largest
+// (competingRows). The later search is kept only where it converges, so a
+// pair that converges in the first keeps its result and one that fails
+// keeps the first's state.
+PairMatchResult matchRotd100Directly(std::span<const double> h1, std::span<const double> h2, double dt,
+                                     std::span<const MatchPoint> points, const MatchBand& band,
+                                     const PairSettings& settings) {
+  requireMatchable(h1, dt, points, settings.h1);
+  PairMatchResult first =
+      directSearch(h1, h2, dt, points, band, settings, {0, kMoreDirectPasses}, kDirectPasses);
+  if (first.converged) return first;
+  PairMatchResult many = directSearch(h1, h2, dt, points, band, settings,
+                                      {kManyCompetingPeaks, kMoreDirectPasses}, kMoreDirectPasses);
+  if (!many.converged) return first;
+  // The first search, not converged, took all its steps.
+  const int spent = kMoreDirectPasses * settings.h1.maxIterations;
+  many.rounds += spent;
+  many.h1.iterations += spent, many.h2.iterations += spent;
+  return many;
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ inline constexpr int kPairRounds = 12;
 // (by the direct step, of those within the tolerance, the one nearest the
 // components' PGAs).
 // By the direct step, at most four times the settings' maxIterations steps from
-// the seeds at rest. By components, the first iteration matches each
+// the seeds at rest, six where the state kept is not within the tolerance
+// by then; where that fails, a second search from the seeds, which also
+// lowers the competing rotated peaks of the points above their targets
+// (pair_step.h's competingRows), is kept where it converges. By components, the first iteration matches each
 // component whole (matchSpectrum at the pair's tolerance), each later one
 // takes a short step of it. Either way extrema of the band outside the
 // tolerance join the points, each with its scan neighbours (pointsOutside).

@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 
+#include "analysis/competing_peak.h"
 #include "analysis/correlation.h"
 #include "analysis/match_constraints.h"
 #include "analysis/oscillator.h"
@@ -218,6 +219,28 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
   }
   addGroundRows(rows, h1.acc, h1.dt, points, pga.h1, 0);
   addGroundRows(rows, h2.acc, h2.dt, points, pga.h2, 90);
+  return rows;
+}
+
+std::vector<PairRow> competingRows(const ComponentRecord& h1, const ComponentRecord& h2,
+                                   std::span<const PairRow> tops, double tolerance, size_t count) {
+  std::vector<PairRow> rows;
+  std::map<int, std::vector<double>> rotated;  // the record along each angle met
+  for (const PairRow& top : tops) {
+    const double floor = top.target * (1.0 + 0.5 * tolerance);
+    // A competing peak is no larger than the largest, so only a largest
+    // above the floor can have one above it.
+    if (top.peak.sd <= floor) continue;
+    auto [at, added] = rotated.try_emplace(top.peak.angle);
+    if (added) {
+      const Direction d = directionOf(top.peak.angle);
+      at->second.resize(h1.acc.size());
+      for (size_t k = 0; k < h1.acc.size(); ++k) at->second[k] = h1.acc[k] * d.c + h2.acc[k] * d.s;
+    }
+    for (const CompetingPeak& p :
+         competingPeaks(at->second, h1.dt, top.period, top.damping, top.peak.time, floor, count))
+      rows.push_back({top.period, top.damping, top.target, 1.0, {p.sd, top.peak.angle, p.time, p.sign}});
+  }
   return rows;
 }
 

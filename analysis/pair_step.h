@@ -81,6 +81,17 @@ std::vector<PairRow> pairRows(const ComponentRecord& h1, const ComponentRecord& 
                               std::span<const ComponentShares> shares, const ComponentPgas& pga,
                               double shareWeight);
 
+// For each row of `tops` (pairRows' first rows, one a point) whose largest
+// rotated peak lies above its target by more than half the `tolerance`, the
+// `count` largest other peaks of the response rotated to that peak's angle
+// above that, largest first (competing_peak.h), each a row to the point's
+// target. A heavily damped oscillator's rotated response has several peaks
+// within a few per cent of its largest, so lowering that one lets the next
+// take its place; placed among the first `held` rows of rotd100Step, each
+// gets a wavelet of its own and all are lowered at once.
+std::vector<PairRow> competingRows(const ComponentRecord& h1, const ComponentRecord& h2,
+                                   std::span<const PairRow> tops, double tolerance, size_t count);
+
 // The two components' steps (unit of the records, before the drift removal
 // that follows) that the linearised system asks for to bring every row's
 // peak to its target: the wavelet of each of the first `held` rows added
