@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/oscillator.h"
+#include "tests/analysis/long_harmonic.h"
 
 namespace {
 
@@ -69,26 +70,12 @@ TEST(CompetingPeak, IsFoundInTheFreeVibrationAfterTheRecord) {
   }
 }
 
-// 20 s of a steady 1 s harmonic, ramped in and out over 2 s: a 10 %-damped
-// oscillator of 0.6 s follows it quasi-statically, so its response has a
-// peak every half cycle, each within 5 % of the largest (which the ramp's
-// transient lifts).
-std::vector<double> longHarmonic() {
-  std::vector<double> acc(2401, 0.0);
-  for (size_t i = 0; i < acc.size(); ++i) {
-    const double t = static_cast<double>(i) * kDt;
-    const double ramp = std::clamp(std::min(t, 24.0 - t) / 2.0, 0.0, 1.0);
-    acc[i] = 100.0 * ramp * std::sin(2.0 * std::numbers::pi * t);
-  }
-  return acc;
-}
-
 // The largest peaks away from the main one, largest first, each above the
 // floor and more than a quarter period from the main peak: with one asked
 // for and no floor, competingPeak's; with more, the first of a longer list.
 TEST(CompetingPeaks, AreTheLargestAboveTheFloorLargestFirst) {
   const double period = 0.6, damping = 0.1;
-  const std::vector<double> acc = longHarmonic();
+  const std::vector<double> acc = harmonictest::longHarmonic(kDt);
   const analysis::OscillatorPeak main = analysis::peakResponse(acc, kDt, period, damping);
   const analysis::CompetingPeak one = analysis::competingPeak(acc, kDt, period, damping, main.time);
   const std::vector<analysis::CompetingPeak> first =

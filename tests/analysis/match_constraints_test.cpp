@@ -10,6 +10,7 @@
 
 #include "analysis/oscillator.h"
 #include "analysis/peak_sensitivity.h"
+#include "tests/analysis/long_harmonic.h"
 
 namespace {
 
@@ -124,11 +125,7 @@ TEST(GroundPeaks, HeldWithinTheMarginAskedFor) {
 // than half the tolerance, each at its own time, and none for a point below.
 TEST(Constraints, RowsForAsManyCompetingPeaksAsAsked) {
   constexpr double dt = 0.01;
-  std::vector<double> acc(2401);
-  for (size_t i = 0; i < acc.size(); ++i) {
-    const double t = static_cast<double>(i) * dt;
-    acc[i] = 100.0 * std::clamp(std::min(t, 24.0 - t) / 2.0, 0.0, 1.0) * std::sin(2.0 * std::numbers::pi * t);
-  }
+  const std::vector<double> acc = harmonictest::longHarmonic(dt);
   const double sd = analysis::peakResponse(acc, dt, 0.6, 0.1).sd;
   struct Case {
     double target;

@@ -9,23 +9,11 @@
 
 #include "analysis/competing_peak.h"
 #include "analysis/oscillator.h"
+#include "tests/analysis/long_harmonic.h"
 
 namespace {
 
 constexpr double kDt = 0.01;
-
-// 24 s of a steady 1 s harmonic, ramped in and out over 2 s: a 10 %-damped
-// oscillator of 0.6 s follows it quasi-statically, so its response has a
-// peak every half cycle, each within a few per cent of the largest.
-std::vector<double> longHarmonic() {
-  std::vector<double> acc(2401, 0.0);
-  for (size_t i = 0; i < acc.size(); ++i) {
-    const double t = static_cast<double>(i) * kDt;
-    const double ramp = std::clamp(std::min(t, 24.0 - t) / 2.0, 0.0, 1.0);
-    acc[i] = 100.0 * ramp * std::sin(2.0 * std::numbers::pi * t);
-  }
-  return acc;
-}
 
 // A pair polarised along `deg`: one record x as H1 = x cos, H2 = x sin, so
 // the response rotated to `deg` is x's own and, across it, zero.
@@ -45,7 +33,7 @@ Polarised polarised(const std::vector<double>& x, int deg) {
 // most `count`; a point not above its floor, or a count of 0, has none.
 TEST(CompetingRows, AreTheRotatedResponsesCompetingPeaksAtTheLargestsAngle) {
   const double period = 0.6, damping = 0.1, tolerance = 0.05;
-  const std::vector<double> x = longHarmonic();
+  const std::vector<double> x = harmonictest::longHarmonic(kDt);
   const analysis::OscillatorPeak main = analysis::peakResponse(x, kDt, period, damping);
   struct Case {
     int deg;

@@ -1,7 +1,6 @@
 // The matching corpus: its variety, its determinism, the seed resampling, and
 // a small slice of it written and run through the harness.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "corpus_problem.h"
 #include "corpus_run.h"
 #include "corpus_writer.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -79,13 +79,8 @@ TEST(CorpusSeeds, ResampleBetweenSteps) {
 
 class CorpusSlice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "corpus-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testsupport::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // The shortest problem of each seed kind: quick, and every seed path taken.

@@ -2,7 +2,6 @@
 // written and run through the pair harness, whose own check must confirm
 // every pair the matcher calls converged.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "corpus_pair_run.h"
 #include "corpus_problem.h"
 #include "corpus_writer.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -56,13 +56,8 @@ TEST(PairProblems, AreFixedBySeed) {
 
 class PairCorpusSlice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pair-corpus-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testsupport::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // The shortest pair of each seed factor with a band to 3 s at most: quick,
