@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "corpus_character.h"
@@ -125,21 +126,29 @@ void printGroups(const std::vector<Outcome>& all) {
     std::printf("  %-22s %4zu / %-4zu\n", keys[i].c_str(), within[i], total[i]);
 }
 
-// The motions of each kind, all of them first.
+// The motions of each kind, all of them first, then the kinds by what they
+// say (family, seed, damping, envelope) and name.
 struct Group {
+  size_t category;  // index into kindsOf's list
   std::string kind;
   std::vector<const Outcome*> motions;
 };
 std::vector<Group> groupsOf(const std::vector<Outcome>& all) {
-  std::vector<Group> groups{{"all", {}}};
+  std::vector<Group> groups;
   for (const Outcome& r : all) {
-    groups.front().motions.push_back(&r);
-    for (const std::string& k : kindsOf(r.problem)) {
-      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.kind == k; });
-      if (g == groups.end()) g = groups.insert(groups.end(), {k, {}});
+    const std::vector<std::string> kinds = kindsOf(r.problem);
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.kind == kinds[c]; });
+      if (g == groups.end()) g = groups.insert(groups.end(), {c, kinds[c], {}});
       g->motions.push_back(&r);
     }
   }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::tie(a.category, a.kind) < std::tie(b.category, b.kind);
+  });
+  Group everything{0, "all", {}};
+  for (const Outcome& r : all) everything.motions.push_back(&r);
+  groups.insert(groups.begin(), std::move(everything));
   return groups;
 }
 
