@@ -473,9 +473,9 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   EXPECT_EQ(j["damping_conflict_every_motion"]["periods"].get<size_t>(), forEvery);
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
   const std::string csv = recordfiles::readFileBytes(run.dir->path() / "refined" / "refine.csv");
-  EXPECT_NE(
-      csv.find(",damping_conflict_periods,damping_conflict_first_period_s,damping_conflict_last_period_s\n"),
-      std::string::npos);
+  EXPECT_NE(csv.find(",damping_conflict_periods,damping_conflict_first_period_s,damping_conflict_last_period_"
+                     "s,at_rest_"),
+            std::string::npos);
   const CommandRun summary = testsupport::runGmtool(
       {"refine", "--damping", "0.03,0.05,0.3", "--per-decade", "20", "--max-iterations", "3", "--jobs", "2"},
       run.dir->path());
