@@ -44,13 +44,12 @@ size_t countIf(const std::vector<Outcome>& all, Pred p) {
 // brought to rest (the matching's own share), and the seed brought to rest
 // against the seed as read (the correction's share).
 struct Comparison {
-  const char* name;
   const analysis::RecordMeasures Outcome::*after;
   const analysis::RecordMeasures Outcome::*before;
 };
-constexpr Comparison kAgainstSeed{"refined / seed", &Outcome::refined, &Outcome::seed};
-constexpr Comparison kAgainstRest{"refined / seed at rest", &Outcome::refined, &Outcome::seedAtRest};
-constexpr Comparison kCorrection{"seed at rest / seed", &Outcome::seedAtRest, &Outcome::seed};
+constexpr Comparison kAgainstSeed{&Outcome::refined, &Outcome::seed};
+constexpr Comparison kAgainstRest{&Outcome::refined, &Outcome::seedAtRest};
+constexpr Comparison kCorrection{&Outcome::seedAtRest, &Outcome::seed};
 constexpr std::array<Comparison, 3> kComparisons{kCorrection, kAgainstRest, kAgainstSeed};
 
 bool keptIn(const Outcome& r, const corpus::CharacterMeasure& m, const Comparison& c) {
@@ -242,8 +241,7 @@ void printSummary(const std::vector<Outcome>& all) {
              "");
   for (const corpus::CharacterMeasure& m : kCharacterMeasures)
     printShare((goalText(m) + " of the scaled seed").c_str(),
-               countIf(all, [&](const Outcome& r) { return keptIn(r, m, kAgainstSeed); }), n,
-               &m == &kCharacterMeasures[0] ? ">= 95 %" : "");
+               countIf(all, [&](const Outcome& r) { return keptIn(r, m, kAgainstSeed); }), n, ">= 95 %");
   for (const corpus::CharacterMeasure& m : kCharacterMeasures)
     printShare(("  " + goalText(m) + " of the scaled seed at rest (the matching alone)").c_str(),
                countIf(all, [&](const Outcome& r) { return keptIn(r, m, kAgainstRest); }), n, "");
