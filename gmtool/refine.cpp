@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "analysis/baseline.h"
 #include "analysis/oscillator.h"
 #include "deckinspection/deck_target.h"
 #include "gmtool/command.h"
@@ -255,6 +256,7 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
     std::tie(r.fitAfter, r.extremesAfter) = bandFit(written[m], dt, job, targets, tolerance);
     r.before = analysis::measureRecord(seed, dt, deckinspection::kDeckGravity);
     r.after = analysis::measureRecord(written[m], dt, deckinspection::kDeckGravity);
+    r.atRest = analysis::measureRecord(analysis::removeDrift(seed, dt), dt, deckinspection::kDeckGravity);
     r.husidMaxDiff = analysis::husidMaxDifference(written[m], seed, dt);
     r.fourier =
         analysis::fourierAmplitudeRatio(written[m], seed, dt, job.periods.front(), job.periods.back());

@@ -82,6 +82,10 @@ struct MotionRefinement {
   analysis::SpectralFit fitBefore, fitAfter;
   RatioExtremes extremesBefore, extremesAfter;
   analysis::RecordMeasures before, after;
+  // The seed brought to rest as matching first brings it (the drift
+  // removal, no wavelet added): from it to `after` is the matching's own
+  // change, from `before` to it the correction's.
+  analysis::RecordMeasures atRest;
   int iterations = 0;
   bool converged = false;
   // How matching changed the record's character against its seed: the

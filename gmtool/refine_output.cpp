@@ -53,6 +53,16 @@ void appendFigures(std::string& row, const std::array<double, N>& values) {
   }
 }
 
+// Columns of the seed brought to rest (MotionRefinement::atRest), the last
+// of every row, so that the columns before keep their places.
+constexpr const char* kAtRestColumns[] = {"at_rest_pga_cm_s2", "at_rest_pgv_cm_s", "at_rest_pgd_cm",
+                                          "at_rest_arias_m_s", "at_rest_d5_95_s",  "at_rest_pgv_pga_s",
+                                          "at_rest_d5_75_s"};
+
+std::array<double, std::size(kAtRestColumns)> atRestValues(const analysis::RecordMeasures& m) {
+  return {m.pga, m.pgv, m.pgd, m.arias, m.d5_95, m.pgvPerPga, m.d5_75};
+}
+
 // Columns after both phases: the periods of the written record's true
 // extremes (ratio_min and ratio_max of "after").
 constexpr const char* kExtremePeriodColumns[] = {"ratio_min_period_s", "ratio_max_period_s"};
@@ -296,6 +306,7 @@ std::string refineCsv(const RefineReport& report) {
   const bool severalDampings = report.dampings.size() > 1;
   if (severalDampings)
     for (const char* c : kConflictColumns) csv += std::string(",") + c;
+  for (const char* c : kAtRestColumns) csv += std::string(",") + c;
   csv += "\n";
   const std::vector<size_t> pairOf = pairOfMotions(report);
   for (size_t m = 0; m < report.motions.size(); ++m) {
@@ -310,6 +321,7 @@ std::string refineCsv(const RefineReport& report) {
     if (!report.pairs.empty()) row += pairCsvCells(report, pairOf[m]);
     if (report.pulse) appendPulseColumns(row, r);
     if (severalDampings) appendFigures(row, conflictValues(r.dampingConflict.value_or(DampingConflict{})));
+    appendFigures(row, atRestValues(r.atRest));
     csv += row + "\n";
   }
   return csv;
@@ -340,6 +352,8 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
     const auto change = changeValues(r);
     for (size_t i = 0; i < change.size(); ++i) motion[kChangeColumns[i]] = change[i];
     motion[kPgaHoldColumn] = pgaHoldText(r.pgaHold);
+    const auto atRest = atRestValues(r.atRest);
+    for (size_t i = 0; i < atRest.size(); ++i) motion[kAtRestColumns[i]] = atRest[i];
     if (report.pulse) {
       addPulseJson(motion["before"], *r.pulseBefore);
       addPulseJson(motion["after"], *r.pulseAfter);

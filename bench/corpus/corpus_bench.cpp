@@ -13,8 +13,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "corpus_character.h"
 #include "corpus_cli.h"
 #include "corpus_index.h"
 #include "corpus_run.h"
@@ -29,19 +31,39 @@ using corpus::quantile;
 constexpr const char* kUsage =
     "usage: corpus_bench DIR [--jobs N] [--first I --last J] [--csv FILE] [--records OUT]";
 
-double relativeChange(double after, double before) { return before == 0.0 ? 0.0 : after / before - 1.0; }
+using corpus::kCharacterMeasures;
+using corpus::relativeChange;
 
 template <class Pred>
 size_t countIf(const std::vector<Outcome>& all, Pred p) {
   return static_cast<size_t>(std::count_if(all.begin(), all.end(), p));
 }
 
-bool pgaKept(const Outcome& r) { return std::abs(relativeChange(r.refined.pga, r.seed.pga)) <= 0.10; }
-bool ariasKept(const Outcome& r) { return std::abs(relativeChange(r.refined.arias, r.seed.arias)) <= 0.15; }
-bool durationKept(const Outcome& r) { return std::abs(r.refined.d5_95 - r.seed.d5_95) <= 1.0; }
-bool pgvPgaKept(const Outcome& r) {
-  return std::abs(relativeChange(r.refined.pgvPerPga, r.seed.pgvPerPga)) <= 0.15;
+// What a motion's character is compared against: the match against the
+// scaled seed as read (the goal's figure), the match against the seed
+// brought to rest (the matching's own share), and the seed brought to rest
+// against the seed as read (the correction's share).
+struct Comparison {
+  const analysis::RecordMeasures Outcome::*after;
+  const analysis::RecordMeasures Outcome::*before;
+};
+constexpr Comparison kAgainstSeed{&Outcome::refined, &Outcome::seed};
+constexpr Comparison kAgainstRest{&Outcome::refined, &Outcome::seedAtRest};
+constexpr Comparison kCorrection{&Outcome::seedAtRest, &Outcome::seed};
+constexpr std::array<Comparison, 3> kComparisons{kCorrection, kAgainstRest, kAgainstSeed};
+
+bool keptIn(const Outcome& r, const corpus::CharacterMeasure& m, const Comparison& c) {
+  return corpus::kept(m, r.*c.after, r.*c.before);
 }
+bool characterKept(const Outcome& r) { return corpus::characterKept(r.refined, r.seed); }
+
+// "PGA within +-10 %", "D5-95 within +-1 s".
+std::string goalText(const corpus::CharacterMeasure& m) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s within +-%g %s", m.name, m.limit * m.printed, m.printed == 1.0 ? "s" : "%");
+  return b;
+}
+
 bool atRest(const Outcome& r) {
   return std::abs(r.refined.vEnd) < 0.01 && std::abs(r.refined.dEnd) < 0.1 && r.firstSample == 0.0 &&
          r.lastSample == 0.0;
@@ -103,6 +125,76 @@ void printGroups(const std::vector<Outcome>& all) {
     std::printf("  %-22s %4zu / %-4zu\n", keys[i].c_str(), within[i], total[i]);
 }
 
+// The motions of each kind, all of them first, then the kinds by what they
+// say (family, seed, damping, envelope) and name.
+struct Group {
+  size_t category;  // index into kindsOf's list
+  std::string kind;
+  std::vector<const Outcome*> motions;
+};
+std::vector<Group> groupsOf(const std::vector<Outcome>& all) {
+  std::vector<Group> groups;
+  for (const Outcome& r : all) {
+    const std::vector<std::string> kinds = kindsOf(r.problem);
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.kind == kinds[c]; });
+      if (g == groups.end()) g = groups.insert(groups.end(), {c, kinds[c], {}});
+      g->motions.push_back(&r);
+    }
+  }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::tie(a.category, a.kind) < std::tie(b.category, b.kind);
+  });
+  Group everything{0, "all", {}};
+  for (const Outcome& r : all) everything.motions.push_back(&r);
+  groups.insert(groups.begin(), std::move(everything));
+  return groups;
+}
+
+void printSplitHeader() {
+  std::printf("  %-22s %4s", "kind", "n");
+  for (const corpus::CharacterMeasure& m : kCharacterMeasures)
+    std::printf(" | %-8s %6s %6s %6s", m.name, "C", "M", "R");
+  std::printf("\n");
+}
+
+// Per kind and measure, for the correction alone (C: the seed at rest
+// against the seed), the matching alone (M: the refined record against the
+// seed at rest) and both (R: the refined record against the seed, as the
+// goal reads): how many motions keep the character, then the median change.
+void printCharacterSplit(const std::vector<Outcome>& all) {
+  const std::vector<Group> groups = groupsOf(all);
+  std::printf(
+      "\nCharacter kept, by kind: C the seed at rest / the seed (the correction alone), M the refined record "
+      "/ the seed at rest (the matching alone), R the refined record / the seed:\n");
+  printSplitHeader();
+  for (const Group& g : groups) {
+    std::printf("  %-22s %4zu", g.kind.c_str(), g.motions.size());
+    for (const corpus::CharacterMeasure& m : kCharacterMeasures) {
+      std::printf(" | %-8s", "");
+      for (const Comparison& c : kComparisons)
+        std::printf(" %6zu",
+                    static_cast<size_t>(std::count_if(g.motions.begin(), g.motions.end(),
+                                                      [&](const Outcome* r) { return keptIn(*r, m, c); })));
+    }
+    std::printf("\n");
+  }
+  std::printf("\nMedian change, by kind (%% ; D5-95 in s), the same columns:\n");
+  printSplitHeader();
+  for (const Group& g : groups) {
+    std::printf("  %-22s %4zu", g.kind.c_str(), g.motions.size());
+    for (const corpus::CharacterMeasure& m : kCharacterMeasures) {
+      std::printf(" | %-8s", "");
+      for (const Comparison& c : kComparisons) {
+        std::vector<double> changes;
+        for (const Outcome* r : g.motions) changes.push_back(m.printed * m.change(r->*c.after, r->*c.before));
+        std::printf(" %+6.1f", median(changes));
+      }
+    }
+    std::printf("\n");
+  }
+}
+
 void printTimes(const std::vector<Outcome>& all) {
   std::vector<double> perReference, reference, long8001;
   for (const Outcome& r : all) {
@@ -147,11 +239,17 @@ void printSummary(const std::vector<Outcome>& all) {
   printShare("  first and last samples zero",
              countIf(all, [](const Outcome& r) { return r.firstSample == 0.0 && r.lastSample == 0.0; }), n,
              "");
-  printShare("PGA within +-10 % of the scaled seed", countIf(all, pgaKept), n, ">= 95 %");
-  printShare("Arias intensity within +-15 %", countIf(all, ariasKept), n, "");
-  printShare("D5-95 within +-1 s", countIf(all, durationKept), n, "");
-  printShare("PGV/PGA within +-15 %", countIf(all, pgvPgaKept), n, "");
+  for (const corpus::CharacterMeasure& m : kCharacterMeasures)
+    printShare((goalText(m) + " of the scaled seed").c_str(),
+               countIf(all, [&](const Outcome& r) { return keptIn(r, m, kAgainstSeed); }), n, ">= 95 %");
+  for (const corpus::CharacterMeasure& m : kCharacterMeasures)
+    printShare(("  " + goalText(m) + " of the scaled seed at rest (the matching alone)").c_str(),
+               countIf(all, [&](const Outcome& r) { return keptIn(r, m, kAgainstRest); }), n, "");
+  for (const corpus::CharacterMeasure& m : kCharacterMeasures)
+    printShare(("  " + goalText(m) + ": the seed at rest (the correction alone)").c_str(),
+               countIf(all, [&](const Outcome& r) { return keptIn(r, m, kCorrection); }), n, "");
   printGroups(all);
+  printCharacterSplit(all);
   printTimes(all);
   std::printf("\nMotions outside +-5 %% somewhere (their best state):\n");
   printHeader();
@@ -160,8 +258,7 @@ void printSummary(const std::vector<Outcome>& all) {
   std::printf("\nMotions with a character goal or the rest goal missed:\n");
   printHeader();
   for (const Outcome& r : all)
-    if (r.within && !(pgaKept(r) && ariasKept(r) && durationKept(r) && pgvPgaKept(r) && atRest(r)))
-      printProblemLine(r);
+    if (r.within && !(characterKept(r) && atRest(r))) printProblemLine(r);
 }
 
 void writeCsv(const std::string& file, const std::vector<Outcome>& all) {
@@ -170,14 +267,15 @@ void writeCsv(const std::string& file, const std::vector<Outcome>& all) {
          "called_converged,within,ratio_min,ratio_min_period_s,ratio_max,ratio_max_period_s,fine_within,"
          "fine_ratio_min,fine_ratio_min_period_s,fine_ratio_max,fine_ratio_max_period_s,iterations,"
          "first_cm_s2,last_cm_s2,v_end_cm_s,d_end_cm,before_pga,after_pga,before_arias,after_arias,"
-         "before_d5_95,after_d5_95,before_pgv_pga,after_pgv_pga,cpu_s\n";
+         "before_d5_95,after_d5_95,before_pgv_pga,after_pgv_pga,cpu_s,"
+         "at_rest_pga,at_rest_arias,at_rest_d5_95,at_rest_pgv_pga,before_pgv,at_rest_pgv,after_pgv\n";
   for (const Outcome& r : all) {
     const corpus::CorpusProblem& c = r.problem;
     char b[1024];
     std::snprintf(b, sizeof b,
                   "%d,%s,%s,%s,%g,%g,%g,%g,%g,%g,%zu,%.6g,%d,%d,%.6f,%.6g,%.6f,%.6g,%d,%.6f,%.6g,%.6f,%.6g,%"
                   "d,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,"
-                  "%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.4f\n",
+                  "%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.4f,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g,%.6g\n",
                   c.id, c.family.c_str(), c.envelope.c_str(),
                   c.seed == corpus::SeedSource::elCentro ? "el-centro" : "groundsim", c.seedFactor, c.damping,
                   c.dt, c.duration, c.bandLo, c.bandHi, r.samples, r.scale, r.calledConverged ? 1 : 0,
@@ -185,7 +283,9 @@ void writeCsv(const std::string& file, const std::vector<Outcome>& all) {
                   r.fineWithin ? 1 : 0, r.fineLowest.ratio, r.fineLowest.period, r.fineHighest.ratio,
                   r.fineHighest.period, r.iterations, r.firstSample, r.lastSample, r.refined.vEnd,
                   r.refined.dEnd, r.seed.pga, r.refined.pga, r.seed.arias, r.refined.arias, r.seed.d5_95,
-                  r.refined.d5_95, r.seed.pgvPerPga, r.refined.pgvPerPga, r.seconds);
+                  r.refined.d5_95, r.seed.pgvPerPga, r.refined.pgvPerPga, r.seconds, r.seedAtRest.pga,
+                  r.seedAtRest.arias, r.seedAtRest.d5_95, r.seedAtRest.pgvPerPga, r.seed.pgv,
+                  r.seedAtRest.pgv, r.refined.pgv);
     out << b;
   }
 }

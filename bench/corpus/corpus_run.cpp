@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "analysis/baseline.h"
 #include "analysis/seed_scaling.h"
 #include "analysis/spectral_matching.h"
 #include "analysis/spectrum.h"
@@ -79,6 +80,8 @@ Outcome runProblem(const fs::path& corpusDir, const CorpusProblem& c) {
   o.scale = seedScale(seed, c.dt, deck, periods, c.damping);
   for (double& a : seed) a *= o.scale;
   o.seed = analysis::measureRecord(seed, c.dt, deckinspection::kDeckGravity);
+  o.seedAtRest =
+      analysis::measureRecord(analysis::removeDrift(seed, c.dt), c.dt, deckinspection::kDeckGravity);
 
   const analysis::MatchSettings settings{kTolerance, kMaxIterations, 1.0, o.seed.pga};
   const double start = threadSeconds();

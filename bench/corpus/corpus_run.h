@@ -1,6 +1,7 @@
 // One corpus problem matched as gmtool refine matches, and measured with code
 // of its own: the exact spectrum at 1000 periods a decade with the extremum
-// search, the record's ends and its character against the scaled seed.
+// search, the record's ends and its character against the scaled seed, as
+// read and as brought to rest.
 #pragma once
 
 #include <filesystem>
@@ -36,8 +37,12 @@ struct Outcome {
   bool fineWithin = false;
   double firstSample = 0.0, lastSample = 0.0;  // cm/s2
   analysis::RecordMeasures seed{}, refined{};  // cm/s2, gravity 981
-  double seconds = 0.0;                        // the matcher's CPU time on its thread
-  std::vector<double> acc;                     // the refined record, cm/s2
+  // The scaled seed brought to rest as the matcher first brings it
+  // (analysis::removeDrift), before any wavelet: its change from `seed` is
+  // the correction's alone, the change from it to `refined` the matching's.
+  analysis::RecordMeasures seedAtRest{};
+  double seconds = 0.0;     // the matcher's CPU time on its thread
+  std::vector<double> acc;  // the refined record, cm/s2
 };
 
 // Throws for a problem folder that cannot be read.

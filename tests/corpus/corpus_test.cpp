@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "corpus_character.h"
 #include "corpus_index.h"
 #include "corpus_problem.h"
 #include "corpus_run.h"
@@ -59,6 +61,37 @@ TEST(CorpusProblems, AreTheSameOnEveryCall) {
   for (size_t i = 0; i < a.size(); ++i)
     EXPECT_EQ(a[i].problemToml, b[i].problemToml) << "problem " << a[i].id;
   EXPECT_EQ(corpus::indexText(a), corpus::indexText(b));
+}
+
+analysis::RecordMeasures character(double pga, double arias, double d5_95, double pgvPerPga) {
+  analysis::RecordMeasures m{};
+  m.pga = pga, m.arias = arias, m.d5_95 = d5_95, m.pgvPerPga = pgvPerPga;
+  return m;
+}
+
+// Each goal's limit, and its unit: a share of the measure, or seconds of duration.
+TEST(CorpusCharacter, KeepsEachMeasureWithinItsGoal) {
+  const analysis::RecordMeasures before = character(200.0, 1.0, 10.0, 0.1);
+  struct Case {
+    const char* what;
+    analysis::RecordMeasures after;
+    std::array<bool, 4> kept;  // PGA, Arias, D5-95, PGV/PGA
+  };
+  const Case cases[] = {
+      {"unchanged", before, {true, true, true, true}},
+      {"just inside", character(219.0, 0.86, 10.99, 0.114), {true, true, true, true}},
+      {"just outside", character(179.0, 1.16, 8.99, 0.084), {false, false, false, false}},
+      // A share of the duration would read 15 % (1.5 s) as within 100 %.
+      {"duration by more than 1 s", character(200.0, 1.0, 11.5, 0.1), {true, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t m = 0; m < corpus::kCharacterMeasures.size(); ++m)
+      EXPECT_EQ(corpus::kept(corpus::kCharacterMeasures[m], c.after, before), c.kept[m])
+          << corpus::kCharacterMeasures[m].name;
+    const bool all = std::ranges::all_of(c.kept, std::identity{});
+    EXPECT_EQ(corpus::characterKept(c.after, before), all);
+  }
 }
 
 TEST(CorpusSeeds, ResampleBetweenSteps) {
@@ -122,6 +155,10 @@ TEST_F(CorpusSlice, IsWrittenReadBackAndMeasured) {
     EXPECT_GT(o.seed.pga, 0.0);
     EXPECT_GT(o.refined.arias, 0.0);
     EXPECT_GE(o.seconds, 0.0);
+    // The seed the matching starts from: the scaled one, brought to rest.
+    EXPECT_LT(std::abs(o.seedAtRest.vEnd), 1e-6 * o.seedAtRest.pgv);
+    EXPECT_LT(std::abs(o.seedAtRest.dEnd), 1e-6 * o.seedAtRest.pgd);
+    EXPECT_NEAR(o.seedAtRest.pga / o.seed.pga, 1.0, 0.2);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/baseline.h"
 #include "analysis/fourier_ratio.h"
 #include "analysis/measures.h"
 #include "analysis/oscillator.h"
@@ -299,10 +300,12 @@ TEST(Refine, JsonCarriesTheSameReport) {
   const auto rows = csvRows(run.dir->read("refined/refine.csv").value_or(""));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string>& header = rows[0];
-  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u + 1u);
-  EXPECT_EQ(header[header.size() - 3], "after_ratio_min_period_s");
-  EXPECT_EQ(header[header.size() - 2], "after_ratio_max_period_s");
-  EXPECT_EQ(header.back(), "pga_hold");
+  ASSERT_EQ(header.size(), 3u + 2u * 13u + 8u + 2u + 1u + 7u);
+  const size_t holdAt = 3u + 2u * 13u + 8u + 2u;
+  EXPECT_EQ(header[holdAt - 2], "after_ratio_min_period_s");
+  EXPECT_EQ(header[holdAt - 1], "after_ratio_max_period_s");
+  EXPECT_EQ(header[holdAt], "pga_hold");
+  EXPECT_EQ(header.back(), "at_rest_d5_75_s");
   bool allConverged = true;
   for (size_t m = 0; m < 2; ++m) {
     const nlohmann::json& motion = j["motions"][m];
@@ -313,7 +316,8 @@ TEST(Refine, JsonCarriesTheSameReport) {
     EXPECT_EQ(row[1], std::to_string(motion["iterations"].get<int>()));
     EXPECT_EQ(row[2], motion["converged"].get<bool>() ? "yes" : "no");
     allConverged = allConverged && motion["converged"].get<bool>();
-    for (size_t c = 3; c + 1 < header.size(); ++c) {
+    for (size_t c = 3; c < header.size(); ++c) {
+      if (c == holdAt) continue;
       const std::string& column = header[c];
       const size_t underscore = column.find('_');
       const std::string phase = column.substr(0, underscore), key = column.substr(underscore + 1);
@@ -325,17 +329,17 @@ TEST(Refine, JsonCarriesTheSameReport) {
     }
     EXPECT_EQ(motion["before"].size(), 13u);
     EXPECT_EQ(motion["after"].size(), 15u);
-    EXPECT_EQ(row.back(), motion["pga_hold"].get<std::string>());
-    EXPECT_TRUE(row.back() == "held" || row.back() == "loosened" || row.back() == "released") << row.back();
-    EXPECT_EQ(motion.size(), 5u + 8u + 1u);
+    const std::string& hold = row[holdAt];
+    EXPECT_EQ(hold, motion["pga_hold"].get<std::string>());
+    EXPECT_TRUE(hold == "held" || hold == "loosened" || hold == "released") << hold;
+    EXPECT_EQ(motion.size(), 5u + 8u + 1u + 7u);
   }
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
 }
 
-// The character columns describe the seed (before_), the record as written
-// (after_) and the change between them, over the matched band (the deck's
-// grid range, 0.04 to 4 s, on both decks); a run folder's seeds are not
-// scaled.
+// The character columns describe the seed (before_), the seed brought to
+// rest (at_rest_), the record as written (after_) and the change between them, over the matched band (the
+// deck's grid range, 0.04 to 4 s, on both decks); a run folder's seeds are not scaled.
 TEST_F(RefineAcceptance, CharacterColumnsCompareTheWrittenRecordWithItsSeed) {
   for (auto& [name, r] : *decks()) {
     const double dt = r.deck.problem->dt;
@@ -352,6 +356,8 @@ TEST_F(RefineAcceptance, CharacterColumnsCompareTheWrittenRecordWithItsSeed) {
           analysis::measureRecord(r.seeds[m], dt, deckinspection::kDeckGravity);
       const analysis::RecordMeasures a =
           analysis::measureRecord(r.written[m], dt, deckinspection::kDeckGravity);
+      const analysis::RecordMeasures rest =
+          analysis::measureRecord(analysis::removeDrift(r.seeds[m], dt), dt, deckinspection::kDeckGravity);
       const analysis::FourierRatio f =
           analysis::fourierAmplitudeRatio(r.written[m], r.seeds[m], dt, 0.04, 4.0);
       const std::pair<const char*, double> expected[] = {
@@ -359,6 +365,9 @@ TEST_F(RefineAcceptance, CharacterColumnsCompareTheWrittenRecordWithItsSeed) {
           {"after_pgv_pga_s", a.pgv / a.pga},
           {"before_d5_75_s", b.d75 - b.d5},
           {"after_d5_75_s", a.d75 - a.d5},
+          {"at_rest_pgv_cm_s", rest.pgv},
+          {"at_rest_pgv_pga_s", rest.pgv / rest.pga},
+          {"at_rest_arias_m_s", rest.arias},
           {"husid_max_diff", analysis::husidMaxDifference(r.seeds[m], r.written[m], dt)},
           {"fourier_ratio_band_min", f.band.min},
           {"fourier_ratio_band_max", f.band.max},
@@ -464,9 +473,9 @@ TEST(Refine, SeveralDampingsAreMatchedAndReportedTogether) {
   EXPECT_EQ(j["damping_conflict_every_motion"]["periods"].get<size_t>(), forEvery);
   EXPECT_EQ(r.status, allConverged ? 0 : 1) << r.stderrText;
   const std::string csv = recordfiles::readFileBytes(run.dir->path() / "refined" / "refine.csv");
-  EXPECT_NE(
-      csv.find(",damping_conflict_periods,damping_conflict_first_period_s,damping_conflict_last_period_s\n"),
-      std::string::npos);
+  EXPECT_NE(csv.find(",damping_conflict_periods,damping_conflict_first_period_s,damping_conflict_last_period_"
+                     "s,at_rest_"),
+            std::string::npos);
   const CommandRun summary = testsupport::runGmtool(
       {"refine", "--damping", "0.03,0.05,0.3", "--per-decade", "20", "--max-iterations", "3", "--jobs", "2"},
       run.dir->path());
