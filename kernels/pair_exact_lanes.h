@@ -369,7 +369,7 @@ class ExactPairLanes {
           const double x = r.x1[k][e], y = r.x2[k][e];
           store[j][stored[j]++] = {x,          r.v1[k][e], y,     r.v2[k][e], b.x1[k][e], b.v1[k][e],
                                    b.x2[k][e], b.v2[k][e], p0[i], p1[i],      q0[i],      q1[i]};
-          if (raiseExtremes<IsaTag>(filters[j], x, y)) moved[j] = true;
+          if (raiseExtremes<IsaTag, W>(filters[j], x, y)) moved[j] = true;
         }
     }
     for (size_t j = 0; j < N; ++j)
