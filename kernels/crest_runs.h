@@ -1,8 +1,11 @@
 // The crest search of every angle (raiseByCrests's, pair_lanes.h) with the
 // angles of a sub-step's turning run tested W at a time: the ends' chord
 // bound against the angle's peak and the rotated velocity's change of sign,
-// each lane the scalar test's expressions, so that the crests sought are a
-// superset of raiseByCrests's and every peak its value bit for bit.
+// each lane the scalar test's expressions. A crest is passed over only where
+// that bound stays below the angle's peak so far, as in raiseByCrests (the
+// peaks read for a vector before its crests are sought: more crests may be
+// sought, never one that could raise a peak skipped), so every peak is
+// raiseByCrests's bit for bit.
 //
 // A run wraps past the last angle; the table and the peaks are read from
 // copies laid out twice over (angle a at a and a + count), so that W angles

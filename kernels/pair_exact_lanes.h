@@ -14,9 +14,11 @@
 // ellipse grows with the response.
 //
 // The second pass, when the oscillator ends, tests the store against the
-// final ellipse, rotates the ends of the sub-steps left to every angle, and
-// seeks the crests of those whose bound exceeds the angle's peak
-// (raiseByCrests), with the very expressions of the one-pass search.
+// final ellipse, rotates the ends of the sub-steps left that lie outside the
+// lane's octagon to every angle, and seeks the crests of those not inside
+// the octagon by their bound (crestsInsideOctagon) where the bound exceeds
+// the angle's peak (crest_runs.h), with the very expressions of the
+// one-pass search.
 //
 // Why a sub-step passed over changes nothing: let E be the lane's ellipse
 // {p' Q p < 1}, inside the octagon of extreme points (pair_lanes.h), whose
