@@ -14,9 +14,11 @@
 // ellipse grows with the response.
 //
 // The second pass, when the oscillator ends, tests the store against the
-// final ellipse, rotates the ends of the sub-steps left to every angle, and
-// seeks the crests of those whose bound exceeds the angle's peak
-// (raiseByCrests), with the very expressions of the one-pass search.
+// final ellipse, rotates the ends of the sub-steps left that lie outside the
+// lane's octagon to every angle, and seeks the crests of those not inside
+// the octagon by their bound (crestsInsideOctagon) where the bound exceeds
+// the angle's peak (crest_runs.h), with the very expressions of the
+// one-pass search.
 //
 // Why a sub-step passed over changes nothing: let E be the lane's ellipse
 // {p' Q p < 1}, inside the octagon of extreme points (pair_lanes.h), whose
@@ -37,6 +39,7 @@
 #include <limits>
 
 #include "kernels/crest.h"
+#include "kernels/crest_runs.h"
 #include "kernels/oscillator.h"
 #include "kernels/pair_lanes.h"
 #include "kernels/vectors.h"
@@ -112,6 +115,47 @@ bool kept(const ChordTest& k, const HeldCrest& c) {
   return !(q < 1.0);
 }
 
+// The octagon's edges (pair_lanes.h) with each limit drawn in by its normal's
+// length times a distance: a point inside by more than that distance.
+struct ErodedEdges {
+  double norm[kDirections];
+};
+
+template <class IsaTag>
+ErodedEdges erodedEdgesOf(const PairFilter& f) {
+  ErodedEdges r{};
+  for (size_t k = 0; k < kDirections; ++k) r.norm[k] = std::sqrt(f.a[k] * f.a[k] + f.b[k] * f.b[k]);
+  return r;
+}
+
+// Whether no crest of the held sub-step can raise a peak by the octagon:
+// both its ends, scaled by chordReach's factor, inside it by the scaled
+// rest of the bound raiseByCrests tests, slack and spread (the same
+// expressions). A point inside a convex polygon by d projects at least d
+// below the polygon's support in every direction; the polygon's corners
+// are rotated or were let go below others, so its support at a table angle
+// stays below that angle's peak, and so does every crest of the sub-step.
+// The octagon's own margin (1e-12 of its size, rebuildFilter) covers the
+// rounding of the rotations and of these tests.
+template <class IsaTag>
+bool crestsInsideOctagon(const PairFilter& f, const ErodedEdges& e, const ChordReach& chord,
+                         const HeldCrest& c) {
+  if (!f.interior) return false;
+  const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
+  const double spread =
+      chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
+                     std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+  const double d = (slack + spread) * chord.scale;
+  const double x1 = chord.scale * c.x1, x2 = chord.scale * c.x2, y1 = chord.scale * c.y1,
+               y2 = chord.scale * c.y2;
+  bool inside = true;
+  for (size_t k = 0; k < kDirections && inside; ++k) {
+    const double limit = f.limit[k] - d * e.norm[k];
+    inside = std::fabs(f.a[k] * x1 + f.b[k] * x2) < limit && std::fabs(f.a[k] * y1 + f.b[k] * y2) < limit;
+  }
+  return inside;
+}
+
 // rotatePoint for the points (x[i], y[i]), four at a time: each angle's
 // table entries and peak loaded once for the four.
 template <class IsaTag, size_t W>
@@ -149,6 +193,9 @@ template <class IsaTag, size_t W, size_t K>
 class ExactPairLanes {
  public:
   static constexpr size_t N = W * K;
+
+  // The angles of every oscillator to come.
+  void takeAngles(const RotationTable& t) { wrapTable<IsaTag, W>(t, wrapped); }
 
   // Lane j starts at rest as the oscillator o; its peaks go to peaks (zero
   // on entry), or nowhere when null.
@@ -324,7 +371,7 @@ class ExactPairLanes {
           const double x = r.x1[k][e], y = r.x2[k][e];
           store[j][stored[j]++] = {x,          r.v1[k][e], y,     r.v2[k][e], b.x1[k][e], b.v1[k][e],
                                    b.x2[k][e], b.v2[k][e], p0[i], p1[i],      q0[i],      q1[i]};
-          if (raiseExtremes<IsaTag>(filters[j], x, y)) moved[j] = true;
+          if (raiseExtremes<IsaTag, W>(filters[j], x, y)) moved[j] = true;
         }
     }
     for (size_t j = 0; j < N; ++j)
@@ -350,16 +397,21 @@ class ExactPairLanes {
   // inside the lane's octagon by its margin (insidePolygon, pair_lanes.h)
   // projects below the octagon's corners, which are rotated (outside it)
   // or were let go below others, so it is not rotated; its crests are
-  // still sought, against the peaks of the ends outside.
+  // still sought, against the peaks of the ends outside, unless they too
+  // stay inside the octagon (crestsInsideOctagon).
   void search(const RotationTable& t, size_t j, size_t count) {
-    const HeldCrest* held = store[j];
+    HeldCrest* held = store[j];
     const PairFilter& f = filters[j];
-    size_t outside = 0;
-    for (size_t i = 0; i < count; ++i)
-      if (!insidePolygon<IsaTag>(f, held[i].x1, held[i].x2))
-        endX[outside] = held[i].x1, endY[outside++] = held[i].x2;
+    const ErodedEdges edges = erodedEdgesOf<IsaTag>(f);
+    const ChordReach chord = chordReach(shape[j].w, shape[j].zeta, shape[j].h);
+    size_t outside = 0, near = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const HeldCrest& c = held[i];
+      if (!insidePolygon<IsaTag>(f, c.x1, c.x2)) endX[outside] = c.x1, endY[outside++] = c.x2;
+      if (!crestsInsideOctagon<IsaTag>(f, edges, chord, c)) held[near++] = c;
+    }
     rotateEnds<IsaTag, W>(t, filters[j].peaks, endX, endY, outside);
-    raiseByCrests<IsaTag, W>(t, shape[j], held, count, filters[j].peaks, false);
+    seekCrestsAtEveryAngle<IsaTag, W>(t, wrapped, shape[j], held, near, filters[j].peaks);
     stored[j] = 0;
   }
 
@@ -377,6 +429,7 @@ class ExactPairLanes {
   PairFilter filters[N];
   Oscillator shape[N];
   const RotationTable* table = nullptr;  // advance's, for searches of full stores
+  WrappedTable<W> wrapped;               // takeAngles': the crest search's copy
   HeldCrest store[N][kStored];
   double endX[kStored], endY[kStored];  // search's ends outside the octagon
   size_t stored[N];
@@ -417,6 +470,7 @@ void exactRotatedPeaks(const Ground& h1, const Ground& h2, const Oscillator* osc
   // On the heap: the stores are large. A plain new and delete: the kernel
   // units keep no exception handling.
   auto* lanes = new ExactPairLanes<IsaTag, W, K>;
+  lanes->takeAngles(t);
   for (size_t first = 0; first < count;) {
     size_t members[kWide];
     size_t n = 0;

@@ -192,9 +192,14 @@ void holdPoint(const RotationTable& t, PairFilter& f, double x, double y) {
 }
 
 // Takes (x, y) as the extreme point of each direction it projects beyond
-// (itself or its mirror image); whether any moved.
-template <class IsaTag>
+// (itself or its mirror image); whether any moved. The directions W at a
+// time, each element the scalar expressions.
+template <class IsaTag, size_t W>
 bool raiseExtremes(PairFilter& f, double x, double y) {
+  using V = typename DoubleVector<W>::type;
+  using Bits = typename BitsVector<W>::type;
+  constexpr uint64_t kMagnitude = 0x7fffffffffffffff;
+  static_assert(kDirections % W == 0);
   // Constants of the function, not of the unit: nothing shared between the
   // instruction sets' units.
   static constexpr double kCos22 = 0.92387953251128674, kSin22 = 0.38268343236508978;
@@ -203,16 +208,31 @@ bool raiseExtremes(PairFilter& f, double x, double y) {
                                                         0.0, -kSin22, -kCos45, -kCos22};
   static constexpr double kDirectionSin[kDirections] = {0.0, kSin22, kCos45, kCos22,
                                                         1.0, kCos22, kCos45, kSin22};
-  bool extreme = false;
-  for (size_t j = 0; j < kDirections; ++j) {
-    const double d = x * kDirectionCos[j] + y * kDirectionSin[j];
-    if (std::fabs(d) > f.top[j]) {
-      f.top[j] = std::fabs(d);
-      f.ex[j] = d < 0.0 ? -x : x, f.ey[j] = d < 0.0 ? -y : y;
-      extreme = true;
-    }
+  // x - 0.0 is x in every element, its zero's sign kept.
+  const V xs = x - V{}, ys = y - V{};
+  uint64_t any = 0;
+  for (size_t j = 0; j < kDirections; j += W) {
+    V c, s, top;
+    __builtin_memcpy(&c, kDirectionCos + j, sizeof c);
+    __builtin_memcpy(&s, kDirectionSin + j, sizeof s);
+    __builtin_memcpy(&top, f.top + j, sizeof top);
+    const V d = x * c + y * s;
+    const V size = reinterpret_cast<V>(reinterpret_cast<Bits>(d) & kMagnitude);
+    const Bits raised = reinterpret_cast<Bits>(size > top);
+    if (!anySet<IsaTag, W>(raised)) continue;
+    any = 1;
+    const Bits mirrored = reinterpret_cast<Bits>(d < 0.0);
+    V ex, ey;
+    __builtin_memcpy(&ex, f.ex + j, sizeof ex);
+    __builtin_memcpy(&ey, f.ey + j, sizeof ey);
+    top = raised ? size : top;
+    ex = raised ? (mirrored ? -xs : xs) : ex;
+    ey = raised ? (mirrored ? -ys : ys) : ey;
+    __builtin_memcpy(f.top + j, &top, sizeof top);
+    __builtin_memcpy(f.ex + j, &ex, sizeof ex);
+    __builtin_memcpy(f.ey + j, &ey, sizeof ey);
   }
-  return extreme;
+  return any != 0;
 }
 
 // The exact tests of a point that left the ellipse. A point let go lies
@@ -222,7 +242,7 @@ bool raiseExtremes(PairFilter& f, double x, double y) {
 template <class IsaTag, size_t W>
 void examinePoint(const RotationTable& t, PairFilter& f, double x, double y) {
   if (f.peaks == nullptr || (x == 0.0 && y == 0.0)) return;  // a zero point raises nothing
-  const bool extreme = raiseExtremes<IsaTag>(f, x, y);
+  const bool extreme = raiseExtremes<IsaTag, W>(f, x, y);
   // The edges are redrawn after a few moves of the extremes: the old ones
   // still bound points held or rotated, only less tightly.
   constexpr int kMovesPerRedraw = 4;

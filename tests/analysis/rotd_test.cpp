@@ -165,7 +165,7 @@ std::vector<double> everyCrestPeaks(const std::vector<double>& g1, const std::ve
   };
   const kernels::StepMatrices& k = o.m;
   double x[2] = {0.0, 0.0}, v[2] = {0.0, 0.0};
-  std::vector<double> peaks(kRotationAngles, 0.0);
+  std::vector<double> peaks(c.size(), 0.0);
   for (int64_t m = 1; m <= o.intervals; ++m) {
     double d[2], g0[2];
     for (int j = 0; j < 2; ++j) {
@@ -182,7 +182,7 @@ std::vector<double> everyCrestPeaks(const std::vector<double>& g1, const std::ve
         x[j] = xn, v[j] = vn;
       }
       i += 1.0;
-      for (size_t a = 0; a < kRotationAngles; ++a) {
+      for (size_t a = 0; a < c.size(); ++a) {
         const double xr = x[0] * c[a] + x[1] * s[a], vr = v[0] * c[a] + v[1] * s[a];
         peaks[a] = std::max(peaks[a], std::fabs(xr));
         if (!((u[0] * c[a] + u[1] * s[a]) * vr < 0.0)) continue;
@@ -265,6 +265,84 @@ TEST_P(RotD, ExactPeaksOnEitherRecordEndAndOnIntervalsOfManySubSteps) {
       for (size_t t = 0; t < kRotationAngles; ++t)
         ASSERT_EQ(peaks[j * kRotationAngles + t], plain[t])
             << "oscillator " << j << " end " << static_cast<int>(end) << " angle " << t;
+    }
+  }
+}
+
+TEST_P(RotD, ExactPeaksOnOtherAngleTables) {
+  // The crest search tests a sub-step's run of angles a vector at a time,
+  // from copies of the table laid out twice over: runs that wrap past the
+  // last angle and end inside a vector, on tables of a few angles (runs
+  // shorter than a vector), of more angles than the copies hold (the
+  // scalar search), and of uneven angles (every angle visited).
+  const std::vector<double> a = readRecord("elcentro1940_ns_ielc180_g.txt", kCmPerG, 1500);
+  const std::vector<double> b = readRecord("synthetic_8000_dt0p01.txt", 1.0, 1500);
+  const auto n = static_cast<int64_t>(a.size());
+  std::vector<kernels::Oscillator> loops;
+  for (double period : {0.05, 0.4, 2.0}) loops.push_back(analysis::oscillatorTimeLoop(n, kDt, period, 0.02));
+  struct Table {
+    std::vector<double> deg;
+  };
+  std::vector<Table> tables;
+  for (size_t count : {size_t{3}, size_t{5}, size_t{13}, size_t{300}}) {
+    Table t;
+    for (size_t k = 0; k < count; ++k)
+      t.deg.push_back(180.0 * static_cast<double>(k) / static_cast<double>(count));
+    tables.push_back(t);
+  }
+  tables.push_back({{0.0, 10.0, 11.0, 45.0, 90.0, 91.5, 170.0}});
+  for (const Table& table : tables) {
+    const size_t angles = table.deg.size();
+    std::vector<double> c(angles), s(angles);
+    for (size_t t = 0; t < angles; ++t)
+      c[t] = std::cos(radians(table.deg[t])), s[t] = std::sin(radians(table.deg[t]));
+    c[0] = 1.0, s[0] = 0.0;
+    std::vector<double> peaks(loops.size() * angles, 0.0);
+    kernels::rotatedPeaks({a.data(), n, kernels::RecordEnd::dropsToZero},
+                          {b.data(), n, kernels::RecordEnd::dropsToZero}, loops, c, s, peaks,
+                          kernels::RotatedDetail::betweenSubSteps);
+    for (size_t j = 0; j < loops.size(); ++j) {
+      const std::vector<double> plain = everyCrestPeaks(a, b, loops[j], c, s);
+      for (size_t t = 0; t < angles; ++t)
+        ASSERT_EQ(peaks[j * angles + t], plain[t]) << angles << " angles, oscillator " << j << " angle " << t;
+    }
+  }
+}
+
+TEST_P(RotD, ExactPeaksUnderGroundSpikes) {
+  // Grounds of spikes: a record with some 3 % of its samples a hundred
+  // times larger (its components opposed), and sparse impulses alone. The
+  // responses ring freely between the spikes, and at short periods without
+  // damping crests between sub-steps whose ends lie just inside the lanes'
+  // octagon decide peaks: a test that passes over such a sub-step without
+  // the whole chord bound (its factor on the ends) gives them low.
+  const std::vector<double> a0 = readRecord("elcentro1940_ns_ielc180_g.txt", kCmPerG, 1000);
+  const std::vector<double> b0 = readRecord("synthetic_8000_dt0p01.txt", 1.0, 1000);
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const auto spike = [&] { return u(rng) < 0.02 ? 2000.0 * (u(rng) - 0.5) : 0.0; };
+  std::vector<std::pair<std::vector<double>, std::vector<double>>> grounds(2, {a0, b0});
+  for (size_t i = 0; i < a0.size(); ++i)
+    if (u(rng) < 0.03) grounds[0].first[i] *= 100.0, grounds[0].second[i] *= -100.0;
+  for (size_t i = 0; i < a0.size(); ++i) grounds[1].first[i] = spike(), grounds[1].second[i] = spike();
+  std::vector<double> c(kRotationAngles), s(kRotationAngles);
+  for (size_t t = 0; t < kRotationAngles; ++t) c[t] = std::cos(radians(t)), s[t] = std::sin(radians(t));
+  c[0] = 1.0, s[0] = 0.0, c[90] = 0.0, s[90] = 1.0;
+  const auto n = static_cast<int64_t>(a0.size());
+  std::vector<kernels::Oscillator> loops;
+  for (double period : {0.033, 0.05, 0.2})
+    for (double damping : {0.0, 0.05}) loops.push_back(analysis::oscillatorTimeLoop(n, kDt, period, damping));
+  for (size_t g = 0; g < grounds.size(); ++g) {
+    const auto& [a, b] = grounds[g];
+    std::vector<double> peaks(loops.size() * kRotationAngles, 0.0);
+    kernels::rotatedPeaks({a.data(), n, kernels::RecordEnd::dropsToZero},
+                          {b.data(), n, kernels::RecordEnd::dropsToZero}, loops, c, s, peaks,
+                          kernels::RotatedDetail::betweenSubSteps);
+    for (size_t j = 0; j < loops.size(); ++j) {
+      const std::vector<double> plain = everyCrestPeaks(a, b, loops[j], c, s);
+      for (size_t t = 0; t < kRotationAngles; ++t)
+        ASSERT_EQ(peaks[j * kRotationAngles + t], plain[t])
+            << "ground " << g << " oscillator " << j << " angle " << t;
     }
   }
 }
