@@ -72,9 +72,11 @@ std::vector<CompetingPeak> competingPeaks(std::span<const double> acc, double dt
     const double a = std::fabs(last.to.x);
     // The crests are sought only where they may beat the best so far
     // (crest.h bounds their rise above |x| at a sub-step's end).
-    const double ground = std::fmax(std::fmax(std::fabs(last.a0), std::fabs(last.a1)), std::fabs(next.a1));
-    if (m > 1 && a >= std::fabs(before.to.x) && a > std::fabs(next.to.x) &&
-        reach.scale * (a + reach.shift * ground) > bar()) {
+    const auto mayBeat = [&] {
+      const double ground = std::fmax(std::fmax(std::fabs(last.a0), std::fabs(last.a1)), std::fabs(next.a1));
+      return reach.scale * (a + reach.shift * ground) > bar();
+    };
+    if (m > 1 && a >= std::fabs(before.to.x) && a > std::fabs(next.to.x) && mayBeat()) {
       double value = last.to.x, time = atTime;
       if (velocityTurns(last)) {
         const kernels::Crest k = crestOf(last);
