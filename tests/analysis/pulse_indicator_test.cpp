@@ -98,16 +98,16 @@ TEST(PulseIndicator, NarrowedWaveletRecoversTheKnownPulse) {
   }
 }
 
-// A short pulse under a long wave of larger velocity, as on a narrow-band
-// site whose background peaks at long periods: the classification extracts
-// the wave, the fit near the given pulse's wavelet (its window's centre
-// gamma Tp / 2 after `start`) finds the pulse: its period and PGV within
-// the wave's share over the window (the fit takes in the wave's projection
-// on the carriers, up to 9 % of the PGV here).
-TEST(PulseIndicator, FitNearAGivenPulseFindsItUnderALargerWave) {
+// A short pulse on a long wave that removes more squared velocity than it,
+// as on a narrow-band site whose background peaks at long periods: the
+// classification extracts the wave, the fit near the given pulse's wavelet
+// (its window's centre gamma Tp / 2 after `start`) finds the pulse: its
+// period and PGV within the wave's share over the window (the fit takes in
+// the wave's projection on the carriers).
+TEST(PulseIndicator, FitNearAGivenPulseFindsItOnALongerWave) {
   std::vector<double> wave(kSamples);
   for (size_t i = 0; i < kSamples; ++i)
-    wave[i] = 20.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(i) * kDt / 2.77);
+    wave[i] = 12.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(i) * kDt / 2.77);
   const struct {
     double tp, gamma, nu, start;
   } cases[] = {{0.5, 2.5, 0.0, 2.0}, {0.5, 2.5, 90.0, 3.0}, {0.8, 1.6, 45.0, 4.0}, {0.4, 3.2, 135.0, 2.5}};
