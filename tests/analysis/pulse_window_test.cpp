@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -203,56 +204,67 @@ bool keepsPulse(const Kept& k) {
 // 5 %. A match that reports convergence is within the tolerance at every
 // period outside the window by the independent search, and one that does
 // not is outside it somewhere.
-TEST(PulseWindow, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
-  struct Case {
-    double tp;
-    size_t background;
-    double phase;
-    double arrival = 3.0, amplitudeFactor = 2.5;  // s; times the background's PGV
-    bool largest = true;  // the classification's largest wavelet in the seed is the pulse
-  };
-  // {0.5, 1, 0.0}: held along period alone, its extraction moved to another
-  // gamma (1.75 to 2.55) and read the PGV 14 % lower. {0.5, 3, 0.0, 4.0,
-  // 3.0}: two wavelets within 1 % of each other in the seed (gamma 1.94 and
-  // 2.71); held at the first alone, matching raised the second past it and
-  // the PGV read 12.8 % lower. {1.0, 5, 0.0}: held along both it converged
-  // with the PGV read 12.8 % lower (gamma 1.83 to 2.58); held along period
-  // alone it converges and keeps it. {0.5, 6, 0.0, 2.0, 2.0}: on the
-  // narrow-band site the classification's largest wavelet in the seed is a
-  // 2.77 s wave of the background; held as extracted, nothing of the pulse
-  // was held and its PGV read 24.9 % lower.
-  const Case cases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0},
-                        {0.5, 1, 0.0},  {1.0, 0, 0.0},
-                        {1.0, 1, 90.0}, {2.0, 0, 0.0},
-                        {2.0, 1, 90.0}, {3.0, 0, 0.0},
-                        {3.0, 1, 90.0}, {5.0, 0, 0.0},
-                        {5.0, 1, 90.0}, {0.5, 3, 0.0, 4.0, 3.0},
-                        {1.0, 5, 0.0},  {0.5, 6, 0.0, 2.0, 2.0, false}};
-  constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
-  for (const Case& c : cases) {
-    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on background " + std::to_string(c.background + 1) +
-                 ", phase " + std::to_string(c.phase) + ", from " + std::to_string(c.arrival) + " s");
-    const std::vector<double>& background = backgrounds()[c.background];
-    const double pgv = pulsetest::peakAbs(analysis::integrateTrapezoid(background, kDt));
-    const std::vector<double> record = analysis::superposePulse(
-        background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, c.phase, c.arrival));
-    const Kept k = refineKeepingPulse(record, c.tp, c.arrival);
-    if (c.largest) {
-      EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
-    } else {
-      EXPECT_GT(analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt).period, 2.0 * c.tp);
-    }
-    EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
-    EXPECT_NEAR(k.after.period / k.before.period, 1.0, 0.05);
-    EXPECT_TRUE(k.held);
-    const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
-    const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
-    if (k.converged)
-      EXPECT_TRUE(within) << k.ratioMin << " - " << k.ratioMax;
-    else
-      EXPECT_TRUE(outside) << k.ratioMin << " - " << k.ratioMax;
-  }
+struct HeldCase {
+  double tp;
+  size_t background;
+  double phase;
+  double arrival = 3.0, amplitudeFactor = 2.5;  // s; times the background's PGV
+  bool largest = true;  // the classification's largest wavelet in the seed is the pulse
+};
+
+// {0.5, 1, 0.0}: held along period alone, its extraction moved to another
+// gamma (1.75 to 2.55) and read the PGV 14 % lower. {0.5, 3, 0.0, 4.0,
+// 3.0}: two wavelets within 1 % of each other in the seed (gamma 1.94 and
+// 2.71); held at the first alone, matching raised the second past it and
+// the PGV read 12.8 % lower. {1.0, 5, 0.0}: held along both it converged
+// with the PGV read 12.8 % lower (gamma 1.83 to 2.58); held along period
+// alone it converges and keeps it. {0.5, 6, 0.0, 2.0, 2.0}: on the
+// narrow-band site the classification's largest wavelet in the seed is a
+// 2.77 s wave of the background; held as extracted, nothing of the pulse
+// was held and its PGV read 24.9 % lower. One test each, so that they run
+// side by side.
+const HeldCase kHeldCases[] = {{0.5, 0, 0.0},  {0.5, 1, 90.0},
+                               {0.5, 1, 0.0},  {1.0, 0, 0.0},
+                               {1.0, 1, 90.0}, {2.0, 0, 0.0},
+                               {2.0, 1, 90.0}, {3.0, 0, 0.0},
+                               {3.0, 1, 90.0}, {5.0, 0, 0.0},
+                               {5.0, 1, 90.0}, {0.5, 3, 0.0, 4.0, 3.0},
+                               {1.0, 5, 0.0},  {0.5, 6, 0.0, 2.0, 2.0, false}};
+
+void PrintTo(const HeldCase& c, std::ostream* out) {
+  *out << "Tp " << c.tp << " s on background " << c.background + 1 << ", phase " << c.phase << ", from "
+       << c.arrival << " s, " << c.amplitudeFactor << " times its PGV";
 }
+
+class PulseWindowHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(PulseWindowHeld, RefinementKeepsThePulseWhileMatchingOutsideTheWindow) {
+  constexpr double kSlack = 1e-3;  // the two spectrum codes' sub-steps
+  const HeldCase& c = GetParam();
+  SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s on background " + std::to_string(c.background + 1) +
+               ", phase " + std::to_string(c.phase) + ", from " + std::to_string(c.arrival) + " s");
+  const std::vector<double>& background = backgrounds()[c.background];
+  const double pgv = pulsetest::peakAbs(analysis::integrateTrapezoid(background, kDt));
+  const std::vector<double> record = analysis::superposePulse(
+      background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, c.phase, c.arrival));
+  const Kept k = refineKeepingPulse(record, c.tp, c.arrival);
+  if (c.largest) {
+    EXPECT_GT(k.before.indicator, analysis::kPulseLikeIndicator);
+  } else {
+    EXPECT_GT(analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt).period, 2.0 * c.tp);
+  }
+  EXPECT_NEAR(k.after.pulsePgv / k.before.pulsePgv, 1.0, 0.10);
+  EXPECT_NEAR(k.after.period / k.before.period, 1.0, 0.05);
+  EXPECT_TRUE(k.held);
+  const bool within = k.ratioMin >= 1.0 - kTolerance - kSlack && k.ratioMax <= 1.0 + kTolerance + kSlack;
+  const bool outside = k.ratioMin < 1.0 - kTolerance + kSlack || k.ratioMax > 1.0 + kTolerance - kSlack;
+  if (k.converged)
+    EXPECT_TRUE(within) << k.ratioMin << " - " << k.ratioMax;
+  else
+    EXPECT_TRUE(outside) << k.ratioMin << " - " << k.ratioMax;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pulses, PulseWindowHeld, ::testing::ValuesIn(kHeldCases));
 
 // What refine reports the engineer as held keeps the pulse, as measured
 // near the given one. On EC8 type 1 ground B at 2 % damping, a 1 s pulse
