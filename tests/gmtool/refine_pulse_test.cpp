@@ -189,8 +189,8 @@ TEST_F(RefinePulse, APulseBeyondTheRecordsIsTheExtractedOne) {
     EXPECT_EQ(rows[m].at("pulse_source"), "extracted");
     EXPECT_EQ(nlohmann::json::parse(run.stdoutText)["motions"][m]["pulse_source"], "extracted");
     // The example's pulse is the classification's too: the same pulse, read
-    // the two ways (3.6 % apart on motion 2: 62.1 and 59.9 cm/s).
-    EXPECT_NEAR(number(rows[m], "before_pulse_pgv") / number(given[m], "before_pulse_pgv"), 1.0, 0.05);
+    // the two ways (within 0.01 %).
+    EXPECT_NEAR(number(rows[m], "before_pulse_pgv") / number(given[m], "before_pulse_pgv"), 1.0, 0.001);
   }
 }
 
