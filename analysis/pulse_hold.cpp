@@ -45,7 +45,23 @@ PulseWavelet withGamma(PulseWavelet w, double step) {
 
 PulseHold::PulseHold(std::span<const double> seed, double dt) : dt_(dt) {
   seedVelocity_ = integrateTrapezoid(seed, dt);
-  const PulseClassification c = classifyPulse(seedVelocity_, dt);
+  holdSeeds(classifyPulse(seedVelocity_, dt));
+}
+
+PulseHold::PulseHold(std::span<const double> seed, double dt, const PulseWavelet& given)
+    : dt_(dt), given_(given) {
+  if (!waveletWithin(given, dt, seed.size()))
+    throw std::invalid_argument("the given pulse does not lie within the record");
+  seedVelocity_ = integrateTrapezoid(seed, dt);
+  holdSeeds(fitPulseNear(seedVelocity_, dt, given));
+}
+
+PulseClassification PulseHold::measure(std::span<const double> acc) const {
+  const std::vector<double> v = integrateTrapezoid(acc, dt_);
+  return given_ ? fitPulseNear(v, dt_, *given_) : classifyPulse(v, dt_);
+}
+
+void PulseHold::holdSeeds(const PulseClassification& c) {
   if (!(c.pulsePgv > 0.0)) return;
   wavelet_ = c.wavelet;
   pulsePgv_ = c.pulsePgv;
@@ -75,6 +91,19 @@ void PulseHold::holdAlong(const PulseWavelet& w) {
     accelerations_.push_back(removeDrift(slopes[k], dt_));
     velocities_.push_back(integrateTrapezoid(accelerations_.back(), dt_));
   }
+}
+
+std::optional<PulseHold> PulseHold::extractedInstead() const {
+  if (!given_ || !holds()) return std::nullopt;
+  const PulseWavelet w = classifyPulse(seedVelocity_, dt_).wavelet;
+  const bool same = w.period == wavelet_.period && w.gamma == wavelet_.gamma && w.centre == wavelet_.centre;
+  if (same || !nearGiven(w, *given_, dt_)) return std::nullopt;
+  PulseHold other = *this;
+  other.shapesEach_ = kShapesAlongBoth;
+  other.held_.clear();
+  for (auto* shapes : {&other.shapes_, &other.accelerations_, &other.velocities_}) shapes->clear();
+  other.holdAlong(w);
+  return other;
 }
 
 PulseHold PulseHold::alongPeriodOnly() const {

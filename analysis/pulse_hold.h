@@ -20,9 +20,17 @@
 // (a 0.5 s pulse on EC8 type 2 ground D: gamma 1.94 to 2.71, PGV 12.8 %
 // lower). alsoHolding() holds that wavelet too, so its fit stays the seed's,
 // below the seed's own wavelet's.
+//
+// A pulse-like set is built with a known pulse (gmtool pulse-like's
+// pulse.toml): held from it, the pulse is the wavelet of its family fitted
+// near it in the seed (fitPulseNear), and the result's pulse is measured
+// the same way, not by the classification, whose largest wavelet can be a
+// wave of the background (a 0.5 s pulse on a narrow-band site: a 2.77 s
+// wave, indicator 0.001, so nothing was held).
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,11 +44,31 @@ class PulseHold {
   // rule), for records of the seed's length at dt. A seed without a pulse
   // holds nothing.
   PulseHold(std::span<const double> seed, double dt);
+  // The given pulse's: the wavelet of its family fitted near `given` in the
+  // seed (fitPulseNear), for a given wavelet within the record
+  // (waveletWithin); the result's pulse is measured near `given` too.
+  PulseHold(std::span<const double> seed, double dt, const PulseWavelet& given);
 
   bool holds() const { return !accelerations_.empty(); }
   // The seed's pulse, as the classification extracted it.
   const PulseWavelet& wavelet() const { return wavelet_; }
   double pulsePgv() const { return pulsePgv_; }
+  // Held from a given pulse.
+  bool fromGiven() const { return given_.has_value(); }
+
+  // The pulse of a record (acc, the seed's length and step) as this hold
+  // measures it: fitted near the given pulse, or extracted by the
+  // classification.
+  PulseClassification measure(std::span<const double> acc) const;
+
+  // Held from a given pulse: the hold of the wavelet the classification
+  // extracts from the seed in place of the given's fit, measured and
+  // judged as this one is (near the given pulse, against the seed's fit
+  // there), where that wavelet is near the given one (nearGiven) and not
+  // the same; none otherwise. The two are fits of one pulse that differ by
+  // the background's share, and matching held at one can converge where
+  // held at the other it does not.
+  std::optional<PulseHold> extractedInstead() const;
 
   // The same hold along the wavelet and its change with period only (the
   // weaker hold, leaving matching more room).
@@ -61,7 +89,11 @@ class PulseHold {
   // Appends w's shapes, the first shapesEach_ of them.
   void holdAlong(const PulseWavelet& w);
 
+  // Holds the seed's pulse c, when it has one.
+  void holdSeeds(const PulseClassification& c);
+
   double dt_ = 0.0;
+  std::optional<PulseWavelet> given_;
   PulseWavelet wavelet_;
   double pulsePgv_ = 0.0;
   std::vector<double> seedVelocity_;

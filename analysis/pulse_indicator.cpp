@@ -27,6 +27,13 @@ constexpr double kGammaStep = 0.5;
 // thousandth of gamma, in turns of period and gamma.
 constexpr double kNarrowedLogPeriod = 1e-4, kNarrowedGamma = 1e-3;
 constexpr int kNarrowingPasses = 3;
+// Near a given wavelet: its period within six of the grid's steps (19 %,
+// beyond the 5 % refinement keeps a pulse's period within, so a move past
+// that is read, not cut at the range's end), its gamma within two of the
+// grid's gamma steps, no lower than kLeastGamma (an envelope of one period
+// or fewer has no carrier to fit: faultwave asks G > 1).
+constexpr int kNearPeriodSteps = 6;
+constexpr double kNearGammaSteps = 2.0, kLeastGamma = 1.05;
 
 struct Fit {
   double reduction = 0.0;  // squared velocity the wavelet removes, sum over samples
@@ -181,6 +188,42 @@ Extraction goldenSection(double a, double b, double width, At at) {
   return e1.fit.reduction > e2.fit.reduction ? std::move(e1) : std::move(e2);
 }
 
+// Where a wavelet is narrowed: its period's logarithm and its gamma, each
+// between two bounds, and its centre at every sample between two.
+struct NarrowingRange {
+  double logLo, logHi, gammaLo, gammaHi;
+  ptrdiff_t first, last;
+};
+
+// `start` narrowed within `range`: its period and its gamma in turn by
+// golden-section search, each place searched at every sample of the range.
+// The narrowed wavelet removes at least as much as `start`.
+Extraction narrowedWithin(std::span<const double> v, double dt, const Extraction& start,
+                          const NarrowingRange& range) {
+  const auto near = [&](double period, double gamma) {
+    return bestPlaceNear(v, period, gamma, dt, range.first, range.last);
+  };
+  Extraction best = start;
+  for (int pass = 0; pass < kNarrowingPasses; ++pass) {
+    const double gamma = best.fit.gamma;
+    Extraction e = goldenSection(range.logLo, range.logHi, kNarrowedLogPeriod,
+                                 [&](double logPeriod) { return near(std::exp(logPeriod), gamma); });
+    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
+    const double period = best.fit.period;
+    e = goldenSection(range.gammaLo, range.gammaHi, kNarrowedGamma,
+                      [&](double g) { return near(period, g); });
+    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
+  }
+  return best;
+}
+
+// The places a window of kernel k is tried at either side of one: the
+// grid's stride, about 64 over its length.
+ptrdiff_t placeStride(const Kernel& k) {
+  return std::max<ptrdiff_t>(1,
+                             static_cast<ptrdiff_t>(static_cast<double>(k.cosine.size()) / kPlacesPerWindow));
+}
+
 // The grid's wavelet narrowed: its period within two of the grid's steps
 // (over the logarithm; a gamma between the grid's can move the grid's best
 // period by two) and its gamma within half a step of the grid's
@@ -191,26 +234,15 @@ Extraction goldenSection(double a, double b, double width, At at) {
 // falls with both; the narrowed wavelet removes at least as much as the
 // grid's.
 Extraction narrowedWavelet(std::span<const double> v, double dt, const Extraction& grid) {
-  const auto stride = std::max<ptrdiff_t>(
-      1, static_cast<ptrdiff_t>(static_cast<double>(grid.kernel.cosine.size()) / kPlacesPerWindow));
-  const auto near = [&](double period, double gamma) {
-    return bestPlaceNear(v, period, gamma, dt, grid.fit.centre - stride, grid.fit.centre + stride);
-  };
+  const ptrdiff_t stride = placeStride(grid.kernel);
   const double reach = kPeriodStep * kPeriodStep;
-  const double logLo = std::log(grid.fit.period / reach), logHi = std::log(grid.fit.period * reach);
-  const double gammaLo = std::max(kGammas[0], grid.fit.gamma - 0.5 * kGammaStep);
-  const double gammaHi = std::min(std::end(kGammas)[-1], grid.fit.gamma + 0.5 * kGammaStep);
-  Extraction best = grid;
-  for (int pass = 0; pass < kNarrowingPasses; ++pass) {
-    const double gamma = best.fit.gamma;
-    Extraction e = goldenSection(logLo, logHi, kNarrowedLogPeriod,
-                                 [&](double logPeriod) { return near(std::exp(logPeriod), gamma); });
-    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
-    const double period = best.fit.period;
-    e = goldenSection(gammaLo, gammaHi, kNarrowedGamma, [&](double g) { return near(period, g); });
-    if (e.fit.reduction > best.fit.reduction) best = std::move(e);
-  }
-  return best;
+  const NarrowingRange range{std::log(grid.fit.period / reach),
+                             std::log(grid.fit.period * reach),
+                             std::max(kGammas[0], grid.fit.gamma - 0.5 * kGammaStep),
+                             std::min(std::end(kGammas)[-1], grid.fit.gamma + 0.5 * kGammaStep),
+                             grid.fit.centre - stride,
+                             grid.fit.centre + stride};
+  return narrowedWithin(v, dt, grid, range);
 }
 
 std::vector<double> sampledFit(const Extraction& e, size_t samples) {
@@ -263,22 +295,15 @@ double cumulativeSquaredVelocity(std::span<const double> velocity, double dt) {
   return sum;
 }
 
-PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt) {
-  if (!(dt > 0.0) || !std::isfinite(dt)) throw std::invalid_argument("time step must be positive");
-  PulseClassification result;
-  result.pulse.assign(velocityCmS.size(), 0.0);
-  result.pgv = peakAbs(velocityCmS);
-  result.large = result.pgv >= kLargePulsePgvCmS;
-  const double energy = cumulativeSquaredVelocity(velocityCmS, dt);
-  if (!(energy > 0.0) || static_cast<double>(velocityCmS.size()) * dt < 2.0 * shortestResolvedPeriod(dt))
-    return result;
+namespace {
 
-  const Extraction grid = largestWavelet(velocityCmS, dt);
-  if (!(grid.fit.reduction > 0.0)) return result;
-  const Extraction extraction = narrowedWavelet(velocityCmS, dt, grid);
-  result.pulse = sampledFit(extraction, velocityCmS.size());
-  result.period = extraction.fit.period;
-  result.wavelet = {extraction.fit.period, extraction.fit.gamma, extraction.fit.centre};
+// The record as one classified with `extracted` as its pulse: the pulse's
+// figures, the ratios of what it leaves and the indicator.
+void classifyWith(std::span<const double> velocityCmS, double dt, double energy, const Extraction& extracted,
+                  PulseClassification& result) {
+  result.pulse = sampledFit(extracted, velocityCmS.size());
+  result.period = extracted.fit.period;
+  result.wavelet = {extracted.fit.period, extracted.fit.gamma, extracted.fit.centre};
   result.pulsePgv = peakAbs(result.pulse);
   std::vector<double> residual(velocityCmS.begin(), velocityCmS.end());
   for (size_t i = 0; i < residual.size(); ++i) residual[i] -= result.pulse[i];
@@ -288,6 +313,66 @@ PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt
   result.early = timeOfEnergyShare(result.pulse, dt, kPulseEnergyShare) <=
                  timeOfEnergyShare(velocityCmS, dt, kRecordEnergyShare);
   result.pulseLike = result.indicator > kPulseLikeIndicator && result.early && result.large;
+}
+
+// The classification's figures of the record alone, and its energy: zero
+// where it holds no pulse to fit.
+double unclassified(std::span<const double> velocityCmS, double dt, PulseClassification& result) {
+  if (!(dt > 0.0) || !std::isfinite(dt)) throw std::invalid_argument("time step must be positive");
+  result.pulse.assign(velocityCmS.size(), 0.0);
+  result.pgv = peakAbs(velocityCmS);
+  result.large = result.pgv >= kLargePulsePgvCmS;
+  const double energy = cumulativeSquaredVelocity(velocityCmS, dt);
+  if (!(energy > 0.0) || static_cast<double>(velocityCmS.size()) * dt < 2.0 * shortestResolvedPeriod(dt))
+    return 0.0;
+  return energy;
+}
+
+}  // namespace
+
+PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt) {
+  PulseClassification result;
+  const double energy = unclassified(velocityCmS, dt, result);
+  if (!(energy > 0.0)) return result;
+  const Extraction grid = largestWavelet(velocityCmS, dt);
+  if (!(grid.fit.reduction > 0.0)) return result;
+  classifyWith(velocityCmS, dt, energy, narrowedWavelet(velocityCmS, dt, grid), result);
+  return result;
+}
+
+PulseWavelet pulseWaveletAt(double period, double gamma, double arrival, double dt) {
+  return {period, gamma, static_cast<ptrdiff_t>(std::lround((arrival + 0.5 * gamma * period) / dt))};
+}
+
+bool waveletWithin(const PulseWavelet& w, double dt, size_t samples) {
+  const auto half = static_cast<ptrdiff_t>(0.5 * w.gamma * w.period / dt);
+  return w.period > 0.0 && w.gamma > 1.0 && w.centre - half >= 0 &&
+         w.centre + half < static_cast<ptrdiff_t>(samples);
+}
+
+bool nearGiven(const PulseWavelet& w, const PulseWavelet& given, double dt) {
+  const double quarter = 0.25 * given.gamma * given.period / dt;
+  return std::fabs(std::log(w.period / given.period)) <= kNearPeriodSteps * std::log(kPeriodStep) &&
+         std::fabs(w.gamma - given.gamma) <= kNearGammaSteps * kGammaStep &&
+         std::fabs(static_cast<double>(w.centre - given.centre)) <= quarter;
+}
+
+PulseClassification fitPulseNear(std::span<const double> velocityCmS, double dt, const PulseWavelet& given) {
+  PulseClassification result;
+  const double energy = unclassified(velocityCmS, dt, result);
+  if (!(energy > 0.0)) return result;
+  const ptrdiff_t stride = placeStride(sampleKernel(given.period, given.gamma, dt));
+  const ptrdiff_t first = given.centre - stride, last = given.centre + stride;
+  const Extraction start = bestPlaceNear(velocityCmS, given.period, given.gamma, dt, first, last);
+  if (!(start.fit.reduction > 0.0)) return result;
+  const double reach = std::pow(kPeriodStep, kNearPeriodSteps);
+  const NarrowingRange range{std::log(given.period / reach),
+                             std::log(given.period * reach),
+                             std::max(kLeastGamma, given.gamma - kNearGammaSteps * kGammaStep),
+                             given.gamma + kNearGammaSteps * kGammaStep,
+                             first,
+                             last};
+  classifyWith(velocityCmS, dt, energy, narrowedWithin(velocityCmS, dt, start, range), result);
   return result;
 }
 

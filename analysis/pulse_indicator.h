@@ -61,6 +61,29 @@ struct PulseClassification {
 // Throws std::invalid_argument for dt <= 0.
 PulseClassification classifyPulse(std::span<const double> velocityCmS, double dt);
 
+// The wavelet of faultwave's pulse of period `period` (s), gamma `gamma`,
+// arriving at `arrival` s (its envelope spans arrival to arrival + gamma
+// period), at step dt: its centre at the nearest sample to the envelope's.
+PulseWavelet pulseWaveletAt(double period, double gamma, double arrival, double dt);
+
+// w lies within a record of `samples` samples at dt, and is a wavelet
+// (period > 0, gamma > 1).
+bool waveletWithin(const PulseWavelet& w, double dt, size_t samples);
+
+// The record classified with a known pulse in place of the largest: the
+// wavelet of `given`'s family that removes the most squared velocity near
+// it (its period within 19 %, its gamma within 1, its place within the
+// classification's stride of given's, narrowed by the classification's
+// golden-section turns from given's fit), fitted in
+// least squares, and the ratios and indicator of what it leaves. A pulse
+// superposed on a background is measured so where the classification's
+// largest wavelet is a wave of the background. Throws as classifyPulse.
+PulseClassification fitPulseNear(std::span<const double> velocityCmS, double dt, const PulseWavelet& given);
+
+// w is near the given wavelet: its period and gamma within fitPulseNear's
+// reach of given's, its centre within a quarter of given's window.
+bool nearGiven(const PulseWavelet& w, const PulseWavelet& given, double dt);
+
 // A wavelet's two carriers under its envelope at every sample of a record
 // of `samples` samples at dt (zero outside its window), as the extraction
 // fits them: the velocity's shapes, and their exact time derivatives, the

@@ -171,7 +171,7 @@ KeptMatch matchKeepingPulse(std::span<const double> seed, double dt, std::span<c
   for (int k = 0;; ++k) {
     MatchResult r = matchInRounds(seed, dt, points, bands, settings, &held);
     spent += r.iterations;
-    const PulseClassification c = classifyPulse(integrateTrapezoid(r.acc, dt), dt);
+    const PulseClassification c = hold.measure(r.acc);
     const double moved = c.pulsePgv > 0.0 ? pulseMoved(hold, c) : std::numeric_limits<double>::infinity();
     const bool better = r.converged != best.converged ? r.converged : moved < leastMoved;
     if (k == 0 || better) best = std::move(r), leastMoved = moved;
@@ -211,6 +211,15 @@ HeldMatch matchHoldingPulse(std::span<const double> seed, double dt, std::span<c
   spent += weaker.match.iterations;
   // Converged with the pulse kept first, then converged with it moved.
   if (weaker.match.converged && weaker.kept()) return reported(std::move(weaker), true, spent);
+  // Held from a given pulse, the classification's fit of it in its place.
+  if (const std::optional<PulseHold> extracted = hold.extractedInstead()) {
+    for (const bool alongPeriodOnly : {false, true}) {
+      KeptMatch other = matchKeepingPulse(seed, dt, points, bands, settings,
+                                          alongPeriodOnly ? extracted->alongPeriodOnly() : *extracted);
+      spent += other.match.iterations;
+      if (other.match.converged && other.kept()) return reported(std::move(other), alongPeriodOnly, spent);
+    }
+  }
   if (held.match.converged) return reported(std::move(held), false, spent);
   if (weaker.match.converged) return reported(std::move(weaker), true, spent);
   MatchResult plain = matchInRounds(seed, dt, points, bands, settings, nullptr);

@@ -1,8 +1,8 @@
 // The held pulse over a sweep of near-fault records, and the classification's
 // period against pulses of known period.
 //
-//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--tp T] [--motion-samples N]
-//                                                refinement holding the pulse
+//   pulse_sweep ACCRES [--window W] [--no-hold | --along-period] [--extracted] [--tp T]
+//               [--motion-samples N]             refinement holding the pulse
 //   pulse_sweep ACCRES --periods                 the extracted period against faultwave's
 //
 // ACCRES: groundsim's motions of examples/groundsim/design-spectrum (the
@@ -17,9 +17,13 @@
 // smoothed over a fifth of a decade, band 0.05-10 s, 50 points, 5 % damping
 // and tolerance, the pulse's wavelet held (analysis/pulse_hold.h) unless
 // --no-hold, along period alone with --along-period (its fallbacks held
-// the same way); --tp T runs the pulses of period T alone. A line per
-// record: the pulse's PGV and period before and after by Baker's
-// classification, the indicator, whether the match reports convergence and
+// the same way); --tp T runs the pulses of period T alone. The pulse held
+// and measured is the one superposed, fitted near its own wavelet
+// (analysis::fitPulseNear), or with --extracted the one Baker's
+// classification extracts from the seed. A line per record: the pulse's
+// PGV and period before and after so measured, the indicator, the change
+// of the PGV and period the classification extracts (the same figures
+// with --extracted), whether the match reports convergence and
 // the true extremes of the ratio outside the window (the spectrum's own
 // code, 1000 periods per decade, each extremum narrowed), how it was held,
 // and the extracted wavelet's gamma and place before and after; then the
@@ -114,17 +118,21 @@ struct Case {
 };
 
 struct Outcome {
-  analysis::PulseClassification before, after;
+  analysis::PulseClassification before, after;                    // the pulse held, as its hold measures it
+  analysis::PulseClassification extractedBefore, extractedAfter;  // by the classification
   bool converged = false, held = false, alongPeriodOnly = false;
   double ratioMin = 1.0, ratioMax = 1.0;
 };
 
 enum class Hold { none, periodAndGamma, periodAlone };
 
-Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, Hold how) {
+constexpr double kGamma = 2.5;
+
+Outcome refineCase(const std::vector<double>& background, const Case& c, double factor, Hold how,
+                   bool extracted) {
   const double pgv = peakAbs(analysis::integrateTrapezoid(background, kDt));
   const std::vector<double> record = analysis::superposePulse(
-      background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, 2.5, c.phase, c.arrival));
+      background, pulseAcceleration(c.amplitudeFactor * pgv, c.tp, kGamma, c.phase, c.arrival));
   const SmoothedTarget target(record);
   const analysis::PulseWindow window = analysis::pulseWindow(c.tp, factor);
   std::vector<analysis::MatchPoint> points;
@@ -135,7 +143,9 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
   const auto bands = analysis::bandsOutsideWindow(band, window);
   const analysis::MatchSettings settings{kTolerance, 30, 1.0, peakAbs(record)};
   analysis::HeldMatch m{{}, false};
-  const analysis::PulseHold hold(record, kDt);
+  const analysis::PulseHold hold =
+      extracted ? analysis::PulseHold(record, kDt)
+                : analysis::PulseHold(record, kDt, analysis::pulseWaveletAt(c.tp, kGamma, c.arrival, kDt));
   if (how == Hold::periodAndGamma)
     m = analysis::matchHoldingPulse(record, kDt, points, bands, settings, hold);
   else if (how == Hold::periodAlone)
@@ -144,8 +154,10 @@ Outcome refineCase(const std::vector<double>& background, const Case& c, double 
     m.match = analysis::matchSpectrumInBands(record, kDt, points, bands, settings);
   const analysis::MatchResult& r = m.match;
   Outcome o;
-  o.before = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
-  o.after = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
+  o.before = hold.measure(record);
+  o.after = hold.measure(r.acc);
+  o.extractedBefore = analysis::classifyPulse(analysis::integrateTrapezoid(record, kDt), kDt);
+  o.extractedAfter = analysis::classifyPulse(analysis::integrateTrapezoid(r.acc, kDt), kDt);
   o.converged = r.converged;
   o.held = m.held;
   o.alongPeriodOnly = m.alongPeriodOnly;
@@ -173,7 +185,10 @@ void forEachOnThreads(size_t n, F f) {
   for (std::thread& t : threads) t.join();
 }
 
-int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold hold, double onlyTp) {
+double change(double after, double before) { return after / before - 1.0; }
+
+int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold hold, bool extracted,
+          double onlyTp) {
   std::vector<Case> cases;
   const double arrivals[][2] = {{2.0, 2.0}, {3.0, 2.5}, {4.0, 3.0}};
   for (double tp : {0.5, 1.0, 2.0, 3.0, 5.0})
@@ -181,23 +196,30 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold h
       for (double phase : {0.0, 90.0})
         for (const auto& a : arrivals) cases.push_back({tp, m, phase, a[0], a[1]});
   std::vector<Outcome> out(cases.size());
-  forEachOnThreads(cases.size(),
-                   [&](size_t i) { out[i] = refineCase(motions[cases[i].motion], cases[i], factor, hold); });
+  forEachOnThreads(cases.size(), [&](size_t i) {
+    out[i] = refineCase(motions[cases[i].motion], cases[i], factor, hold, extracted);
+  });
 
-  std::printf("window factor %g, %s\n", factor,
+  std::printf("window factor %g, %s, the pulse %s\n", factor,
               hold == Hold::none          ? "no hold"
               : hold == Hold::periodAlone ? "the pulse's wavelet held along period alone"
-                                          : "the pulse's wavelet held");
+                                          : "the pulse's wavelet held",
+              extracted ? "extracted from the seed" : "given, fitted near its wavelet");
   std::printf(
       "tp motion phase arrival amp | pgv before after change | period before after change | "
-      "indicator before after | converged min max | held | gamma, place s before after\n");
+      "indicator before after | extracted pgv, period change | converged min max | held | "
+      "gamma, place s before after\n");
   int pgvOver = 0, periodOver = 0, converged = 0, wrongClaims = 0, weakened = 0, held = 0, alongPeriod = 0;
+  int extractedOver = 0;
   double worstPgv = 0.0, worstPeriod = 0.0;
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const Outcome& o = out[i];
-    const double dPgv = o.after.pulsePgv / o.before.pulsePgv - 1.0;
-    const double dPeriod = o.after.period / o.before.period - 1.0;
+    const double dPgv = change(o.after.pulsePgv, o.before.pulsePgv);
+    const double dPeriod = change(o.after.period, o.before.period);
+    const double xPgv = change(o.extractedAfter.pulsePgv, o.extractedBefore.pulsePgv);
+    const double xPeriod = change(o.extractedAfter.period, o.extractedBefore.period);
+    extractedOver += std::fabs(xPgv) > 0.10 || std::fabs(xPeriod) > 0.05;
     const bool within = o.ratioMin >= 1.0 - kTolerance - 1e-3 && o.ratioMax <= 1.0 + kTolerance + 1e-3;
     pgvOver += std::fabs(dPgv) > 0.10;
     periodOver += std::fabs(dPeriod) > 0.05;
@@ -210,11 +232,12 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold h
     worstPgv = std::max(worstPgv, std::fabs(dPgv));
     worstPeriod = std::max(worstPeriod, std::fabs(dPeriod));
     std::printf(
-        "%.1f %zu %2.0f %.0f %.1f | %7.2f %7.2f %+6.1f%% | %.3f %.3f %+5.1f%% | %.4f %.4f | %s %.3f %.3f | "
-        "%s | %.2f %.2f %.2f %.2f\n",
+        "%.1f %zu %2.0f %.0f %.1f | %7.2f %7.2f %+6.1f%% | %.3f %.3f %+5.1f%% | %.4f %.4f | %+6.1f%% "
+        "%+5.1f%% | "
+        "%s %.3f %.3f | %s | %.2f %.2f %.2f %.2f\n",
         c.tp, c.motion + 1, c.phase, c.arrival, c.amplitudeFactor, o.before.pulsePgv, o.after.pulsePgv,
         100.0 * dPgv, o.before.period, o.after.period, 100.0 * dPeriod, o.before.indicator, o.after.indicator,
-        o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax,
+        100.0 * xPgv, 100.0 * xPeriod, o.converged ? "yes" : "no ", o.ratioMin, o.ratioMax,
         o.alongPeriodOnly ? "held along period"
         : o.held          ? "held"
                           : "-",
@@ -224,9 +247,10 @@ int sweep(const std::vector<std::vector<double>>& motions, double factor, Hold h
   std::printf(
       "records %zu: pulse PGV changed > 10 %% in %d (worst %.1f %%), period > 5 %% in %d (worst %.1f %%), "
       "indicator fell below 0.85 in %d; converged %d, of which outside the tolerance by the "
-      "independent search %d; the pulse held in %d (along period alone in %d)\n",
+      "independent search %d; the pulse held in %d (along period alone in %d); the extracted pulse's PGV "
+      "beyond 10 %% or period beyond 5 %% in %d\n",
       cases.size(), pgvOver, 100.0 * worstPgv, periodOver, 100.0 * worstPeriod, weakened, converged,
-      wrongClaims, held, alongPeriod);
+      wrongClaims, held, alongPeriod, extractedOver);
   return 0;
 }
 
@@ -282,15 +306,17 @@ int periods(const std::vector<double>& background) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--tp T] "
-                 "[--motion-samples N]\n");
+    std::fprintf(
+        stderr,
+        "usage: pulse_sweep ACCRES [--periods] [--window W] [--no-hold | --along-period] [--extracted] "
+        "[--tp T] "
+        "[--motion-samples N]\n");
     return 2;
   }
   double window = 2.0, onlyTp = 0.0;
   size_t motionSamples = kSamples;
   Hold hold = Hold::periodAndGamma;
-  bool periodsOnly = false;
+  bool periodsOnly = false, extracted = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--periods")
@@ -299,6 +325,8 @@ int main(int argc, char** argv) {
       hold = Hold::none;
     else if (a == "--along-period")
       hold = Hold::periodAlone;
+    else if (a == "--extracted")
+      extracted = true;
     else if (a == "--window" && i + 1 < argc)
       window = std::atof(argv[++i]);
     else if (a == "--tp" && i + 1 < argc)
@@ -311,5 +339,5 @@ int main(int argc, char** argv) {
     }
   }
   const auto motions = readMotions(argv[1], motionSamples);
-  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold, onlyTp);
+  return periodsOnly ? periods(motions[0]) : sweep(motions, window, hold, extracted, onlyTp);
 }

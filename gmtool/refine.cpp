@@ -125,9 +125,9 @@ std::vector<analysis::MatchResult> matchEveryMotion(const RefineJob& job, const 
     const analysis::MatchSettings settings{o.tolerancePercent / 100.0, o.maxIterations, 1.0, seed.pga};
     try {
       if (holdsPulse(job)) {
-        analysis::HeldMatch held =
-            analysis::matchHoldingPulse(seed.acc, seed.dt, job.points, job.pulse->bands, settings,
-                                        analysis::PulseHold(seed.acc, seed.dt));
+        const auto given = givenWavelet(*job.pulse, seed.dt, seed.acc.size());
+        analysis::HeldMatch held = analysis::matchHoldingPulse(
+            seed.acc, seed.dt, job.points, job.pulse->bands, settings, pulseHold(given, seed.acc, seed.dt));
         results[m] = std::move(held.match);
         released[m] = held.held ? 0 : 1;
       } else {
@@ -264,8 +264,9 @@ RefineReport refineRun(const RefineOptions& o, const RefineMonitor& monitor) {
     r.seedScale = job.seeds[m].scale;
     r.pgaHold = results[m].pgaHold;
     if (job.pulse) {
-      r.pulseBefore = measurePulse(seed, dt);
-      r.pulseAfter = measurePulse(written[m], dt);
+      const auto given = givenWavelet(*job.pulse, dt, seed.size());
+      r.pulseBefore = measurePulse(seed, dt, given);
+      r.pulseAfter = measurePulse(written[m], dt, given);
       r.pulseWeakened = pulseWeakened(*r.pulseBefore, *r.pulseAfter);
       r.pulseReleased = released[m] != 0;
     }

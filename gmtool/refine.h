@@ -69,10 +69,13 @@ struct RatioExtremes {
   double minPeriod = 0.0, maxPeriod = 0.0;  // s
 };
 
-// A velocity pulse as Baker's classification finds it in a record: the
-// extracted pulse's PGV (cm/s), its period (s), the indicator.
+// A velocity pulse in a record: its PGV (cm/s), its period (s), and Baker's
+// indicator of what it leaves; the pulse pulse.toml gives (fitted near it)
+// or, where that is not within the record, the one Baker's classification
+// extracts.
 struct PulseMeasures {
   double pgv = 0.0, period = 0.0, indicator = 0.0;
+  bool given = false;
 };
 
 // One motion before and after: the fit over every (period, damping) point,
@@ -100,9 +103,9 @@ struct MotionRefinement {
   // Where matching with the PGA held did not converge, the hold was
   // loosened or dropped and converged so (analysis::matchSpectrumChecked).
   analysis::PgaHold pgaHold = analysis::PgaHold::asAsked;
-  // A pulse-like set's pulse, as Baker's classification finds it in the
-  // velocity (cm/s, s), before and after, and whether the indicator fell
-  // from above its threshold to below it.
+  // A pulse-like set's pulse in the velocity (cm/s, s), before and after,
+  // the one held (PulseMeasures), and whether the indicator fell from above
+  // its threshold to below it.
   std::optional<PulseMeasures> pulseBefore, pulseAfter;
   bool pulseWeakened = false;
   // The pulse was to be held, but the result does not keep it

@@ -177,10 +177,16 @@ std::string pairSummary(const RefineReport& report) {
 }
 
 // A pulse-like set's columns, once for "before" and once for "after", then
-// whether the pulse was weakened; only for a set with a pulse.
+// whether the pulse was weakened, released, and which pulse the figures
+// are of; only for a set with a pulse.
 constexpr const char* kPulseColumns[] = {"pulse_pgv", "pulse_period_s", "pulse_indicator"};
 constexpr const char* kWeakenedColumn = "pulse_weakened";
 constexpr const char* kReleasedColumn = "pulse_released";
+constexpr const char* kSourceColumn = "pulse_source";
+
+// "given": the pulse of pulse.toml, fitted near its wavelet; "extracted":
+// the one Baker's classification extracts (the given one not within the record).
+const char* pulseSource(const PulseMeasures& p) { return p.given ? "given" : "extracted"; }
 
 std::array<double, std::size(kPulseColumns)> pulseValues(const PulseMeasures& p) {
   return {p.pgv, p.period, p.indicator};
@@ -191,6 +197,7 @@ void appendPulseColumns(std::string& row, const MotionRefinement& r) {
   appendFigures(row, pulseValues(*r.pulseAfter));
   row += r.pulseWeakened ? ",yes" : ",no";
   row += r.pulseReleased ? ",yes" : ",no";
+  row += std::string(",") + pulseSource(*r.pulseBefore);
 }
 
 void addPulseJson(nlohmann::json& phase, const PulseMeasures& p) {
@@ -301,7 +308,7 @@ std::string refineCsv(const RefineReport& report) {
   if (report.pulse) {
     for (const char* phase : {"before_", "after_"})
       for (const char* c : kPulseColumns) csv += std::string(",") + phase + c;
-    csv += std::string(",") + kWeakenedColumn + "," + kReleasedColumn;
+    csv += std::string(",") + kWeakenedColumn + "," + kReleasedColumn + "," + kSourceColumn;
   }
   const bool severalDampings = report.dampings.size() > 1;
   if (severalDampings)
@@ -359,6 +366,7 @@ std::string refineJson(const RefineReport& report, double tolerancePercent) {
       addPulseJson(motion["after"], *r.pulseAfter);
       motion[kWeakenedColumn] = r.pulseWeakened;
       motion[kReleasedColumn] = r.pulseReleased;
+      motion[kSourceColumn] = pulseSource(*r.pulseBefore);
     }
     if (r.dampingConflict) motion["damping_conflict"] = conflictJson(*r.dampingConflict);
     j["motions"].push_back(std::move(motion));

@@ -61,9 +61,24 @@ void holdPulse(RefinePulse& pulse, std::vector<analysis::MatchPoint>& points,
                        " s: nothing is left to match (--no-keep-pulse matches the whole band)");
 }
 
-PulseMeasures measurePulse(std::span<const double> acc, double dt) {
-  const analysis::PulseClassification c = analysis::classifyPulse(analysis::integrateTrapezoid(acc, dt), dt);
-  return {c.pulsePgv, c.period, c.indicator};
+std::optional<analysis::PulseWavelet> givenWavelet(const RefinePulse& pulse, double dt, size_t samples) {
+  const faultwave::PulseParameters& p = pulse.params;
+  const analysis::PulseWavelet w = analysis::pulseWaveletAt(1.0 / p.fp, p.gamma, p.tstart, dt);
+  if (!analysis::waveletWithin(w, dt, samples)) return std::nullopt;
+  return w;
+}
+
+analysis::PulseHold pulseHold(const std::optional<analysis::PulseWavelet>& given,
+                              std::span<const double> seed, double dt) {
+  return given ? analysis::PulseHold(seed, dt, *given) : analysis::PulseHold(seed, dt);
+}
+
+PulseMeasures measurePulse(std::span<const double> acc, double dt,
+                           const std::optional<analysis::PulseWavelet>& given) {
+  const std::vector<double> v = analysis::integrateTrapezoid(acc, dt);
+  const analysis::PulseClassification c =
+      given ? analysis::fitPulseNear(v, dt, *given) : analysis::classifyPulse(v, dt);
+  return {c.pulsePgv, c.period, c.indicator, given.has_value()};
 }
 
 bool pulseWeakened(const PulseMeasures& before, const PulseMeasures& after) {

@@ -47,8 +47,22 @@ std::vector<std::pair<std::string, std::string>> heldPulseFiles(const RefinePuls
 void holdPulse(RefinePulse& pulse, std::vector<analysis::MatchPoint>& points,
                const analysis::MatchBand& band);
 
-// The pulse as Baker's classification sees it in an acceleration record (cm/s2).
-PulseMeasures measurePulse(std::span<const double> acc, double dt);
+// The pulse pulse.toml gives, as a wavelet of a record of `samples`
+// samples at dt, when it lies within the record; none otherwise (a record
+// cut short of the pulse's end): the pulse is then the one Baker's
+// classification extracts from the seed.
+std::optional<analysis::PulseWavelet> givenWavelet(const RefinePulse& pulse, double dt, size_t samples);
+
+// The hold of a seed's pulse: the given one where it lies within the
+// record, else the one extracted.
+analysis::PulseHold pulseHold(const std::optional<analysis::PulseWavelet>& given,
+                              std::span<const double> seed, double dt);
+
+// The pulse of an acceleration record (cm/s2): fitted near the given
+// wavelet (analysis::fitPulseNear), or as Baker's classification extracts
+// it where none is given.
+PulseMeasures measurePulse(std::span<const double> acc, double dt,
+                           const std::optional<analysis::PulseWavelet>& given);
 
 // The refinement weakened the pulse: the indicator was above Baker's
 // threshold before and is not after.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tests/analysis/pulse_records.h"
 
@@ -97,6 +98,53 @@ TEST(PulseIndicator, NarrowedWaveletRecoversTheKnownPulse) {
   }
 }
 
+// A short pulse on a long wave that removes more squared velocity than it,
+// as on a narrow-band site whose background peaks at long periods: the
+// classification extracts the wave, the fit near the given pulse's wavelet
+// (its window's centre gamma Tp / 2 after `start`) finds the pulse: its
+// period and PGV within the wave's share over the window (the fit takes in
+// the wave's projection on the carriers).
+TEST(PulseIndicator, FitNearAGivenPulseFindsItOnALongerWave) {
+  std::vector<double> wave(kSamples);
+  for (size_t i = 0; i < kSamples; ++i)
+    wave[i] = 12.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(i) * kDt / 2.77);
+  const struct {
+    double tp, gamma, nu, start;
+  } cases[] = {{0.5, 2.5, 0.0, 2.0}, {0.5, 2.5, 90.0, 3.0}, {0.8, 1.6, 45.0, 4.0}, {0.4, 3.2, 135.0, 2.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Tp " + std::to_string(c.tp) + " s, phase " + std::to_string(c.nu));
+    const std::vector<double> pulse = faultwavePulse(40.0, 1.0 / c.tp, c.gamma, c.nu, c.start);
+    const std::vector<double> record = sum(pulse, wave);
+    const analysis::PulseClassification largest = analysis::classifyPulse(record, kDt);
+    EXPECT_GT(largest.period, 2.0);
+    const analysis::PulseWavelet given = analysis::pulseWaveletAt(c.tp, c.gamma, c.start, kDt);
+    EXPECT_EQ(given.centre, std::lround((c.start + 0.5 * c.gamma * c.tp) / kDt));
+    const analysis::PulseClassification near = analysis::fitPulseNear(record, kDt, given);
+    EXPECT_NEAR(near.period / c.tp, 1.0, 0.03);
+    EXPECT_NEAR(near.pulsePgv / pulsetest::peakAbs(pulse), 1.0, 0.10);
+    // Alone, the pulse is fitted as the classification fits it.
+    const analysis::PulseClassification alone = analysis::fitPulseNear(pulse, kDt, given);
+    EXPECT_NEAR(alone.pulsePgv / pulsetest::peakAbs(pulse), 1.0, 0.01);
+    EXPECT_GT(alone.indicator, analysis::kPulseLikeIndicator);
+  }
+}
+
+// A given wavelet is used only where its window lies within the record.
+TEST(PulseIndicator, AGivenWaveletWithinTheRecord) {
+  const struct {
+    double tp, gamma, start;
+    size_t samples;
+    bool within;
+  } cases[] = {{1.0, 2.5, 2.0, kSamples, true},  {1.0, 2.5, 0.0, kSamples, true},
+               {1.0, 2.5, 17.5, kSamples, true}, {1.0, 2.5, 17.6, kSamples, false},
+               {1.0, 2.5, 2.0, 400, false},      {1.0, 1.0, 2.0, kSamples, false},
+               {0.0, 2.5, 2.0, kSamples, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(analysis::waveletWithin(analysis::pulseWaveletAt(c.tp, c.gamma, c.start, kDt), kDt, c.samples),
+              c.within)
+        << c.tp << " s, gamma " << c.gamma << ", from " << c.start << " s, " << c.samples << " samples";
+}
+
 // The carriers' slopes are their time derivatives: the trapezoid rule
 // integrates the slopes back to the carriers.
 TEST(PulseIndicator, CarrierSlopesIntegrateToTheCarriers) {
@@ -117,6 +165,9 @@ TEST(PulseIndicator, NoPulseInZerosOrAShortRecord) {
   EXPECT_EQ(analysis::classifyPulse(std::vector<double>(500, 0.0), kDt).indicator, 0.0);
   EXPECT_EQ(analysis::classifyPulse(std::vector<double>{1.0, -1.0, 1.0}, kDt).indicator, 0.0);
   EXPECT_THROW(analysis::classifyPulse(std::vector<double>(10, 1.0), 0.0), std::invalid_argument);
+  const analysis::PulseWavelet w{0.5, 2.5, 250};
+  EXPECT_EQ(analysis::fitPulseNear(std::vector<double>(500, 0.0), kDt, w).pulsePgv, 0.0);
+  EXPECT_THROW(analysis::fitPulseNear(std::vector<double>(500, 1.0), 0.0, w), std::invalid_argument);
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
     EXPECT_GT(number(r, "after_pulse_indicator"), analysis::kPulseLikeIndicator);
     EXPECT_EQ(r.at("pulse_weakened"), "no");
     EXPECT_EQ(r.at("pulse_released"), "no");
+    EXPECT_EQ(r.at("pulse_source"), "given");
     EXPECT_NEAR(number(r, "after_pulse_pgv") / number(r, "before_pulse_pgv"), 1.0, 0.10);
     EXPECT_NEAR(number(r, "after_pulse_period_s") / number(r, "before_pulse_period_s"), 1.0, 0.05);
   }
@@ -108,17 +109,20 @@ TEST_F(RefinePulse, HeldByDefaultAndWeakenedWhenMatchedOver) {
   for (const nlohmann::json& m : report["motions"]) {
     EXPECT_EQ(m["pulse_weakened"], true);
     EXPECT_EQ(m["pulse_released"], false);
+    EXPECT_EQ(m["pulse_source"], "given");
     EXPECT_TRUE(m["after"].contains("pulse_pgv"));
     EXPECT_TRUE(m["before"].contains("pulse_indicator"));
   }
 }
 
-// A window of 1.5 leaves matching periods the pulse reaches well into: where
+// A window of 1.3 leaves matching periods the pulse reaches well into: where
 // matching converges only without the hold, the motion is matched so and
-// refine says so, in the summary, the table and the JSON alike.
+// refine says so, in the summary, the table and the JSON alike (at 1.5 the
+// given pulse held keeps every motion's pulse, where the extracted one
+// held released motion 2).
 TEST_F(RefinePulse, APulseThatCannotBeHeldIsSaidToBe) {
   const CommandRun run = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3", "--pulse-window",
-                                                 "1.5", "--out", "pulse-like/narrow", "--json"},
+                                                 "1.3", "--out", "pulse-like/narrow", "--json"},
                                                 dir->path());
   ASSERT_LE(run.status, 1) << run.stderrText;
   const nlohmann::json report = nlohmann::json::parse(run.stdoutText);
@@ -137,7 +141,7 @@ TEST_F(RefinePulse, APulseThatCannotBeHeldIsSaidToBe) {
   }
   EXPECT_GE(released, 1);
   const std::string text = testsupport::runGmtool({"refine", "pulse-like", "--jobs", "3", "--pulse-window",
-                                                   "1.5", "--out", "pulse-like/narrow-text"},
+                                                   "1.3", "--out", "pulse-like/narrow-text"},
                                                   dir->path())
                                .stdoutText;
   size_t said = 0;
@@ -163,6 +167,31 @@ TEST_F(RefinePulse, TheHeldPulsesFilesGoWithTheRecords) {
       {"refine", "pulse-like/refined", "--out", "again", "--max-iterations", "2"}, dir->path());
   EXPECT_LE(again.status, 1) << again.stderrText;
   EXPECT_NE(again.stdoutText.find("held: matched outside 1 to 4 s"), std::string::npos);
+}
+
+// A pulse.toml whose pulse does not lie within the records (the records
+// cut short, here the arrival moved past their end): the pulse held and
+// measured is the one Baker's classification extracts, and refine says so.
+TEST_F(RefinePulse, APulseBeyondTheRecordsIsTheExtractedOne) {
+  std::string toml = dir->read("pulse-like/pulse.toml").value_or("");
+  toml.replace(toml.find("arrival_s = 4"), 13, "arrival_s = 40");
+  fs::create_directories(dir->path() / "late");
+  for (const char* name : {"DATA", "ACCRES"})
+    fs::copy_file(dir->path() / "pulse-like" / name, dir->path() / "late" / name);
+  dir->write("late/pulse.toml", toml);
+  const CommandRun run = testsupport::runGmtool({"refine", "late", "--jobs", "3", "--json"}, dir->path());
+  ASSERT_LE(run.status, 1) << run.stderrText;
+  const std::vector<Row> rows = testsupport::csvNamedRows(dir->read("late/refined/refine.csv").value_or(""));
+  const std::vector<Row> given = table("refined");
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t m = 0; m < rows.size(); ++m) {
+    SCOPED_TRACE("motion " + rows[m].at("motion"));
+    EXPECT_EQ(rows[m].at("pulse_source"), "extracted");
+    EXPECT_EQ(nlohmann::json::parse(run.stdoutText)["motions"][m]["pulse_source"], "extracted");
+    // The example's pulse is the classification's too: the same pulse, read
+    // the two ways (within 0.01 %).
+    EXPECT_NEAR(number(rows[m], "before_pulse_pgv") / number(given[m], "before_pulse_pgv"), 1.0, 0.001);
+  }
 }
 
 // Recorded motions with pulse.toml beside them are held the same way, not
