@@ -68,11 +68,9 @@ void seekCrestsAtEveryAngle(const RotationTable& t, const WrappedTable<W>& w, co
   double lastX = 0.0, lastY = 0.0, lastDirection = 0.0;  // the velocity last seen, and its direction
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
-    // raiseByCrests's terms of the bound, the same expressions.
-    const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
-    const double spread =
-        chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
-                       std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+    // raiseByCrests's terms of the bound.
+    const double slack = rotationSlack<IsaTag>(c);
+    const double spread = chordSpread<IsaTag>(chord, c);
     if ((c.u1 == 0.0 && c.u2 == 0.0) || (c.v1 == 0.0 && c.v2 == 0.0)) continue;
     const double pu = c.u1 == lastX && c.u2 == lastY ? lastDirection : roughAtan2<IsaTag>(c.u2, c.u1);
     const double pv = roughAtan2<IsaTag>(c.v2, c.v1);

@@ -130,22 +130,18 @@ ErodedEdges erodedEdgesOf(const PairFilter& f) {
 
 // Whether no crest of the held sub-step can raise a peak by the octagon:
 // both its ends, scaled by chordReach's factor, inside it by the scaled
-// rest of the bound raiseByCrests tests, slack and spread (the same
-// expressions). A point inside a convex polygon by d projects at least d
-// below the polygon's support in every direction; the polygon's corners
-// are rotated or were let go below others, so its support at a table angle
-// stays below that angle's peak, and so does every crest of the sub-step.
-// The octagon's own margin (1e-12 of its size, rebuildFilter) covers the
-// rounding of the rotations and of these tests.
+// rest of the bound raiseByCrests tests, slack and spread. A point inside a
+// convex polygon by d projects at least d below the polygon's support in
+// every direction; the polygon's corners are rotated or were let go below
+// others, so its support at a table angle stays below that angle's peak,
+// and so does every crest of the sub-step. The octagon's own margin (1e-12
+// of its size, rebuildFilter) covers the rounding of the rotations and of
+// these tests.
 template <class IsaTag>
 bool crestsInsideOctagon(const PairFilter& f, const ErodedEdges& e, const ChordReach& chord,
                          const HeldCrest& c) {
   if (!f.interior) return false;
-  const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
-  const double spread =
-      chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
-                     std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
-  const double d = (slack + spread) * chord.scale;
+  const double d = (rotationSlack<IsaTag>(c) + chordSpread<IsaTag>(chord, c)) * chord.scale;
   const double x1 = chord.scale * c.x1, x2 = chord.scale * c.x2, y1 = chord.scale * c.y1,
                y2 = chord.scale * c.y2;
   bool inside = true;

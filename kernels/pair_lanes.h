@@ -281,6 +281,21 @@ struct HeldCrest {
   double x1, v1, x2, v2, y1, u1, y2, u2, p0, p1, q0, q1;
 };
 
+// The chord bound's terms of a held sub-step at every angle (chordReach):
+// the rounding of the rotations allowed on its ends (where the components
+// cancel, the rotated values are that rounding alone), and the spread of its
+// velocities and grounds, taken at their largest over the angles.
+template <class IsaTag>
+double rotationSlack(const HeldCrest& c) {
+  return 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
+}
+
+template <class IsaTag>
+double chordSpread(const ChordReach& chord, const HeldCrest& c) {
+  return chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
+                        std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+}
+
 // Points whose projection, scaled by this, stays below the polygon's are
 // taken to end no sub-step with a crest above a peak: above crestReach's
 // bound (1.06 at a period of 20 sub-steps, plus the ground's term, small
@@ -334,16 +349,12 @@ void raiseByCrests(const RotationTable& t, const Oscillator& o, const HeldCrest*
   for (size_t i = 0; i < count; ++i) {
     const HeldCrest& c = held[i];
     // The chord's bound holds for the rotated start as the motion's own, to
-    // the rounding of the rotations: where the components cancel, the
-    // rotated values are that rounding alone.
-    const double slack = 1e-14 * ((std::fabs(c.x1) + std::fabs(c.x2)) + (std::fabs(c.y1) + std::fabs(c.y2)));
-    // Every angle's peak sought: the bound's velocity and ground terms taken
-    // at their largest over the angles, once, and the ends tested first,
-    // which pass over most angles (a looser bound: more crests sought, the
-    // peaks the same).
-    const double spread =
-        chord.shift * (chord.damping * (std::fabs(c.v1) + std::fabs(c.v2)) +
-                       std::fmax(std::fabs(c.p0) + std::fabs(c.q0), std::fabs(c.p1) + std::fabs(c.q1)));
+    // the rounding of the rotations. Every angle's peak sought: the bound's
+    // velocity and ground terms taken once, and the ends tested first, which
+    // pass over most angles (a looser bound: more crests sought, the peaks
+    // the same).
+    const double slack = rotationSlack<IsaTag>(c);
+    const double spread = chordSpread<IsaTag>(chord, c);
     const auto raiseAtEvery = [&](size_t a) {
       const double x = c.x1 * t.c[a] + c.x2 * t.s[a], y = c.y1 * t.c[a] + c.y2 * t.s[a];
       const double ends = (std::fabs(x) > std::fabs(y) ? std::fabs(x) : std::fabs(y)) + slack;
